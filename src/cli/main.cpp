@@ -1,0 +1,56 @@
+#include "Command.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <vector>
+
+namespace cli {
+
+static std::vector<Command> &commands()
+{
+    static std::vector<Command> all;
+    return all;
+}
+
+void registerCommand(const Command &command) { commands().push_back(command); }
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(const QString &message)
+{
+    QTextStream err(stderr);
+    err << "yanchuan-tool: " << QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+    return 1;
+}
+
+static int usage()
+{
+    QTextStream err(stderr);
+    err << "usage:\n";
+    for (const Command &c : commands())
+        err << c.usage << "\n";
+    return 2;
+}
+
+} // namespace cli
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return cli::usage();
+    const QString name = args.takeFirst();
+    for (const cli::Command &c : cli::commands()) {
+        if (name == QLatin1String(c.name)) {
+            const int code = c.run(args);
+            cli::out().flush();
+            return code;
+        }
+    }
+    return cli::usage();
+}
