@@ -1,0 +1,21 @@
+#pragma once
+// Reading and writing whole frames on a socket.
+#include "Frame.h"
+#include "Socket.h"
+
+#include <optional>
+
+namespace rpc {
+
+struct RawFrame {
+    FrameHeader header;
+    QByteArray payload;
+};
+
+// Reads one frame; std::nullopt when the peer closed the connection cleanly before it. The payload buffer
+// grows with the bytes that really arrive, so a large announced length costs no memory up front.
+// Throws ProtocolError for a bad header or oversized frame, TransportError for timeouts and truncation.
+// firstByteTimeoutMs bounds the wait for the frame to start; timeoutMs the rest of it.
+std::optional<RawFrame> readFrame(Socket &socket, quint32 maxPayload, int firstByteTimeoutMs, int timeoutMs);
+
+} // namespace rpc
