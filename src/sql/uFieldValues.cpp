@@ -36,8 +36,9 @@ bool ContainsDigit(const QString &text)
     return false;
 }
 
-// Date texts as people type them: the process formats, with "/" or "." as date separators, optional seconds.
-bool ParseDateTimeText(const QString &text, QDateTime &out)
+} // namespace
+
+bool TextToDateTime(const QString &text, QDateTime &out)
 {
     QString normalized = text.trimmed();
     normalized.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
@@ -52,6 +53,8 @@ bool ParseDateTimeText(const QString &text, QDateTime &out)
     }
     return false;
 }
+
+namespace {
 
 bool IsNumberKind(core::FieldKind kind)
 {
@@ -71,7 +74,7 @@ bool ConvertText(core::FieldKind kind, const QString &text, bool forceZero, core
     }
     if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
         QDateTime parsed;
-        if (!ContainsDigit(text) || !ParseDateTimeText(text, parsed))
+        if (!ContainsDigit(text) || !TextToDateTime(text, parsed))
             return false;
         out = kind == FieldKind::Date ? core::Value(parsed.date()) : core::Value(parsed);
         return true;
@@ -192,6 +195,15 @@ void ClearEmptyDateField(core::Field &field)
         return;
     EnsureEditing(field.dataSet());
     field.clear();
+}
+
+void ApplyFieldCaptions(const metadata::ModuleStores &stores, core::DataSet &dataSet, int moduleNo, int tableNo)
+{
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        core::Field &column = dataSet.field(i);
+        if (const metadata::TModuleFieldClass *field = stores.GetModuleFieldRecord(moduleNo, tableNo, column.name()))
+            column.setDisplayLabel(field->FieldCaption);
+    }
 }
 
 bool IsIntegerColumn(const core::DataSet &dataSet, const QString &column)

@@ -1,6 +1,7 @@
 #pragma once
 // Moving values between data-set fields and texts, and between data sets.
 #include "core/DataSet.h"
+#include "metadata/uModuleStores.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,6 +33,10 @@ void CopyFieldValuesExcept(const core::DataSet &source, core::DataSet &target, c
 
 // A date, date-time or wide-text field holding a non-null value with an empty text becomes null.
 void ClearEmptyDateField(core::Field &field);
+// Each column that is a field of the module table takes the field's FieldCaption as its display label.
+void ApplyFieldCaptions(const metadata::ModuleStores &stores, core::DataSet &dataSet, int moduleNo, int tableNo);
+// Date texts as people type them: "yyyy-mm-dd" with "-", "/" or "." and an optional "hh:nn[:ss]".
+bool TextToDateTime(const QString &text, QDateTime &out);
 bool IsIntegerColumn(const core::DataSet &dataSet, const QString &column);
 QString DataSetColumnList(const core::DataSet &dataSet);
 

@@ -84,6 +84,25 @@ QString AddCondition(const QString &condition, const QString &extra)
     return base.isEmpty() ? wrapped : base + QStringLiteral(" and ") + wrapped;
 }
 
+std::optional<QString> PartyColumnExpression(const metadata::TModuleClass &module, const QString &alias,
+                                             const QString &party)
+{
+    static const std::pair<const char *, QString metadata::TModuleClass::*> parties[] = {
+        {"WarehouseNo", &metadata::TModuleClass::WarehouseNoField},
+        {"SupplierNo", &metadata::TModuleClass::SupplierNoField},
+        {"CustomerNo", &metadata::TModuleClass::CustomerNoField},
+    };
+    for (const auto &[name, member] : parties) {
+        if (party.compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString &column = module.*member;
+        if (column.isEmpty())
+            return QStringLiteral("cast(null as int)");
+        return alias.isEmpty() ? column : alias + QLatin1Char('.') + column;
+    }
+    return std::nullopt;
+}
+
 QString SetDataSetFilter(core::DataSet &dataSet, const QString &filterText)
 {
     dataSet.setFiltered(false);

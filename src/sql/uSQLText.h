@@ -2,8 +2,10 @@
 // Builders of T-SQL text pieces: literals, key conditions, column lists, joins and appended conditions.
 // Everything a user typed reaches a statement only as a literal made here (apostrophes doubled).
 #include "core/DataSet.h"
+#include "metadata/uModuleClass.h"
 
 #include <QString>
+#include <optional>
 
 namespace sql {
 
@@ -19,6 +21,11 @@ QString QualifiedColumnList(const QString &alias, const QString &columns);
 QString JoinOnColumns(const QString &firstAlias, const QString &secondAlias, const QString &columns);
 // condition + " and (" + extra + ")"; either side may be empty.
 QString AddCondition(const QString &condition, const QString &extra);
+// The module's warehouse / supplier / customer column for the party "WarehouseNo", "SupplierNo" or "CustomerNo"
+// (alias + "." in front when an alias is given), "cast(null as int)" when the module has no such column;
+// nothing for any other party name.
+std::optional<QString> PartyColumnExpression(const metadata::TModuleClass &module, const QString &alias,
+                                             const QString &party);
 // Switches filtering off and, for a non-empty text, sets it and switches filtering on.
 // Returns the data set's error text for a filter it does not accept (filtering then stays off).
 QString SetDataSetFilter(core::DataSet &dataSet, const QString &filterText);
