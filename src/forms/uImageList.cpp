@@ -1,0 +1,156 @@
+#include "uImageList.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QVariant>
+#include <QWidget>
+
+namespace forms {
+
+namespace {
+
+constexpr int GroupSize = 4;
+
+// One row per picture group: the first index of the group and the theme icon it shows.
+struct ImageGroup {
+    int index;
+    const char *iconName;
+};
+
+constexpr ImageGroup ImageGroups[] = {
+    {0, "document-new"},           {4, "document-open"},           {8, "document-save"},
+    {12, "edit-delete"},           {16, "emblem-default"},         {20, "edit-find"},
+    {24, "document-print"},        {28, "view-refresh"},           {32, "go-previous"},
+    {36, "go-next"},               {40, "go-first"},               {44, "go-last"},
+    {48, "process-stop"},          {52, "edit-copy"},              {56, "edit-paste"},
+    {60, "edit-undo"},             {64, "edit-redo"},              {68, "list-add"},
+    {72, "list-remove"},           {76, "document-properties"},    {80, "x-office-spreadsheet"},
+    {84, "x-office-document"},     {88, "x-office-calendar"},      {92, "x-office-address-book"},
+    {96, "system-users"},          {100, "contact-new"},           {104, "user-info"},
+    {108, "emblem-important"},     {112, "mail-send"},             {116, "mail-read"},
+    {120, "package-x-generic"},    {124, "emblem-package"},        {128, "folder"},
+    {132, "folder-open"},          {136, "network-server"},        {140, "computer"},
+    {144, "printer"},              {148, "accessories-calculator"},{152, "accessories-text-editor"},
+    {156, "preferences-system"},   {160, "preferences-desktop"},   {164, "system-run"},
+    {168, "dialog-password"},      {172, "security-high"},         {176, "appointment-new"},
+    {180, "task-due"},             {184, "help-about"},            {188, "help-browser"},
+    {192, "go-home"},              {196, "mark-location"},         {200, "go-up"},
+    {204, "go-down"},              {208, "view-sort-ascending"},   {212, "view-sort-descending"},
+    {216, "zoom-in"},              {220, "zoom-out"},              {224, "emblem-favorite"},
+    {228, "starred"},              {232, "trophy-gold"},           {236, "applications-office"},
+    {240, "applications-engineering"}, {244, "applications-system"}, {248, "emblem-mail"},
+    {252, "emblem-web"},           {256, "web-browser"},           {260, "system-log-out"},
+    {264, "application-exit"},     {268, "document-send"},         {272, "insert-image"},
+    {276, "edit-clear"},           {280, "x-office-presentation"}, {284, "user-home"},
+    {288, "user-bookmarks"},       {292, "system-software-update"},{296, "emblem-synchronizing"},
+};
+
+void ensureTheme()
+{
+    static const bool done = [] {
+        // Platforms without a desktop theme (offscreen, minimal) know no icon folders of their own.
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList dataFolders =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+        for (const QString &folder : dataFolders) {
+            if (!paths.contains(folder))
+                paths << folder;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(ImageThemeName());
+        return true;
+    }();
+    (void)done;
+}
+
+QPixmap hotPixmap(const QPixmap &normal)
+{
+    if (normal.isNull())
+        return normal;
+    QPixmap hot = normal;
+    QPainter painter(&hot);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(hot.rect(), QColor(255, 255, 255, 70));
+    return hot;
+}
+
+} // namespace
+
+QString ImageThemeName()
+{
+    return QStringLiteral("Adwaita");
+}
+
+QString ImageThemeIconName(int index)
+{
+    if (index < 0 || index % GroupSize > ImageDisabledOffset)
+        return {};
+    const int groupStart = index - index % GroupSize;
+    for (const ImageGroup &group : ImageGroups) {
+        if (group.index == groupStart)
+            return QString::fromLatin1(group.iconName);
+    }
+    return {};
+}
+
+QIcon ThemeIcon(const QString &iconName)
+{
+    ensureTheme();
+    return QIcon::fromTheme(iconName);
+}
+
+QPixmap ImageListPixmap(int index, int size)
+{
+    const QString name = ImageThemeIconName(index);
+    if (name.isEmpty())
+        return {};
+    const QIcon icon = ThemeIcon(name);
+    if (icon.isNull())
+        return {};
+    switch (index % GroupSize) {
+    case ImageHotOffset:
+        return hotPixmap(icon.pixmap(size, size));
+    case ImageDisabledOffset:
+        return icon.pixmap(QSize(size, size), QIcon::Disabled);
+    default:
+        return icon.pixmap(size, size);
+    }
+}
+
+QIcon ImageListIcon(int imageIndex)
+{
+    QIcon icon;
+    if (imageIndex < 0)
+        return icon;
+    for (int size : {16, 24, 32, 48}) {
+        const QPixmap normal = ImageListPixmap(imageIndex, size);
+        if (normal.isNull())
+            return QIcon();
+        icon.addPixmap(normal, QIcon::Normal);
+        // A picture that is itself the hot or disabled one of its group has no further variants.
+        const bool isGroupStart = imageIndex % GroupSize == 0;
+        icon.addPixmap(isGroupStart ? ImageListPixmap(imageIndex + ImageHotOffset, size) : normal, QIcon::Active);
+        icon.addPixmap(isGroupStart ? ImageListPixmap(imageIndex + ImageDisabledOffset, size) : normal, QIcon::Disabled);
+    }
+    return icon;
+}
+
+void SetButtonImage(QAbstractButton *button, int imageIndex)
+{
+    button->setProperty("imageIndex", imageIndex);
+    button->setIcon(ImageListIcon(imageIndex));
+}
+
+void AttachImageList(QWidget *form)
+{
+    const auto buttons = form->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        const QVariant index = button->property("imageIndex");
+        if (index.isValid() && index.toInt() >= 0)
+            button->setIcon(ImageListIcon(index.toInt()));
+    }
+}
+
+} // namespace forms
