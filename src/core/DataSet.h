@@ -3,6 +3,7 @@
 // a change log that yields deltas, named indexes, locate, filters, and packets/files.
 #include "Field.h"
 
+#include <QJsonObject>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
@@ -151,7 +152,9 @@ public:
     void removeObserver(DataSetObserver *observer);
 
     // ---- packets and files (uncompressed binary form; see docs/packet-format.md)
-    QByteArray toPacket() const;                // schema + visible rows, no change log
+    // Schema + the current values of every record not deleted, in insertion order (filter and index do not
+    // apply), no change log. A delta data set keeps its form: row states and original values.
+    QByteArray toPacket() const;
     QByteArray deltaPacket() const;             // the delta() as a packet with row states and original values
     // Replaces schema and rows (an empty packet leaves the data set closed and without data). Error text or "".
     QString loadPacket(const QByteArray &packet);
@@ -160,11 +163,15 @@ public:
 
     // ---- raw access for models: values of the row at a view position, without moving the current record
     Value valueAt(int row, int column) const;
+    // Original value of the row at a view position (a delta's old value); null for inserted rows.
+    Value oldValueAt(int row, int column) const;
     UpdateStatus statusAt(int row) const;
+
+    struct Impl;   // internal state (DataSetImpl.h)
 
 private:
     friend class Field;
-    struct Impl;
+    friend QString dataSetFromJson(const QJsonObject &json, DataSet &dataSet);
     std::unique_ptr<Impl> d;
     Value currentValue(int column) const;
     Value currentOldValue(int column) const;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <optional>
 #include <variant>
 
 namespace core {
@@ -64,5 +65,15 @@ bool valueFromText(FieldKind kind, const QString &text, Value &out);
 
 // Brings a value into the storage type of a kind (e.g. qint64 into a Currency column); false when impossible.
 bool coerceValue(FieldKind kind, const Value &in, Value &out);
+
+// Canonical decimal text ("-12.5", "0", "3"; no leading zeros, no trailing fractional zeros) of a number
+// written with "." decimals and an optional sign; nullopt when the text is not such a number.
+std::optional<QString> canonicalDecimalText(const QString &text);
+
+// Readers of the process formats: "yyyy-mm-dd" (also "/" separated and the compact "yyyymmdd"),
+// "hh:nn[:ss[.zzz]]", and a date followed by " " or "T" and a time. Invalid input gives an invalid result.
+QDate dateFromText(const QString &text);
+QTime timeFromText(const QString &text);
+QDateTime dateTimeFromText(const QString &text);
 
 } // namespace core

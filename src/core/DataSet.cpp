@@ -1,0 +1,1137 @@
+#include "DataSetImpl.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace core {
+
+using internal::Row;
+using internal::SortKey;
+
+namespace {
+
+QStringList splitFieldList(const QString &list)
+{
+    QStringList names;
+    for (const QString &part : list.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+// ================= Impl helpers
+
+int DataSet::Impl::columnOf(const QString &name) const
+{
+    auto it = exactNames.constFind(name);
+    if (it != exactNames.constEnd())
+        return it.value();
+    it = foldedNames.constFind(name.toCaseFolded());
+    return it != foldedNames.constEnd() ? it.value() : -1;
+}
+
+int DataSet::Impl::requireColumn(const QString &name) const
+{
+    const int c = columnOf(name);
+    if (c < 0)
+        throw DataSetError(QStringLiteral("Field \"%1\" not found").arg(name));
+    return c;
+}
+
+std::vector<int> DataSet::Impl::columnsOf(const QString &list) const
+{
+    std::vector<int> columns;
+    for (const QString &name : splitFieldList(list))
+        columns.push_back(requireColumn(name));
+    return columns;
+}
+
+bool DataSet::Impl::rowShown(int storage) const
+{
+    const Row &r = rows[size_t(storage)];
+    if (r.gone)
+        return false;
+    if (r.pending)
+        return true;
+    if (r.status == UpdateStatus::Deleted && !delta)
+        return false;
+    return !(filtered && filter) || filter->matches(r.values);
+}
+
+void DataSet::Impl::ensureView() const
+{
+    if (viewDirty)
+        rebuildView();
+}
+
+void DataSet::Impl::rebuildView() const
+{
+    view.clear();
+    view.reserve(natural.size());
+    for (int s : natural) {
+        if (rowShown(s))
+            view.push_back(s);
+    }
+    if (!sortKeys.empty()) {
+        std::stable_sort(view.begin(), view.end(), [this](int a, int b) {
+            return compareRows(rows[size_t(a)].values, rows[size_t(b)].values) < 0;
+        });
+    }
+    viewDirty = false;
+    currentPos = current >= 0 ? positionOf(current) : -1;
+}
+
+int DataSet::Impl::positionOf(int storage) const
+{
+    if (currentPos >= 0 && size_t(currentPos) < view.size() && view[size_t(currentPos)] == storage)
+        return currentPos;
+    const auto it = std::find(view.begin(), view.end(), storage);
+    return it == view.end() ? -1 : int(it - view.begin());
+}
+
+int DataSet::Impl::compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const
+{
+    for (const SortKey &k : sortKeys) {
+        const Value &x = a[size_t(k.column)];
+        const Value &y = b[size_t(k.column)];
+        const int c = k.caseInsensitive ? Value::compareNoCase(x, y) : Value::compare(x, y);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+int DataSet::Impl::sortedInsertPosition(int storage) const
+{
+    const auto &values = rows[size_t(storage)].values;
+    const auto it = std::upper_bound(view.begin(), view.end(), storage, [&](int, int s) {
+        return compareRows(values, rows[size_t(s)].values) < 0;
+    });
+    return int(it - view.begin());
+}
+
+std::vector<SortKey> DataSet::Impl::resolveIndex(const IndexDef &def) const
+{
+    std::vector<SortKey> keys;
+    for (const QString &name : def.fields) {
+        const int column = requireColumn(name.trimmed());
+        const bool desc = std::any_of(def.descendingFields.begin(), def.descendingFields.end(),
+                                      [&](const QString &d) { return sameName(d.trimmed(), name.trimmed()); });
+        keys.push_back(SortKey{column, desc, def.caseInsensitive});
+    }
+    return keys;
+}
+
+void DataSet::Impl::notify(DataSetEvent event, int row, const Field *field) const
+{
+    if (disableCount > 0)
+        return;
+    // A copy: an observer may detach itself while being told.
+    const auto listeners = observers;
+    for (DataSetObserver *o : listeners)
+        o->dataSetEvent(event, row, field);
+}
+
+void DataSet::Impl::setCurrentPosition(int pos)
+{
+    ensureView();
+    if (view.empty()) {
+        pos = -1;
+    } else {
+        pos = std::clamp(pos, 0, int(view.size()) - 1);
+    }
+    const int storage = pos >= 0 ? view[size_t(pos)] : -1;
+    const bool moved = storage != current || pos != currentPos;
+    current = storage;
+    currentPos = pos;
+    if (moved)
+        notify(DataSetEvent::CurrentChanged, pos);
+}
+
+const std::vector<Value> &DataSet::Impl::currentValues() const
+{
+    if (state == DataSetState::Edit || state == DataSetState::Insert)
+        return buffer;
+    return rows[size_t(current)].values;
+}
+
+void DataSet::Impl::resetRows()
+{
+    bookmarkBase += rows.size() + 1;
+    rows.clear();
+    natural.clear();
+    view.clear();
+    viewDirty = false;
+    current = -1;
+    currentPos = -1;
+    bof = eof = true;
+    buffer.clear();
+    changeCounter = 0;
+}
+
+void DataSet::Impl::removeFromNatural(int storage)
+{
+    const auto it = std::find(natural.begin(), natural.end(), storage);
+    if (it != natural.end())
+        natural.erase(it);
+}
+
+void DataSet::Impl::compactNatural()
+{
+    natural.erase(std::remove_if(natural.begin(), natural.end(), [this](int s) { return rows[size_t(s)].gone; }), natural.end());
+}
+
+void DataSet::Impl::appendLoadedRow(std::vector<Value> values, UpdateStatus status, std::unique_ptr<std::vector<Value>> original)
+{
+    Row row;
+    row.values = std::move(values);
+    row.status = status;
+    row.original = std::move(original);
+    if (status != UpdateStatus::Unmodified)
+        row.changeSeq = ++changeCounter;
+    const int storage = int(rows.size());
+    rows.push_back(std::move(row));
+    natural.push_back(storage);
+    viewDirty = true;
+}
+
+// ================= construction and schema
+
+DataSet::DataSet() : d(std::make_unique<Impl>()) { d->q = this; }
+DataSet::~DataSet() = default;
+
+std::unique_ptr<DataSet> DataSet::clone() const
+{
+    auto copy = std::make_unique<DataSet>();
+    for (const auto &f : d->fields) {
+        Field &nf = copy->addField(f->def());
+        nf.setDisplayLabel(f->m_displayLabel);
+        nf.setDisplayFormat(f->displayFormat());
+        nf.setVisible(f->isVisible());
+    }
+    Impl &c = *copy->d;
+    c.active = d->active;
+    c.delta = d->delta;
+    c.state = d->active ? DataSetState::Browse : DataSetState::Inactive;
+    c.rows.reserve(d->rows.size());
+    for (const Row &r : d->rows) {
+        Row nr;
+        nr.values = r.values;
+        if (r.original)
+            nr.original = std::make_unique<std::vector<Value>>(*r.original);
+        nr.status = r.status;
+        nr.gone = r.gone || r.pending;   // an unposted record is not data yet
+        nr.changeSeq = r.changeSeq;
+        c.rows.push_back(std::move(nr));
+    }
+    c.natural = d->natural;
+    c.compactNatural();
+    c.changeCounter = d->changeCounter;
+    c.indexes = d->indexes;
+    c.currentIndexName = d->currentIndexName;
+    c.sortKeys = d->sortKeys;
+    if (!d->filterText.isEmpty())
+        copy->setFilterText(d->filterText);
+    c.filtered = d->filtered;
+    c.viewDirty = true;
+    c.current = d->current >= 0 && !c.rows[size_t(d->current)].gone ? d->current : -1;
+    c.ensureView();
+    if (c.currentPos < 0)
+        c.setCurrentPosition(0);
+    c.bof = d->bof;
+    c.eof = d->eof;
+    return copy;
+}
+
+Field &DataSet::addField(const FieldDef &def)
+{
+    if (d->active)
+        throw DataSetError(QStringLiteral("Cannot add field \"%1\" to an open data set").arg(def.name));
+    const QString name = def.name.trimmed();
+    if (name.isEmpty())
+        throw DataSetError(QStringLiteral("A field needs a name"));
+    if (d->columnOf(name) >= 0)
+        throw DataSetError(QStringLiteral("Duplicate field name \"%1\"").arg(name));
+    if (int(def.kind) >= FieldKindCount)
+        throw DataSetError(QStringLiteral("Field \"%1\" has an unknown kind").arg(name));
+    FieldDef clean = def;
+    clean.name = name;
+    const int index = int(d->fields.size());
+    d->fields.push_back(std::unique_ptr<Field>(new Field(this, index, clean)));
+    d->exactNames.insert(name, index);
+    d->foldedNames.insert(name.toCaseFolded(), index);
+    return *d->fields.back();
+}
+
+void DataSet::createDataSet()
+{
+    if (d->fields.empty())
+        throw DataSetError(QStringLiteral("Cannot open a data set without fields"));
+    d->resetRows();
+    d->active = true;
+    d->state = DataSetState::Browse;
+    d->notify(DataSetEvent::LayoutChanged);
+}
+
+void DataSet::close()
+{
+    const bool wasActive = d->active;
+    d->resetRows();
+    d->active = false;
+    d->delta = false;
+    d->state = DataSetState::Inactive;
+    d->indexes.clear();
+    d->currentIndexName.clear();
+    d->sortKeys.clear();
+    d->filter.reset();
+    d->filterText.clear();
+    d->filtered = false;
+    if (wasActive)
+        d->notify(DataSetEvent::LayoutChanged);
+}
+
+void DataSet::clearFields()
+{
+    close();
+    d->fields.clear();
+    d->exactNames.clear();
+    d->foldedNames.clear();
+}
+
+bool DataSet::isActive() const { return d->active; }
+int DataSet::fieldCount() const { return int(d->fields.size()); }
+
+Field &DataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw DataSetError(QStringLiteral("Field index %1 out of range").arg(index));
+    return *d->fields[size_t(index)];
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    const int c = d->columnOf(name);
+    return c >= 0 ? d->fields[size_t(c)].get() : nullptr;
+}
+
+Field &DataSet::fieldByName(const QString &name) const { return *d->fields[size_t(d->requireColumn(name))]; }
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const auto &f : d->fields)
+        names << f->name();
+    return names;
+}
+
+// ================= navigation
+
+int DataSet::recordCount() const
+{
+    d->ensureView();
+    return int(d->view.size());
+}
+
+int DataSet::recNo() const
+{
+    d->ensureView();
+    return d->currentPos + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    if (recNo < 1 || recNo > recordCount())
+        return;
+    post();
+    d->setCurrentPosition(recNo - 1);
+    d->bof = d->eof = false;
+}
+
+bool DataSet::bof() const { return d->bof || recordCount() == 0; }
+bool DataSet::eof() const { return d->eof || recordCount() == 0; }
+
+void DataSet::first()
+{
+    post();
+    d->setCurrentPosition(0);
+    d->bof = true;
+    d->eof = recordCount() == 0;
+}
+
+void DataSet::last()
+{
+    post();
+    d->setCurrentPosition(recordCount() - 1);
+    d->eof = true;
+    d->bof = recordCount() == 0;
+}
+
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
+
+int DataSet::moveBy(int distance)
+{
+    post();
+    const int count = recordCount();
+    if (count == 0) {
+        d->bof = d->eof = true;
+        return 0;
+    }
+    const int from = std::max(d->currentPos, 0);
+    const qint64 wanted = qint64(from) + distance;
+    const int to = int(std::clamp<qint64>(wanted, 0, count - 1));
+    d->setCurrentPosition(to);
+    // Bof and Eof tell that a move tried to go beyond the first or the last record.
+    d->bof = wanted < 0;
+    d->eof = wanted > count - 1;
+    return to - from;
+}
+
+Bookmark DataSet::bookmark() const
+{
+    d->ensureView();
+    return d->current >= 0 ? d->bookmarkBase + Bookmark(d->current) : 0;
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) const
+{
+    if (bookmark < d->bookmarkBase || bookmark - d->bookmarkBase >= d->rows.size())
+        return false;
+    d->ensureView();
+    const int storage = int(bookmark - d->bookmarkBase);
+    return d->rowShown(storage) && d->positionOf(storage) >= 0;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    if (!bookmarkValid(bookmark))
+        return false;
+    post();
+    d->ensureView();
+    const int pos = d->positionOf(int(bookmark - d->bookmarkBase));
+    if (pos < 0)
+        return false;
+    d->setCurrentPosition(pos);
+    d->bof = d->eof = false;
+    return true;
+}
+
+// ================= editing
+
+DataSetState DataSet::state() const { return d->state; }
+
+void DataSet::Impl::requireActive(const char *what) const
+{
+    if (!active)
+        throw DataSetError(QStringLiteral("Cannot %1: the data set is not open").arg(QLatin1String(what)));
+}
+
+void DataSet::append()
+{
+    d->requireActive("append");
+    post();
+    d->ensureView();
+    Row row;
+    row.values.resize(d->fields.size());
+    row.status = UpdateStatus::Inserted;
+    row.pending = true;
+    const int storage = int(d->rows.size());
+    d->rows.push_back(std::move(row));
+    d->natural.push_back(storage);
+    d->view.push_back(storage);
+    d->buffer = d->rows.back().values;
+    d->state = DataSetState::Insert;
+    const int pos = int(d->view.size()) - 1;
+    d->notify(DataSetEvent::RowInserted, pos);
+    d->setCurrentPosition(pos);
+    d->bof = d->eof = false;
+    d->notify(DataSetEvent::StateChanged);
+}
+
+void DataSet::insert()
+{
+    d->requireActive("insert");
+    post();
+    d->ensureView();
+    Row row;
+    row.values.resize(d->fields.size());
+    row.status = UpdateStatus::Inserted;
+    row.pending = true;
+    const int storage = int(d->rows.size());
+    const int pos = std::max(d->currentPos, 0);
+    // In insertion order the new record goes before the current one.
+    auto at = d->current >= 0 ? std::find(d->natural.begin(), d->natural.end(), d->current) : d->natural.end();
+    d->rows.push_back(std::move(row));
+    d->natural.insert(at, storage);
+    d->view.insert(d->view.begin() + pos, storage);
+    d->buffer = d->rows.back().values;
+    d->state = DataSetState::Insert;
+    d->currentPos = -1;
+    d->notify(DataSetEvent::RowInserted, pos);
+    d->setCurrentPosition(pos);
+    d->bof = d->eof = false;
+    d->notify(DataSetEvent::StateChanged);
+}
+
+void DataSet::edit()
+{
+    d->requireActive("edit");
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return;
+    d->ensureView();
+    if (d->current < 0)
+        throw DataSetError(QStringLiteral("Cannot edit: the data set has no current record"));
+    d->buffer = d->rows[size_t(d->current)].values;
+    d->state = DataSetState::Edit;
+    d->notify(DataSetEvent::StateChanged);
+}
+
+void DataSet::post()
+{
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
+    for (const auto &f : d->fields) {
+        if (f->isRequired() && d->buffer[size_t(f->index())].isNull())
+            throw DataSetError(QStringLiteral("Field \"%1\" must have a value").arg(f->displayLabel()));
+    }
+    d->ensureView();
+    Row &row = d->rows[size_t(d->current)];
+    const int oldPos = d->currentPos;
+    if (d->state == DataSetState::Insert) {
+        row.values = std::move(d->buffer);
+        row.pending = false;
+        row.changeSeq = ++d->changeCounter;
+    } else if (row.values != d->buffer) {
+        if (row.status == UpdateStatus::Unmodified) {
+            row.original = std::make_unique<std::vector<Value>>(std::move(row.values));
+            row.status = UpdateStatus::Modified;
+            row.changeSeq = ++d->changeCounter;
+        }
+        row.values = std::move(d->buffer);
+    }
+    d->buffer.clear();
+    d->state = DataSetState::Browse;
+
+    // The record may have left the filter or moved in the index order.
+    const bool shown = d->rowShown(d->current);
+    if (!shown || !d->sortKeys.empty()) {
+        d->view.erase(d->view.begin() + oldPos);
+        if (!shown) {
+            d->notify(DataSetEvent::RowRemoved, oldPos);
+            d->currentPos = -1;
+            d->current = -1;
+            d->setCurrentPosition(oldPos);
+        } else {
+            const int newPos = d->sortedInsertPosition(d->current);
+            d->view.insert(d->view.begin() + newPos, d->current);
+            d->currentPos = newPos;
+            if (newPos == oldPos) {
+                d->notify(DataSetEvent::RowChanged, newPos);
+            } else {
+                d->notify(DataSetEvent::RowRemoved, oldPos);
+                d->notify(DataSetEvent::RowInserted, newPos);
+                d->notify(DataSetEvent::CurrentChanged, newPos);
+            }
+        }
+    } else {
+        d->notify(DataSetEvent::RowChanged, oldPos);
+    }
+    d->notify(DataSetEvent::StateChanged);
+}
+
+void DataSet::cancel()
+{
+    if (d->state == DataSetState::Insert) {
+        d->ensureView();
+        const int pos = d->currentPos;
+        Row &row = d->rows[size_t(d->current)];
+        row.gone = true;
+        row.pending = false;
+        row.values.clear();
+        d->removeFromNatural(d->current);
+        d->view.erase(d->view.begin() + pos);
+        d->buffer.clear();
+        d->state = DataSetState::Browse;
+        d->notify(DataSetEvent::RowRemoved, pos);
+        d->current = -1;
+        d->currentPos = -1;
+        d->setCurrentPosition(pos);
+        d->notify(DataSetEvent::StateChanged);
+    } else if (d->state == DataSetState::Edit) {
+        d->buffer.clear();
+        d->state = DataSetState::Browse;
+        d->notify(DataSetEvent::RowChanged, d->currentPos);
+        d->notify(DataSetEvent::StateChanged);
+    }
+}
+
+void DataSet::remove()
+{
+    d->requireActive("delete");
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    d->ensureView();
+    if (d->current < 0)
+        throw DataSetError(QStringLiteral("Cannot delete: the data set is empty"));
+    const int pos = d->currentPos;
+    Row &row = d->rows[size_t(d->current)];
+    switch (row.status) {
+    case UpdateStatus::Inserted:
+        // Never sent: it simply leaves the log.
+        row.gone = true;
+        row.values.clear();
+        d->removeFromNatural(d->current);
+        break;
+    case UpdateStatus::Unmodified:
+        row.original = std::make_unique<std::vector<Value>>(row.values);
+        row.status = UpdateStatus::Deleted;
+        row.changeSeq = ++d->changeCounter;
+        break;
+    case UpdateStatus::Modified:
+        row.status = UpdateStatus::Deleted;
+        break;
+    case UpdateStatus::Deleted:
+        break;
+    }
+    if (d->rowShown(d->current)) {   // a delta keeps showing deleted rows
+        d->notify(DataSetEvent::RowChanged, pos);
+        return;
+    }
+    d->view.erase(d->view.begin() + pos);
+    d->notify(DataSetEvent::RowRemoved, pos);
+    d->current = -1;
+    d->currentPos = -1;
+    d->setCurrentPosition(pos);
+    d->eof = pos >= int(d->view.size());
+}
+
+void DataSet::emptyDataSet()
+{
+    d->requireActive("empty");
+    cancel();
+    for (int s : d->natural) {
+        Row &row = d->rows[size_t(s)];
+        if (row.status == UpdateStatus::Inserted) {
+            row.gone = true;
+            row.values.clear();
+        } else if (row.status == UpdateStatus::Unmodified) {
+            row.original = std::make_unique<std::vector<Value>>(row.values);
+            row.status = UpdateStatus::Deleted;
+            row.changeSeq = ++d->changeCounter;
+        } else {
+            row.status = UpdateStatus::Deleted;
+        }
+    }
+    d->compactNatural();
+    d->current = -1;
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    d->setCurrentPosition(0);
+    d->bof = d->eof = true;
+}
+
+void DataSet::appendRowUnlogged(const std::vector<Value> &values)
+{
+    d->requireActive("append a row");
+    if (values.size() > d->fields.size())
+        throw DataSetError(QStringLiteral("A row of %1 values does not fit %2 fields").arg(values.size()).arg(d->fields.size()));
+    std::vector<Value> row(d->fields.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Field &f = *d->fields[i];
+        if (!coerceValue(f.kind(), values[i], row[i]))
+            throw DataSetError(QStringLiteral("Value \"%1\" does not fit field \"%2\" (%3)")
+                                   .arg(values[i].toString(), f.name(), fieldKindName(f.kind())));
+    }
+    const bool simple = !d->viewDirty && d->sortKeys.empty() && !(d->filtered && d->filter);
+    d->appendLoadedRow(std::move(row), UpdateStatus::Unmodified, nullptr);
+    if (simple) {
+        d->view.push_back(int(d->rows.size()) - 1);
+        d->viewDirty = false;
+        d->notify(DataSetEvent::RowInserted, int(d->view.size()) - 1);
+    } else {
+        d->notify(DataSetEvent::DataReset);
+    }
+    if (d->current < 0 && d->state == DataSetState::Browse)
+        d->setCurrentPosition(0);
+}
+
+// ================= change log
+
+bool DataSet::hasChanges() const { return changeCount() > 0; }
+
+int DataSet::changeCount() const
+{
+    int n = 0;
+    for (int s : d->natural) {
+        const Row &r = d->rows[size_t(s)];
+        if (r.status != UpdateStatus::Unmodified && !r.pending)
+            ++n;
+    }
+    return n;
+}
+
+UpdateStatus DataSet::updateStatus() const
+{
+    d->ensureView();
+    return d->current >= 0 ? d->rows[size_t(d->current)].status : UpdateStatus::Unmodified;
+}
+
+void DataSet::mergeChangeLog()
+{
+    post();
+    for (int s : d->natural) {
+        Row &r = d->rows[size_t(s)];
+        if (r.status == UpdateStatus::Deleted) {
+            r.gone = true;
+            r.values.clear();
+        }
+        r.status = UpdateStatus::Unmodified;
+        r.original.reset();
+        r.changeSeq = 0;
+    }
+    d->compactNatural();
+    d->delta = false;
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    d->setCurrentPosition(d->currentPos < 0 ? 0 : d->currentPos);
+}
+
+void DataSet::cancelUpdates()
+{
+    cancel();
+    for (int s : d->natural) {
+        Row &r = d->rows[size_t(s)];
+        if (r.status == UpdateStatus::Inserted) {
+            r.gone = true;
+            r.values.clear();
+        } else if (r.original) {
+            r.values = std::move(*r.original);
+        }
+        r.status = UpdateStatus::Unmodified;
+        r.original.reset();
+        r.changeSeq = 0;
+    }
+    d->compactNatural();
+    const int pos = d->currentPos;
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    d->setCurrentPosition(d->currentPos >= 0 ? d->currentPos : pos);
+}
+
+bool DataSet::revertRecord()
+{
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return true;
+    }
+    cancel();
+    d->ensureView();
+    if (d->current < 0)
+        return false;
+    Row &r = d->rows[size_t(d->current)];
+    const int pos = d->currentPos;
+    if (r.status == UpdateStatus::Unmodified)
+        return false;
+    if (r.status == UpdateStatus::Inserted) {
+        r.gone = true;
+        r.values.clear();
+        d->removeFromNatural(d->current);
+    } else {
+        r.values = std::move(*r.original);
+        r.original.reset();
+    }
+    r.status = UpdateStatus::Unmodified;
+    r.changeSeq = 0;
+    const int storage = d->current;
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    const int newPos = d->rows[size_t(storage)].gone ? pos : d->positionOf(storage);
+    d->current = -1;
+    d->currentPos = -1;
+    d->setCurrentPosition(newPos >= 0 ? newPos : pos);
+    return true;
+}
+
+std::unique_ptr<DataSet> DataSet::delta() const
+{
+    auto result = std::make_unique<DataSet>();
+    for (const auto &f : d->fields)
+        result->addField(f->def());
+    result->createDataSet();
+    result->d->delta = true;
+    std::vector<int> changed;
+    for (int s : d->natural) {
+        const Row &r = d->rows[size_t(s)];
+        if (r.status != UpdateStatus::Unmodified && !r.pending)
+            changed.push_back(s);
+    }
+    std::stable_sort(changed.begin(), changed.end(),
+                     [this](int a, int b) { return d->rows[size_t(a)].changeSeq < d->rows[size_t(b)].changeSeq; });
+    for (int s : changed) {
+        const Row &r = d->rows[size_t(s)];
+        std::unique_ptr<std::vector<Value>> original;
+        if (r.original)
+            original = std::make_unique<std::vector<Value>>(*r.original);
+        const bool deleted = r.status == UpdateStatus::Deleted;
+        result->d->appendLoadedRow(deleted && r.original ? *r.original : r.values, r.status, std::move(original));
+    }
+    result->d->rebuildView();
+    result->d->setCurrentPosition(0);
+    return result;
+}
+
+bool DataSet::isDelta() const { return d->delta; }
+
+// ================= indexes
+
+void DataSet::addIndex(const IndexDef &def)
+{
+    if (def.name.trimmed().isEmpty())
+        throw DataSetError(QStringLiteral("An index needs a name"));
+    if (def.fields.isEmpty())
+        throw DataSetError(QStringLiteral("Index \"%1\" has no fields").arg(def.name));
+    const auto keys = d->resolveIndex(def);   // validates the field names
+    auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&](const IndexDef &i) { return sameName(i.name, def.name); });
+    if (it != d->indexes.end())
+        *it = def;
+    else
+        d->indexes.push_back(def);
+    if (sameName(d->currentIndexName, def.name)) {
+        post();
+        d->sortKeys = keys;
+        d->rebuildView();
+        d->notify(DataSetEvent::DataReset);
+    }
+}
+
+void DataSet::deleteIndex(const QString &name)
+{
+    auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&](const IndexDef &i) { return sameName(i.name, name); });
+    if (it == d->indexes.end())
+        return;
+    d->indexes.erase(it);
+    if (sameName(d->currentIndexName, name))
+        setIndexName(QString());
+}
+
+void DataSet::setIndexName(const QString &name)
+{
+    std::vector<SortKey> keys;
+    QString canonical;
+    if (!name.isEmpty()) {
+        auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&](const IndexDef &i) { return sameName(i.name, name); });
+        if (it == d->indexes.end())
+            throw DataSetError(QStringLiteral("Index \"%1\" not found").arg(name));
+        keys = d->resolveIndex(*it);
+        canonical = it->name;
+    }
+    post();
+    d->currentIndexName = canonical;
+    d->sortKeys = std::move(keys);
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    d->notify(DataSetEvent::CurrentChanged, d->currentPos);
+}
+
+QString DataSet::indexName() const { return d->currentIndexName; }
+
+QStringList DataSet::indexNames() const
+{
+    QStringList names;
+    for (const IndexDef &i : d->indexes)
+        names << i.name;
+    return names;
+}
+
+void DataSet::setIndexFieldNames(const QString &fieldsSeparatedBySemicolon)
+{
+    IndexDef def;
+    def.fields = splitFieldList(fieldsSeparatedBySemicolon);
+    const auto keys = d->resolveIndex(def);
+    post();
+    d->currentIndexName.clear();
+    d->sortKeys = keys;
+    d->rebuildView();
+    d->notify(DataSetEvent::DataReset);
+    d->notify(DataSetEvent::CurrentChanged, d->currentPos);
+}
+
+bool DataSet::findKey(const std::vector<Value> &keyValues)
+{
+    if (d->sortKeys.empty())
+        throw DataSetError(QStringLiteral("findKey needs a current index"));
+    if (keyValues.empty() || keyValues.size() > d->sortKeys.size())
+        throw DataSetError(QStringLiteral("findKey got %1 values for an index of %2 fields").arg(keyValues.size()).arg(d->sortKeys.size()));
+    post();
+    d->ensureView();
+    std::vector<Value> keys(keyValues.size());
+    for (size_t i = 0; i < keyValues.size(); ++i) {
+        const FieldKind kind = d->fields[size_t(d->sortKeys[i].column)]->kind();
+        if (!coerceValue(kind, keyValues[i], keys[i]))
+            keys[i] = keyValues[i];
+    }
+    auto compareKey = [&](int storage) {
+        const auto &values = d->rows[size_t(storage)].values;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const SortKey &k = d->sortKeys[i];
+            const int c = k.caseInsensitive ? Value::compareNoCase(values[size_t(k.column)], keys[i])
+                                            : Value::compare(values[size_t(k.column)], keys[i]);
+            if (c != 0)
+                return k.descending ? -c : c;
+        }
+        return 0;
+    };
+    const auto it = std::partition_point(d->view.begin(), d->view.end(), [&](int s) { return compareKey(s) < 0; });
+    if (it == d->view.end() || compareKey(*it) != 0)
+        return false;
+    d->setCurrentPosition(int(it - d->view.begin()));
+    d->bof = d->eof = false;
+    return true;
+}
+
+namespace {
+
+using internal::LocateSpec;
+
+bool cellMatches(const Value &cell, const Value &wanted, const LocateOptions &options)
+{
+    if (cell.isNull() || wanted.isNull())
+        return cell.isNull() && wanted.isNull();
+    const QString *text = std::get_if<QString>(&cell.storage());
+    if (options.partialKey && text) {
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return text->startsWith(wanted.toString(), cs);
+    }
+    return (options.caseInsensitive ? Value::compareNoCase(cell, wanted) : Value::compare(cell, wanted)) == 0;
+}
+
+} // namespace
+
+LocateSpec DataSet::Impl::makeLocateSpec(const QString &fieldList, const std::vector<Value> &values, LocateOptions options) const
+{
+    const Impl &d = *this;
+    LocateSpec spec;
+    spec.columns = d.columnsOf(fieldList);
+    spec.options = options;
+    if (spec.columns.empty() || spec.columns.size() != values.size())
+        throw DataSetError(QStringLiteral("Locate over \"%1\" got %2 values").arg(fieldList).arg(values.size()));
+    spec.values.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const FieldKind kind = d.fields[size_t(spec.columns[i])]->kind();
+        if (!coerceValue(kind, values[i], spec.values[i]))
+            spec.values[i] = values[i];
+    }
+    return spec;
+}
+
+int DataSet::Impl::locatePosition(const LocateSpec &spec) const
+{
+    const Impl &d = *this;
+    d.ensureView();
+    // Binary search when the current index starts with exactly these fields and compares as asked.
+    bool indexed = !spec.options.partialKey && spec.columns.size() <= d.sortKeys.size();
+    for (size_t i = 0; indexed && i < spec.columns.size(); ++i) {
+        const SortKey &k = d.sortKeys[i];
+        const bool text = isTextKind(d.fields[size_t(k.column)]->kind());
+        indexed = k.column == spec.columns[i] && (!text || k.caseInsensitive == spec.options.caseInsensitive);
+    }
+    auto matches = [&](int storage) {
+        const auto &values = d.rows[size_t(storage)].values;
+        for (size_t i = 0; i < spec.columns.size(); ++i) {
+            if (!cellMatches(values[size_t(spec.columns[i])], spec.values[i], spec.options))
+                return false;
+        }
+        return true;
+    };
+    if (indexed) {
+        auto compareKey = [&](int storage) {
+            const auto &values = d.rows[size_t(storage)].values;
+            for (size_t i = 0; i < spec.columns.size(); ++i) {
+                const SortKey &k = d.sortKeys[i];
+                const int c = k.caseInsensitive ? Value::compareNoCase(values[size_t(k.column)], spec.values[i])
+                                                : Value::compare(values[size_t(k.column)], spec.values[i]);
+                if (c != 0)
+                    return k.descending ? -c : c;
+            }
+            return 0;
+        };
+        const auto it = std::partition_point(d.view.begin(), d.view.end(), [&](int s) { return compareKey(s) < 0; });
+        if (it != d.view.end() && !d.rows[size_t(*it)].pending && matches(*it))
+            return int(it - d.view.begin());
+        // The pending record is not in index order: fall through to the scan only when one exists.
+        if (d.state != DataSetState::Insert)
+            return -1;
+    }
+    for (size_t pos = 0; pos < d.view.size(); ++pos) {
+        if (matches(d.view[pos]))
+            return int(pos);
+    }
+    return -1;
+}
+
+bool DataSet::locate(const QString &fields, const std::vector<Value> &values, LocateOptions options)
+{
+    const LocateSpec spec = d->makeLocateSpec(fields, values, options);
+    post();
+    const int pos = d->locatePosition(spec);
+    if (pos < 0)
+        return false;
+    d->setCurrentPosition(pos);
+    d->bof = d->eof = false;
+    return true;
+}
+
+Value DataSet::lookup(const QString &fields, const std::vector<Value> &values, const QString &resultField) const
+{
+    const int result = d->requireColumn(resultField);
+    const LocateSpec spec = d->makeLocateSpec(fields, values, {});
+    const int pos = d->locatePosition(spec);
+    return pos < 0 ? Value() : d->rows[size_t(d->view[size_t(pos)])].values[size_t(result)];
+}
+
+// ================= filter
+
+QString DataSet::setFilterText(const QString &text)
+{
+    std::unique_ptr<internal::FilterExpression> expression;
+    if (!text.trimmed().isEmpty()) {
+        QString error;
+        expression = internal::FilterExpression::parse(text, [this](const QString &name) -> std::optional<internal::FilterColumn> {
+            const int c = d->columnOf(name);
+            if (c < 0)
+                return std::nullopt;
+            return internal::FilterColumn{c, d->fields[size_t(c)]->kind()};
+        }, &error);
+        if (!expression)
+            return error;
+    }
+    post();
+    d->filterText = text;
+    d->filter = std::move(expression);
+    if (d->filtered) {
+        d->rebuildView();
+        d->notify(DataSetEvent::DataReset);
+        d->setCurrentPosition(d->currentPos < 0 ? 0 : d->currentPos);
+    }
+    return QString();
+}
+
+QString DataSet::filterText() const { return d->filterText; }
+
+void DataSet::setFiltered(bool on)
+{
+    if (d->filtered == on)
+        return;
+    post();
+    d->filtered = on;
+    if (d->filter) {
+        d->rebuildView();
+        d->notify(DataSetEvent::DataReset);
+        d->setCurrentPosition(d->currentPos < 0 ? 0 : d->currentPos);
+    }
+}
+
+bool DataSet::isFiltered() const { return d->filtered; }
+
+// ================= controls and observers
+
+void DataSet::disableControls() { ++d->disableCount; }
+
+void DataSet::enableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount == 0) {
+        d->ensureView();
+        d->notify(DataSetEvent::DataReset);
+        d->notify(DataSetEvent::CurrentChanged, d->currentPos);
+    }
+}
+
+bool DataSet::controlsDisabled() const { return d->disableCount > 0; }
+
+void DataSet::addObserver(DataSetObserver *observer)
+{
+    if (observer && std::find(d->observers.begin(), d->observers.end(), observer) == d->observers.end())
+        d->observers.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver *observer)
+{
+    d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer), d->observers.end());
+}
+
+// ================= raw access
+
+Value DataSet::valueAt(int row, int column) const
+{
+    d->ensureView();
+    if (row < 0 || size_t(row) >= d->view.size() || column < 0 || size_t(column) >= d->fields.size())
+        return Value();
+    if (row == d->currentPos && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
+        return d->buffer[size_t(column)];
+    return d->rows[size_t(d->view[size_t(row)])].values[size_t(column)];
+}
+
+Value DataSet::oldValueAt(int row, int column) const
+{
+    d->ensureView();
+    if (row < 0 || size_t(row) >= d->view.size() || column < 0 || size_t(column) >= d->fields.size())
+        return Value();
+    const Row &r = d->rows[size_t(d->view[size_t(row)])];
+    if (r.original)
+        return (*r.original)[size_t(column)];
+    return r.status == UpdateStatus::Inserted ? Value() : r.values[size_t(column)];
+}
+
+UpdateStatus DataSet::statusAt(int row) const
+{
+    d->ensureView();
+    if (row < 0 || size_t(row) >= d->view.size())
+        return UpdateStatus::Unmodified;
+    return d->rows[size_t(d->view[size_t(row)])].status;
+}
+
+Value DataSet::currentValue(int column) const
+{
+    d->ensureView();
+    if (d->current < 0)
+        return Value();
+    return d->currentValues()[size_t(column)];
+}
+
+Value DataSet::currentOldValue(int column) const
+{
+    d->ensureView();
+    if (d->current < 0)
+        return Value();
+    const Row &r = d->rows[size_t(d->current)];
+    if (r.original)
+        return (*r.original)[size_t(column)];
+    return r.status == UpdateStatus::Inserted ? Value() : r.values[size_t(column)];
+}
+
+void DataSet::setCurrentValue(Field &field, const Value &value)
+{
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        throw DataSetError(QStringLiteral("Cannot set field \"%1\": the data set is not in edit or insert state").arg(field.name()));
+    if (field.isReadOnly())
+        throw DataSetError(QStringLiteral("Field \"%1\" is read-only").arg(field.name()));
+    Value stored;
+    if (!coerceValue(field.kind(), value, stored))
+        throw DataSetError(QStringLiteral("\"%1\" is not a valid value for field \"%2\" (%3)")
+                               .arg(value.toString(), field.name(), fieldKindName(field.kind())));
+    d->buffer[size_t(field.index())] = std::move(stored);
+    d->notify(DataSetEvent::FieldChanged, d->currentPos, &field);
+}
+
+} // namespace core

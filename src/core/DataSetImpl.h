@@ -1,0 +1,108 @@
+#pragma once
+// Internal state of a DataSet, shared by its implementation files; not part of the API.
+#include "DataSet.h"
+#include "DataSetFilter.h"
+
+#include <QHash>
+
+namespace core {
+
+namespace internal {
+
+struct Row {
+    std::vector<Value> values;
+    std::unique_ptr<std::vector<Value>> original;   // values before the unmerged changes (modified and deleted rows)
+    UpdateStatus status = UpdateStatus::Unmodified;
+    bool gone = false;       // no longer data: a cancelled or reverted insert, a merged delete
+    bool pending = false;    // appended or inserted and not posted yet
+    quint64 changeSeq = 0;   // when the row entered the change log
+};
+
+struct SortKey {
+    int column;
+    bool descending;
+    bool caseInsensitive;
+};
+
+struct LocateSpec {
+    std::vector<int> columns;
+    std::vector<Value> values;   // coerced to the column kinds where possible
+    LocateOptions options;
+};
+
+} // namespace internal
+
+struct DataSet::Impl {
+    DataSet *q = nullptr;
+
+    // schema
+    std::vector<std::unique_ptr<Field>> fields;
+    QHash<QString, int> exactNames;
+    QHash<QString, int> foldedNames;
+    bool active = false;
+    bool delta = false;   // rows carry statuses as data; deleted rows are shown
+
+    // rows: storage never shrinks while active, so a storage index is a stable identity
+    std::vector<internal::Row> rows;
+    Bookmark bookmarkBase = 1;           // bookmark = bookmarkBase + storage index
+    std::vector<int> natural;            // storage indices in insertion order (without gone rows)
+    mutable std::vector<int> view;       // storage indices shown: natural order or index order, filter applied
+    mutable bool viewDirty = false;
+    quint64 changeCounter = 0;
+
+    // current record
+    int current = -1;                    // storage index
+    mutable int currentPos = -1;         // position in view
+    bool bof = true;
+    bool eof = true;
+    DataSetState state = DataSetState::Inactive;
+    std::vector<Value> buffer;           // edit buffer in edit and insert state
+
+    // indexes
+    std::vector<IndexDef> indexes;
+    QString currentIndexName;
+    std::vector<internal::SortKey> sortKeys;
+
+    // filter
+    QString filterText;
+    std::unique_ptr<internal::FilterExpression> filter;
+    bool filtered = false;
+
+    // observers
+    std::vector<DataSetObserver *> observers;
+    int disableCount = 0;
+
+    // ---- helpers
+    int columnOf(const QString &name) const;
+    int requireColumn(const QString &name) const;
+    std::vector<int> columnsOf(const QString &list) const;
+
+    bool rowShown(int storage) const;
+    void ensureView() const;
+    void rebuildView() const;
+    int positionOf(int storage) const;
+    int compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const;
+    int sortedInsertPosition(int storage) const;
+    std::vector<internal::SortKey> resolveIndex(const IndexDef &def) const;
+
+    void notify(DataSetEvent event, int row = -1, const Field *field = nullptr) const;
+    void setCurrentPosition(int pos);
+
+    const std::vector<Value> &currentValues() const;
+    void resetRows();
+    void removeFromNatural(int storage);
+    void compactNatural();
+
+    void requireActive(const char *what) const;
+    internal::LocateSpec makeLocateSpec(const QString &fieldList, const std::vector<Value> &values, LocateOptions options) const;
+    int locatePosition(const internal::LocateSpec &spec) const;   // view position or -1
+
+    // packets (DataSetPacket.cpp)
+    QByteArray encodePacket() const;
+    static QString decodePacket(const QByteArray &packet, DataSet &target);
+
+    // appends a row as it comes from a packet (statuses kept when the data set is a delta)
+    void appendLoadedRow(std::vector<Value> values, UpdateStatus status, std::unique_ptr<std::vector<Value>> original);
+};
+
+} // namespace core
