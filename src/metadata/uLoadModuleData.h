@@ -22,6 +22,9 @@ LoadMessages BuildModuleStores(ModuleStores &stores, const SystemDataSets &syste
 // Builds a new set of stores and makes it the process-wide current one (uModuleFunctions.h).
 LoadMessages LoadModuleData(const SystemDataSets &systemData, const ReportCompositionStep &composeReports = {});
 
+// Step 8a alone: primary key, master finance list and master roles.
+void AnalyseModuleMaster(ModuleStores &stores, TModuleClass &module);
+
 // Step 8 for one module: derives its key, role and finance properties from its table-1 and table-2 fields.
 // An error is recorded as a message "<module name>\n<error>" and the build goes on.
 void DeriveModuleProperties(ModuleStores &stores, TModuleClass &module);

@@ -9,27 +9,37 @@
 
 namespace metadata {
 
-// Detail fields of an order module, collected before they are stored (after every master field), by plain name.
+// Detail fields of an order module, collected before they are stored (after every master field). Each keeps
+// the plain template name it was made from; the list is keyed by the field's own name.
+struct DetailField {
+    QString plainName;
+    std::unique_ptr<TModuleFieldClass> field;
+};
+
 class DetailFieldList final {
 public:
-    TModuleFieldClass *add(const QString &plainName, std::unique_ptr<TModuleFieldClass> field);   // replaces a same name
-    TModuleFieldClass *find(const QString &plainName) const;
-    const std::vector<std::pair<QString, std::unique_ptr<TModuleFieldClass>>> &items() const { return m_items; }
+    TModuleFieldClass *add(const QString &plainName, std::unique_ptr<TModuleFieldClass> field);   // a same name is replaced
+    TModuleFieldClass *find(const QString &fieldName) const;
+    const std::vector<DetailField> &items() const { return m_items; }
 
 private:
-    std::vector<std::pair<QString, std::unique_ptr<TModuleFieldClass>>> m_items;
+    std::vector<DetailField> m_items;
 };
 
 // Stored fields of one module table as read from "ModuleField", in data-set order (not yet in the store).
 using FieldRecords = std::vector<std::unique_ptr<TModuleFieldClass>>;
 
-// prefix + plainName with the order template's attributes of plainName; nullptr when the template lacks it.
+// Adds prefix + plainName with the order template's attributes of plainName (an empty field, and a message,
+// when the template lacks it). nullptr only when the store refuses a duplicated name.
 TModuleFieldClass *AddTemplateField(ModuleStores &stores, int moduleNo, int tableNo, const QString &plainName,
                                     int &counter, const QString &prefix = {});
 TModuleFieldClass *AddTemplateFieldAs(ModuleStores &stores, int moduleNo, int tableNo, const QString &templateName,
                                       int &counter, const QString &fieldName);
 TModuleFieldClass *AddTemplateFieldToList(const ModuleStores &stores, DetailFieldList &list, const QString &plainName,
                                           const QString &prefix = {});
+// An unstored copy of the order template's `plainName` under `fieldName`; nullptr when the template lacks it.
+std::unique_ptr<TModuleFieldClass> NewTemplateField(const ModuleStores &stores, const QString &plainName,
+                                                    const QString &fieldName);
 // With the report template's attributes, else the order template's with the output flags cleared; SourceModuleNo set.
 TModuleFieldClass *AddReportTemplateField(ModuleStores &stores, int moduleNo, int tableNo, const QString &name,
                                           int &counter, int sourceModuleNo);
@@ -48,7 +58,11 @@ struct ReferenceOptions {
     bool addCode = true;
     bool addKey = true;
 };
-// The key, code and name fields that refer to another module (key and code as options). Returns the name field.
+// The key, code and name fields that refer to another module (key and code as options), unstored, in order.
+std::vector<std::unique_ptr<TModuleFieldClass>> NewReferenceFields(ModuleStores &stores, int moduleNo,
+                                                                   const TModuleClass &refModule,
+                                                                   const ReferenceOptions &options);
+// The same fields added to the store. Returns the name field.
 TModuleFieldClass *AddReferenceFields(ModuleStores &stores, int moduleNo, int tableNo, const TModuleClass &refModule,
                                       const ReferenceOptions &options, int &counter);
 
