@@ -1,0 +1,94 @@
+#include "AppServer.h"
+
+#include "accounts/AccountSets.h"
+#include "methods/Dispatcher.h"
+#include "net/Listener.h"
+#include "net/Log.h"
+#include "security/Secrets.h"
+#include "session/Sessions.h"
+#include "store/Store.h"
+#include "systemdata/SystemData.h"
+
+namespace appserver {
+
+struct AppServer::Impl {
+    ServerSettings settings;
+    std::unique_ptr<store::Store> store;
+    SystemData systemData;
+    Sessions sessions;
+    std::unique_ptr<AccountSets> accountSets;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<net::Listener> listener;
+};
+
+AppServer::AppServer(ServerSettings settings) : d(std::make_unique<Impl>())
+{
+    d->settings = std::move(settings);
+    if (d->settings.seedDir.isEmpty())
+        d->settings.seedDir = defaultSeedDir();
+}
+
+AppServer::~AppServer()
+{
+    stop();
+}
+
+QString AppServer::defaultSeedDir()
+{
+    return QStringLiteral(YC_DEFAULT_SEED_DIR);
+}
+
+void AppServer::start()
+{
+    security::initialise();
+    if (const QString error = d->settings.loadSettingsFile(); !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    d->store = store::openStore(d->settings.dataDir, d->settings.databaseUrl);
+    for (const QString &warning : d->systemData.load(d->store->system(), d->settings.seedDir))
+        log::warning(warning);
+    d->accountSets = std::make_unique<AccountSets>(*d->store, d->systemData, d->sessions, d->settings);
+    d->services.reset(new AppServices{*d->store, d->systemData, d->sessions, *d->accountSets, d->settings});
+    d->dispatcher = std::make_unique<Dispatcher>(*d->services, MethodRegistry::standard(), d->settings.logCalls);
+
+    net::ListenerOptions options;
+    options.address = d->settings.listenAddress;
+    options.port = d->settings.port;
+    options.workers = d->settings.workerThreads;
+    options.maxConnections = d->settings.maxConnections;
+    options.maxFrameBytes = d->settings.maxFrameBytes;
+    options.readTimeoutMs = d->settings.readTimeoutMs;
+    options.writeTimeoutMs = d->settings.writeTimeoutMs;
+    options.idleTimeoutMs = d->settings.idleTimeoutMs;
+    Dispatcher *dispatcher = d->dispatcher.get();
+    d->listener = std::make_unique<net::Listener>(options, [dispatcher](rpc::Request request) { return dispatcher->handle(std::move(request)); });
+    d->listener->start();
+    log::info(QStringLiteral("listening on %1 port %2, data in %3, seed from %4")
+                  .arg(options.address).arg(d->listener->port()).arg(d->settings.dataDir, d->settings.seedDir));
+}
+
+void AppServer::stop()
+{
+    if (d->listener) {
+        d->listener->stop();
+        d->listener.reset();
+        log::info(QStringLiteral("stopped"));
+    }
+}
+
+quint16 AppServer::port() const
+{
+    return d->listener ? d->listener->port() : 0;
+}
+
+const ServerSettings &AppServer::settings() const
+{
+    return d->settings;
+}
+
+QStringList AppServer::unimplementedMethods() const
+{
+    return MethodRegistry::standard().unimplemented();
+}
+
+} // namespace appserver

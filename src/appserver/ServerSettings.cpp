@@ -1,0 +1,39 @@
+#include "ServerSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace appserver {
+
+QString ServerSettings::settingsFilePath() const
+{
+    return QDir(dataDir).filePath(QStringLiteral("server.ini"));
+}
+
+QString ServerSettings::loadSettingsFile()
+{
+    const QString path = settingsFilePath();
+    if (initialRowsDir.isEmpty() && !seedDir.isEmpty())
+        initialRowsDir = QDir(seedDir).filePath(QStringLiteral("AccountSet"));
+    if (!QFileInfo::exists(path))
+        return {};
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("cannot read %1").arg(path);
+    ini.beginGroup(QStringLiteral("Server"));
+    applicationExeDownloadLink = ini.value(QStringLiteral("ApplicationExeDownloadLink"), applicationExeDownloadLink).toString();
+    initialEmployeePassword = ini.value(QStringLiteral("InitialEmployeePassword"), initialEmployeePassword).toString();
+    adminPasswordHash = ini.value(QStringLiteral("AdminPasswordHash"), adminPasswordHash).toString();
+    initialRowsDir = ini.value(QStringLiteral("InitialRowsDir"), initialRowsDir).toString();
+    workerThreads = qBound(1, ini.value(QStringLiteral("WorkerThreads"), workerThreads).toInt(), 256);
+    maxConnections = qBound(1, ini.value(QStringLiteral("MaxConnections"), maxConnections).toInt(), 100000);
+    const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), qint64(maxFrameBytes)).toLongLong();
+    maxFrameBytes = quint32(qBound<qint64>(1024, maxFrame, 0xffffffffLL));
+    readTimeoutMs = qMax(100, ini.value(QStringLiteral("ReadTimeoutMs"), readTimeoutMs).toInt());
+    writeTimeoutMs = qMax(100, ini.value(QStringLiteral("WriteTimeoutMs"), writeTimeoutMs).toInt());
+    idleTimeoutMs = qMax(1000, ini.value(QStringLiteral("IdleTimeoutMs"), idleTimeoutMs).toInt());
+    return {};
+}
+
+} // namespace appserver

@@ -1,0 +1,168 @@
+#include "AccountSets.h"
+
+#include "schema/SchemaBuilder.h"
+#include "security/Secrets.h"
+
+#include "core/DataSet.h"
+
+namespace appserver {
+
+namespace {
+
+const QString NameEmpty = QStringLiteral("【账套】不能为空。");
+const QString NameTooLong = QStringLiteral("【账套】长度不能大于 8。");
+const QString NameFirstChar = QStringLiteral("【账套】要以字母开头。");
+const QString NameChars = QStringLiteral("【账套】只允许字母和数字。");
+const QString NameTaken = QStringLiteral("【账套】已经存在。");
+const QString NameUnknown = QStringLiteral("【账套】不存在。");
+const QString PasswordWrong = QStringLiteral("【密码】不正确。");
+const QString AdminPasswordWrong = QStringLiteral("【管理密码】不正确。");
+const QString EmployeeUnknown = QStringLiteral("【员工】不存在。");
+const QString EmployeeCannotLogin = QStringLiteral("该员工不能登陆系统。");
+const QString EmployeeStopped = QStringLiteral("该账号已经被停用。");
+
+bool isAsciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+} // namespace
+
+QString AccountSets::normalisedName(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+QString AccountSets::nameError(const QString &normalised, bool allowTestSuffix)
+{
+    QString base = normalised;
+    if (allowTestSuffix && isTestName(base))
+        base.chop(TestSuffix.size());
+    if (base.isEmpty())
+        return NameEmpty;
+    if (base.size() > MaxNameLength)
+        return NameTooLong;
+    if (!isAsciiLetter(base.front()) && base.front() != QLatin1Char('_'))
+        return NameFirstChar;
+    for (QChar c : base)
+        if (!isAsciiLetter(c) && !isAsciiDigit(c))
+            return NameChars;
+    return {};
+}
+
+bool AccountSets::passwordMatches(const store::AccountSetRecord &record, const QString &password) const
+{
+    // Test account sets open with an empty password.
+    if (isTestName(record.name) && password.isEmpty())
+        return true;
+    return security::verifyPassword(record.passwordHash, password);
+}
+
+AccountSets::Checked AccountSets::check(const QString &name, const QString &password)
+{
+    const auto record = m_store.system().accountSetByName(normalisedName(name));
+    if (!record)
+        return {NameUnknown, 0, {}};
+    if (!passwordMatches(*record, password))
+        return {PasswordWrong, 0, {}};
+    return {QString(), record->code, m_sessions.open(record->code, record->name)};
+}
+
+QString AccountSets::create(const QString &adminPassword, const QString &name, QString &password,
+                            const QString &contactInformation, const QString &channelOfHearingAbout)
+{
+    const bool admin = !adminPassword.isEmpty();
+    if (admin && !security::verifyPassword(m_settings.adminPasswordHash, adminPassword))
+        return AdminPasswordWrong;
+    const QString normalised = normalisedName(name);
+    if (const QString error = nameError(normalised, admin); !error.isEmpty())
+        return error;
+    if (m_store.system().accountSetByName(normalised))
+        return NameTaken;
+    if (password.isEmpty() && !isTestName(normalised))
+        password = security::randomPassword(12);
+
+    store::AccountSetRecord record;
+    record.name = normalised;
+    record.passwordHash = security::hashPassword(password, m_settings.hashCost);
+    record.contactInformation = contactInformation.left(1000);
+    record.channelOfHearingAbout = channelOfHearingAbout.left(1000);
+    record.createDate = QDateTime::currentDateTime();
+    do
+        record.code = security::newAccountSetCode();
+    while (m_store.system().accountSetByCode(record.code));
+    // The register entry reserves the name; losing a race with the same name means it exists.
+    if (!m_store.system().insertAccountSet(record))
+        return NameTaken;
+    try {
+        schema::SchemaBuilder builder(m_systemData);
+        builder.setInitialRowsFolder(m_settings.initialRowsDir);
+        schema::SystemEmployee employee;
+        employee.passwordHash = security::hashPassword(m_settings.initialEmployeePassword, m_settings.hashCost);
+        m_store.createAccountSetDatabase(record, builder.build(employee));
+    } catch (...) {
+        m_store.system().removeAccountSet(record.code);
+        throw;
+    }
+    return {};
+}
+
+bool AccountSets::modifyPassword(const QString &name, const QString &oldPassword, const QString &newPassword)
+{
+    const auto record = m_store.system().accountSetByName(normalisedName(name));
+    if (!record || !passwordMatches(*record, oldPassword))
+        return false;
+    if (newPassword.isEmpty() && !isTestName(record->name))
+        return false;
+    m_store.system().setAccountSetPasswordHash(record->code, security::hashPassword(newPassword, m_settings.hashCost));
+    m_sessions.closeAccountSet(record->code);
+    return true;
+}
+
+QString AccountSets::testList()
+{
+    QStringList tests;
+    for (const QString &name : m_store.system().accountSetNames())
+        if (isTestName(name))
+            tests << name;
+    return tests.join(QLatin1Char(','));
+}
+
+QByteArray AccountSets::infoPacket(qint64 code)
+{
+    const auto record = byCode(code);
+    if (!record)
+        return {};
+    core::DataSet ds;
+    ds.addField(QStringLiteral("UserDatabaseCode"), core::FieldKind::LargeInt);
+    ds.addField(QStringLiteral("UserDatabaseName"), core::FieldKind::WideString, 255);
+    ds.addField(QStringLiteral("ContactInformation"), core::FieldKind::WideString, 1000);
+    ds.addField(QStringLiteral("ChannelOfHearingAbout"), core::FieldKind::WideString, 1000);
+    ds.addField(QStringLiteral("CreateDate"), core::FieldKind::DateTime);
+    ds.addField(QStringLiteral("ShelfLifeEnabled"), core::FieldKind::Boolean);
+    ds.addField(QStringLiteral("ManufacturingEnabled"), core::FieldKind::Boolean);
+    ds.addField(QStringLiteral("UniqueCodeEnabled"), core::FieldKind::Boolean);
+    ds.createDataSet();
+    ds.appendRowUnlogged({core::Value(record->code), core::Value(record->name), core::Value(record->contactInformation),
+                          core::Value(record->channelOfHearingAbout), core::Value(record->createDate),
+                          core::Value(record->shelfLifeEnabled), core::Value(record->manufacturingEnabled), core::Value(true)});
+    return ds.toPacket();
+}
+
+QString AccountSets::employeeLogin(const QByteArray &token, const Session &session, qint64 employeeNo, const QString &password)
+{
+    const auto record = byCode(session.accountSetCode);
+    if (!record)
+        return NameUnknown;
+    const auto employee = m_store.accountSet(*record)->employee(employeeNo);
+    if (!employee)
+        return EmployeeUnknown;
+    if (!employee->canLogin)
+        return EmployeeCannotLogin;
+    if (!security::verifyPassword(employee->passwordHash, password))
+        return PasswordWrong;
+    if (employee->stopped)
+        return EmployeeStopped;
+    m_sessions.bindEmployee(token, employee->employeeNo, employee->system);
+    return {};
+}
+
+} // namespace appserver

@@ -1,0 +1,61 @@
+#pragma once
+// Account sets: creating them (name rules, code, password hash, database), checking their passwords
+// (which opens a session), changing passwords, and the employee login on a session.
+#include "ServerSettings.h"
+#include "session/Sessions.h"
+#include "store/Store.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace appserver {
+
+class SystemData;
+
+class AccountSets final {
+public:
+    AccountSets(store::Store &store, const SystemData &systemData, Sessions &sessions, const ServerSettings &settings)
+        : m_store(store), m_systemData(systemData), m_sessions(sessions), m_settings(settings) {}
+
+    static inline const QString TestSuffix = QStringLiteral("_test");
+    static constexpr int MaxNameLength = 8;
+
+    // Trimmed and in lower case, as the client sends and stores names.
+    static QString normalisedName(const QString &name);
+    static bool isTestName(const QString &normalised) { return normalised.endsWith(TestSuffix); }
+    // The rules for a new name: not empty, at most 8 characters, a letter first, letters and digits only
+    // (ASCII: the name is also a database name). With allowTestSuffix the rules apply to the part before
+    // a trailing "_test". Returns the message for the user, or "".
+    static QString nameError(const QString &normalised, bool allowTestSuffix);
+
+    struct Checked {
+        QString error;       // "" = accepted
+        qint64 code = 0;
+        QByteArray token;
+    };
+    Checked check(const QString &name, const QString &password);
+
+    // Creates the account set. adminPassword unlocks "_test" names; an empty password (outside test
+    // sets) is replaced by a generated one that comes back in `password`. Returns "" or the message.
+    QString create(const QString &adminPassword, const QString &name, QString &password,
+                   const QString &contactInformation, const QString &channelOfHearingAbout);
+    bool modifyPassword(const QString &name, const QString &oldPassword, const QString &newPassword);
+    QString testList();   // comma-separated names of the test account sets
+
+    std::optional<store::AccountSetRecord> byCode(qint64 code) { return m_store.system().accountSetByCode(code); }
+    // The account set's record as an uncompressed packet of one row.
+    QByteArray infoPacket(qint64 code);
+
+    // Checks the employee's password on the server and binds the session to the employee. "" or the message.
+    QString employeeLogin(const QByteArray &token, const Session &session, qint64 employeeNo, const QString &password);
+
+private:
+    bool passwordMatches(const store::AccountSetRecord &record, const QString &password) const;
+
+    store::Store &m_store;
+    const SystemData &m_systemData;
+    Sessions &m_sessions;
+    const ServerSettings &m_settings;
+};
+
+} // namespace appserver

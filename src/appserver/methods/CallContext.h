@@ -1,0 +1,78 @@
+#pragma once
+// What a method implementation sees of one call: its parameters by position, var parameters to write
+// back, the result, the caller's session and the server's services.
+#include "session/Sessions.h"
+
+#include "rpc/Errors.h"
+#include "rpc/MethodCatalogue.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace appserver {
+
+class AccountSets;
+class SystemData;
+struct ServerSettings;
+namespace store {
+class Store;
+}
+
+struct AppServices {
+    store::Store &store;
+    const SystemData &systemData;
+    Sessions &sessions;
+    AccountSets &accountSets;
+    const ServerSettings &settings;
+};
+
+class CallContext final {
+public:
+    CallContext(AppServices &services, const rpc::MethodSpec &method, std::vector<rpc::WireValue> &params,
+                const QByteArray &token, std::optional<Session> session)
+        : services(services), method(method), m_params(params), m_token(token), m_session(std::move(session)) {}
+
+    AppServices &services;
+    const rpc::MethodSpec &method;
+
+    const rpc::WireValue &param(int index) const { return m_params.at(size_t(index)); }
+    QString string(int index) const { return param(index).toString(); }
+    qint32 int32(int index) const { return param(index).toInt32(); }
+    qint64 int64(int index) const { return param(index).toInt64(); }
+    bool boolean(int index) const { return param(index).toBool(); }
+    // Replaces a var parameter's value; the caller reads it back.
+    void setVar(int index, rpc::WireValue value);
+    void setResult(rpc::WireValue value) { m_result = std::move(value); }
+    const rpc::WireValue &result() const { return m_result; }
+
+    // The session of the call (checked against intCode already when the method has one).
+    const std::optional<Session> &session() const { return m_session; }
+    const QByteArray &token() const { return m_token; }
+    // A new token for the client to use from now on.
+    void issueToken(const QByteArray &token) { m_issuedToken = token; }
+    const QByteArray &issuedToken() const { return m_issuedToken; }
+
+    // Account-set name for the call's log line (never a secret).
+    void setLogAccountSet(const QString &name) { m_logAccountSet = name; }
+    const QString &logAccountSet() const { return m_logAccountSet; }
+
+private:
+    std::vector<rpc::WireValue> &m_params;
+    QByteArray m_token;
+    std::optional<Session> m_session;
+    rpc::WireValue m_result;
+    QByteArray m_issuedToken;
+    QString m_logAccountSet;
+};
+
+// A refusal that reaches the client as an error of the given class.
+class CallError final : public rpc::Error {
+public:
+    CallError(const char *errorClass, const QString &message) : rpc::Error(message), errorClass(QLatin1String(errorClass)) {}
+    QString errorClass;
+};
+
+using MethodHandler = std::function<void(CallContext &)>;
+
+} // namespace appserver

@@ -1,0 +1,100 @@
+#include "Dispatcher.h"
+
+#include "net/Log.h"
+
+#include <QElapsedTimer>
+
+namespace appserver {
+
+namespace {
+
+void checkParams(const rpc::MethodSpec &method, const std::vector<rpc::WireValue> &params)
+{
+    if (params.size() != method.params.size())
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("%1 takes %2 parameters, the call sent %3")
+                                                         .arg(method.name).arg(method.params.size()).arg(params.size()));
+    for (size_t i = 0; i < params.size(); ++i) {
+        const rpc::WireKind sent = params[i].kind();
+        const rpc::ParamSpec &spec = method.params[i];
+        if (sent != spec.kind && sent != rpc::WireKind::Null)
+            throw CallError(rpc::errorclass::BadRequest, QStringLiteral("parameter %1 (%2) of %3 must be %4, the call sent %5")
+                                                             .arg(i).arg(spec.name, method.name, rpc::wireKindName(spec.kind), rpc::wireKindName(sent)));
+    }
+}
+
+// Methods that name an account set by intCode run only on a session of that account set.
+void checkSession(const rpc::MethodSpec &method, const std::vector<rpc::WireValue> &params, const std::optional<Session> &session)
+{
+    const int codeIndex = method.codeIndex();
+    if (codeIndex < 0)
+        return;
+    if (!session)
+        throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("no session: check the account set's password first"));
+    if (session->accountSetCode != params[size_t(codeIndex)].toInt64())
+        throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("this session belongs to another account set"));
+}
+
+QByteArray errorFrame(const QString &errorClass, const QString &message, QString &outcome)
+{
+    outcome = errorClass + QLatin1String(": ") + message;
+    return rpc::encodeError({errorClass, message});
+}
+
+} // namespace
+
+QByteArray Dispatcher::handle(rpc::Request request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString name = rpc::methodNameOfCommand(request.command);
+    const rpc::MethodSpec *method = name.isEmpty() ? nullptr : rpc::findMethod(name);
+    QString accountSet = QStringLiteral("-");
+    QString outcome = QStringLiteral("ok");
+    QByteArray answer;
+    if (!method) {
+        answer = errorFrame(QLatin1String(rpc::errorclass::UnknownMethod),
+                            QStringLiteral("unknown method: %1").arg(request.command.left(200)), outcome);
+    } else {
+        try {
+            answer = run(*method, request, accountSet);
+        } catch (const CallError &e) {
+            answer = errorFrame(e.errorClass, e.message(), outcome);
+        } catch (const std::exception &e) {
+            answer = errorFrame(QLatin1String(rpc::errorclass::ServerError),
+                                QStringLiteral("%1 failed: %2").arg(method->name, QString::fromUtf8(e.what())), outcome);
+        }
+    }
+    if (m_logCalls)
+        log::info(QStringLiteral("call %1 account=%2 %3 ms %4")
+                      .arg(method ? method->name : QStringLiteral("?"), accountSet)
+                      .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
+                      .arg(outcome));
+    return answer;
+}
+
+QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request, QString &accountSet)
+{
+    const std::optional<Session> session = m_services.sessions.find(request.sessionToken);
+    if (session)
+        accountSet = session->accountSetName;
+    checkParams(method, request.params);
+    checkSession(method, request.params, session);
+    const MethodHandler *handler = m_registry.find(method.name);
+    if (!handler)
+        throw CallError(rpc::errorclass::NotImplemented, QStringLiteral("method not implemented: %1").arg(method.name));
+
+    CallContext call(m_services, method, request.params, request.sessionToken, session);
+    (*handler)(call);
+    if (!call.logAccountSet().isEmpty())
+        accountSet = call.logAccountSet();
+
+    rpc::Response response;
+    response.sessionToken = call.issuedToken();
+    for (size_t i = 0; i < method.params.size(); ++i)
+        if (method.params[i].isVar)
+            response.vars.push_back({quint16(i), request.params[i]});
+    response.result = call.result();
+    return rpc::encodeResponse(response);
+}
+
+} // namespace appserver

@@ -1,0 +1,45 @@
+#include "MethodRegistry.h"
+
+#include <stdexcept>
+
+namespace appserver {
+
+void CallContext::setVar(int index, rpc::WireValue value)
+{
+    if (!method.params.at(size_t(index)).isVar)
+        throw std::logic_error("setVar on a parameter that is not var");
+    m_params[size_t(index)] = std::move(value);
+}
+
+MethodRegistry MethodRegistry::standard()
+{
+    MethodRegistry registry;
+    registerServiceMethods(registry);
+    registerAccountSetMethods(registry);
+    registerSystemDataMethods(registry);
+    return registry;
+}
+
+void MethodRegistry::add(const QString &name, MethodHandler handler)
+{
+    if (!rpc::findMethod(name))
+        throw std::logic_error("not a method of the catalogue: " + name.toStdString());
+    m_handlers.insert(name, std::move(handler));
+}
+
+const MethodHandler *MethodRegistry::find(const QString &name) const
+{
+    const auto it = m_handlers.constFind(name);
+    return it == m_handlers.constEnd() ? nullptr : &*it;
+}
+
+QStringList MethodRegistry::unimplemented() const
+{
+    QStringList names;
+    for (const rpc::MethodSpec &m : rpc::methodCatalogue())
+        if (!m_handlers.contains(m.name))
+            names << m.name;
+    return names;
+}
+
+} // namespace appserver

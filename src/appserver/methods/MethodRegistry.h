@@ -1,0 +1,30 @@
+#pragma once
+// Maps every method of the catalogue to its implementation. A method without one answers
+// "method not implemented: NAME".
+#include "CallContext.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace appserver {
+
+class MethodRegistry final {
+public:
+    // With every method the server implements today.
+    static MethodRegistry standard();
+
+    // Throws std::logic_error for a name that is not in the catalogue.
+    void add(const QString &name, MethodHandler handler);
+    const MethodHandler *find(const QString &name) const;
+    QStringList unimplemented() const;   // catalogue order
+
+private:
+    QHash<QString, MethodHandler> m_handlers;
+};
+
+// The method groups; each registers its own.
+void registerServiceMethods(MethodRegistry &registry);
+void registerAccountSetMethods(MethodRegistry &registry);
+void registerSystemDataMethods(MethodRegistry &registry);
+
+} // namespace appserver

@@ -1,0 +1,274 @@
+#include "Listener.h"
+
+#include "Log.h"
+
+#include "rpc/FrameIo.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace appserver::net {
+
+namespace {
+
+qint64 nowMs()
+{
+    static const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+    return clock.elapsed();
+}
+
+QString peerName(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return QStringLiteral("?");
+    char host[NI_MAXHOST], port[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<sockaddr *>(&addr), len, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return QStringLiteral("?");
+    return QStringLiteral("%1:%2").arg(QString::fromLatin1(host), QString::fromLatin1(port));
+}
+
+rpc::Socket bindListening(const QString &address, quint16 port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo *list = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    const int rc = ::getaddrinfo(address.isEmpty() ? nullptr : address.toUtf8().constData(), service.constData(), &hints, &list);
+    if (rc != 0)
+        throw std::runtime_error(QStringLiteral("cannot resolve listen address %1: %2").arg(address, QString::fromLocal8Bit(gai_strerror(rc))).toStdString());
+    int lastError = 0;
+    for (const addrinfo *ai = list; ai; ai = ai->ai_next) {
+        rpc::Socket s(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol));
+        if (!s.isOpen()) {
+            lastError = errno;
+            continue;
+        }
+        const int one = 1;
+        ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(s.fd(), ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(s.fd(), 128) == 0) {
+            ::freeaddrinfo(list);
+            return s;
+        }
+        lastError = errno;
+    }
+    ::freeaddrinfo(list);
+    throw std::runtime_error(QStringLiteral("cannot listen on %1 port %2: %3%4")
+                                 .arg(address).arg(port).arg(QString::fromLocal8Bit(std::strerror(lastError)))
+                                 .arg(lastError == EACCES ? QStringLiteral(" (ports below 1024 need privileges; use --port)") : QString())
+                                 .toStdString());
+}
+
+quint16 boundPort(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in *>(&addr)->sin_port);
+}
+
+} // namespace
+
+Listener::Listener(ListenerOptions options, Handler handler) : m_options(std::move(options)), m_handler(std::move(handler)) {}
+
+Listener::~Listener()
+{
+    stop();
+}
+
+void Listener::start()
+{
+    m_listenSocket = bindListening(m_options.address, m_options.port);
+    m_port = boundPort(m_listenSocket.fd());
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("cannot create the wake-up pipe");
+    m_wakeRead = pipeFds[0];
+    m_wakeWrite = pipeFds[1];
+    m_stopping = false;
+    m_poller = std::thread(&Listener::pollLoop, this);
+    for (int i = 0; i < qMax(1, m_options.workers); ++i)
+        m_workers.emplace_back(&Listener::workerLoop, this);
+}
+
+void Listener::stop()
+{
+    if (!m_poller.joinable())
+        return;
+    m_stopping = true;
+    wake();
+    m_workReady.notify_all();
+    m_poller.join();
+    for (std::thread &w : m_workers)
+        w.join();
+    m_workers.clear();
+    for (Connection &c : m_work)
+        close(c);
+    m_work.clear();
+    for (Connection &c : m_returned)
+        close(c);
+    m_returned.clear();
+    m_listenSocket.close();
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+    m_wakeRead = m_wakeWrite = -1;
+}
+
+void Listener::wake()
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeWrite, &b, 1);
+}
+
+void Listener::close(Connection &connection)
+{
+    if (connection.socket.isOpen()) {
+        connection.socket.close();
+        --m_open;
+    }
+}
+
+void Listener::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenSocket.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                log::warning(QStringLiteral("accept failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        Connection c{rpc::Socket(fd), peerName(fd), nowMs()};
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (m_open.load() >= m_options.maxConnections) {
+            log::warning(QStringLiteral("refusing %1: %2 connections are open").arg(c.peer).arg(m_open.load()));
+            try {
+                c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::ServerBusy),
+                                                    QStringLiteral("the server is busy; try again later")}), 200);
+            } catch (const rpc::Error &) {
+                // the peer is gone already
+            }
+            continue;
+        }
+        ++m_open;
+        m_idle.push_back(std::move(c));
+    }
+}
+
+void Listener::pollLoop()
+{
+    std::vector<pollfd> fds;
+    while (!m_stopping) {
+        {
+            std::lock_guard lock(m_mutex);
+            for (Connection &c : m_returned) {
+                c.idleSince = nowMs();
+                m_idle.push_back(std::move(c));
+            }
+            m_returned.clear();
+        }
+        fds.clear();
+        fds.push_back({m_wakeRead, POLLIN, 0});
+        fds.push_back({m_listenSocket.fd(), POLLIN, 0});
+        for (const Connection &c : m_idle)
+            fds.push_back({c.socket.fd(), POLLIN, 0});
+        const int rc = ::poll(fds.data(), nfds_t(fds.size()), 1000);
+        if (rc < 0 && errno != EINTR) {
+            log::error(QStringLiteral("poll failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            break;
+        }
+        if (fds[0].revents) {
+            char buffer[64];
+            while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
+            }
+        }
+        // Readable idle connections go to the workers; expired ones are closed.
+        const qint64 now = nowMs();
+        std::vector<Connection> stillIdle;
+        for (size_t i = 0; i < m_idle.size(); ++i) {
+            Connection &c = m_idle[i];
+            if (rc > 0 && fds[i + 2].revents) {
+                std::lock_guard lock(m_mutex);
+                m_work.push_back(std::move(c));
+                m_workReady.notify_one();
+            } else if (now - c.idleSince > m_options.idleTimeoutMs) {
+                close(c);
+            } else {
+                stillIdle.push_back(std::move(c));
+            }
+        }
+        m_idle = std::move(stillIdle);
+        if (rc > 0 && fds[1].revents)
+            acceptAll();
+    }
+    for (Connection &c : m_idle)
+        close(c);
+    m_idle.clear();
+}
+
+void Listener::workerLoop()
+{
+    for (;;) {
+        Connection c;
+        {
+            std::unique_lock lock(m_mutex);
+            m_workReady.wait(lock, [this] { return m_stopping || !m_work.empty(); });
+            if (m_stopping)
+                return;
+            c = std::move(m_work.front());
+            m_work.pop_front();
+        }
+        serve(std::move(c));
+    }
+}
+
+void Listener::serve(Connection c)
+{
+    try {
+        std::optional<rpc::RawFrame> frame = rpc::readFrame(c.socket, m_options.maxFrameBytes, m_options.readTimeoutMs, m_options.readTimeoutMs);
+        if (!frame) {
+            close(c);
+            return;
+        }
+        if (frame->header.type != rpc::FrameType::Request)
+            throw rpc::ProtocolError(QStringLiteral("a client may send only request frames"));
+        const QByteArray answer = m_handler(rpc::decodeRequest(frame->payload));
+        c.socket.writeAll(answer, m_options.writeTimeoutMs);
+    } catch (const rpc::ProtocolError &e) {
+        log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+        try {
+            c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::Protocol), e.message()}), 200);
+        } catch (const rpc::Error &) {
+            // best effort only
+        }
+        close(c);
+        return;
+    } catch (const rpc::TransportError &e) {
+        log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+        close(c);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_returned.push_back(std::move(c));
+    wake();
+}
+
+} // namespace appserver::net

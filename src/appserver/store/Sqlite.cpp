@@ -1,0 +1,223 @@
+#include "Sqlite.h"
+
+#include <sqlite3.h>
+
+namespace appserver::store {
+
+namespace {
+
+QString messageOf(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(path)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? messageOf(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw StoreError(QStringLiteral("cannot open database %1: %2").arg(path, message));
+    }
+    sqlite3_busy_timeout(m_db, 10000);
+    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::exec(const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw StoreError(QStringLiteral("%1 (in %2)").arg(message, m_path));
+    }
+}
+
+SqliteStatement SqliteConnection::prepare(const QString &sql)
+{
+    return SqliteStatement(*this, sql);
+}
+
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sql) : m_connection(&connection)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        throw StoreError(QStringLiteral("%1 (preparing %2)").arg(messageOf(connection.handle()), sql.left(200)));
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_connection(other.m_connection), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        throw StoreError(messageOf(m_connection->handle()));
+}
+
+SqliteStatement &SqliteStatement::bindText(int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindInt(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &bytes)
+{
+    check(sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bind(int index, const core::Value &value)
+{
+    const auto &s = value.storage();
+    if (std::holds_alternative<std::monostate>(s))
+        return bindNull(index);
+    if (const auto *b = std::get_if<bool>(&s))
+        return bindInt(index, *b ? 1 : 0);
+    if (const auto *i = std::get_if<qint64>(&s))
+        return bindInt(index, *i);
+    if (const auto *d = std::get_if<double>(&s)) {
+        check(sqlite3_bind_double(m_stmt, index, *d));
+        return *this;
+    }
+    if (const auto *bytes = std::get_if<QByteArray>(&s))
+        return bindBlob(index, *bytes);
+    if (const auto *dt = std::get_if<QDateTime>(&s))
+        return bindText(index, dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return bindText(index, value.toString());   // text, currency, date, time in their process text form
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw StoreError(messageOf(m_connection->handle()));
+}
+
+void SqliteStatement::run()
+{
+    while (step()) {
+    }
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+qint64 SqliteStatement::intAt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+QString SqliteStatement::textAt(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QByteArray SqliteStatement::blobAt(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
+{
+    m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (!m_done) {
+        try {
+            m_connection.exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError &) {
+            // the failure that brought us here is the one to report
+        }
+    }
+}
+
+void SqliteTransaction::commit()
+{
+    m_connection.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+SqlitePool::Lease::~Lease()
+{
+    if (m_connection)
+        m_pool->giveBack(std::move(m_connection));
+}
+
+SqlitePool::Lease SqlitePool::acquire(const QString &path, bool create)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_idle.find(path.toStdString());
+        if (it != m_idle.end() && !it->second.empty()) {
+            auto connection = std::move(it->second.back());
+            it->second.pop_back();
+            return Lease(*this, std::move(connection));
+        }
+    }
+    return Lease(*this, std::make_unique<SqliteConnection>(path, create));
+}
+
+void SqlitePool::giveBack(std::unique_ptr<SqliteConnection> connection)
+{
+    if (sqlite3_get_autocommit(connection->handle()) == 0)
+        return;   // a transaction was left open: do not reuse the connection
+    std::lock_guard lock(m_mutex);
+    auto &idle = m_idle[connection->path().toStdString()];
+    if (int(idle.size()) < m_idlePerFile)
+        idle.push_back(std::move(connection));
+}
+
+void SqlitePool::forget(const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    m_idle.erase(path.toStdString());
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace appserver::store
