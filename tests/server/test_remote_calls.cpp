@@ -6,6 +6,7 @@
 
 #include "server/uClientDataConnection.h"
 #include "server/uInterfaceHints.h"
+#include "server/uModuleData.h"
 #include "server/uRemoteCalls.h"
 
 #include "core/DataSet.h"
@@ -400,6 +401,43 @@ TEST_F(RemoteCalls, DeleteBaseDataSendsTheLoggedInEmployee)
     EXPECT_EQ(server::frmBaseClientDataConnection()->LoginEmployeeNo, 6);
     EXPECT_EQ(server::DeleteBaseData(10001, "17"), 0);
     EXPECT_EQ(fake.calls().back().params[2].toString(), "17");
+}
+
+// ---- the generic module data operations
+
+TEST_F(RemoteCalls, TableDataKeepsTheFilterSqlDataSwitchesItOff)
+{
+    fake.on("InterfaceGetModuleTableData", [](FakeCall &) { return W::packet(goodsPacket(3)); });
+    fake.on("InterfaceGetModuleSqlData", [](FakeCall &call) {
+        EXPECT_EQ(call.params[3].toString(), "a.GoodsNo>0");   // condition before group-by on the wire
+        EXPECT_EQ(call.params[4].toString(), "GoodsName");
+        return W::packet(goodsPacket(3));
+    });
+    core::DataSet ds;
+    ASSERT_TRUE(server::GetModuleTableData(ds, 10001, ""));
+    ASSERT_EQ(ds.setFilterText("GoodsNo > 1"), "");
+    ds.setFiltered(true);
+    ds.setIndexFieldNames("GoodsName");
+    ASSERT_TRUE(server::GetModuleTableData(ds, 10001, ""));
+    EXPECT_TRUE(ds.isFiltered());
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.indexName(), "");
+    ASSERT_TRUE(server::GetModuleSqlData(ds, 10001, 1, "GoodsName", "a.GoodsNo>0"));
+    EXPECT_FALSE(ds.isFiltered());
+    EXPECT_EQ(ds.recordCount(), 3);
+}
+
+TEST_F(RemoteCalls, ApplyModuleUpdatesGivesHintText)
+{
+    fake.on("ServerApplyUpdates", [](FakeCall &call) { return W::int32(call.params[2].toInt32() == 1 ? 0 : NoInventoryHint); });
+    fake.on("ServerGetSystemParameter", [](FakeCall &call) { return W::string(call.params[1].toString() + "=on"); });
+    core::DataSet ds;
+    ASSERT_TRUE(ds.loadPacket(core::unwrapPacket(goodsPacket(1), nullptr)).isEmpty());
+    ds.edit();
+    ds.fieldByName("GoodsName").setValue(QString("x"));
+    EXPECT_EQ(server::ApplyModuleUpdates(ds, 10001, 1), "");
+    EXPECT_EQ(server::ApplyModuleUpdates(ds, 10001, 2), "库存不足。");
+    EXPECT_EQ(server::GetSystemParameter("ShelfLife"), "ShelfLife=on");
 }
 
 // ---- D: silent code
