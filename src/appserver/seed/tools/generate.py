@@ -199,6 +199,118 @@ def statement(m, fields, joins, table, alias):
     return "select " + ",".join(cols) + "\r\n from " + src + "".join("\r\n " + j for j in joins)
 
 
+# ---------------------------------------------------------------- order statements
+# The standard fields come from the templates when the metadata loads; the statements join their names here.
+MATERIAL_USES = {"Material", "PurchasedMaterial", "SelfMadeMaterial", "OutsourcingMaterial", "SemiMadeMaterial"}
+PARTY = {"SupplierNo": ("Supplier", "SupplierNo", ("SupplierCode", "SupplierName")),
+         "CustomerNo": ("Customer", "CustomerNo", ("CustomerCode", "CustomerName")),
+         "WarehouseNo": ("Warehouse", "WarehouseNo", ("WarehouseName",)),
+         "MaterialWarehouseNo": ("MaterialWarehouse", "MaterialWarehouseNo", ("MaterialWarehouseName",))}
+
+
+def parent_of(m):
+    p = m.prop("ParentModuleNo")
+    return next((x for x in MODULES if x.no == p), None) if p else None
+
+
+def is_return(m):
+    p = parent_of(m)
+    inv = m.prop("UpdateInventoryFlag", 0)
+    return bool(p and inv and p.prop("UpdateInventoryFlag", 0) == -inv and
+                p.prop("ModuleUseTypeCode") == m.prop("ModuleUseTypeCode") and m.prop("PrefFieldName") != "Finish")
+
+
+def template_warehouse_key(m):
+    """The warehouse column the order template gives a stock-moving document, or None."""
+    if not m.prop("UpdateInventoryFlag") or (is_return(m) and not m.prop("UnfinishedParentReportModuleNo")):
+        return None
+    use = m.prop("ModuleUseTypeCode")
+    return "WarehouseNo" if use == "Goods" else "MaterialWarehouseNo" if use in MATERIAL_USES else None
+
+
+def party_keys(m):
+    """Party key columns of a document head: stored ones, the template warehouse, and those copied from the
+    parent for payments, invoices and returns."""
+    keys = [fl.name for fl in m.fields if fl.use in ("SupplierNo", "CustomerNo") or fl.name in PARTY]
+    wh = template_warehouse_key(m)
+    if wh and wh not in keys:
+        keys.append(wh)
+    p = parent_of(m)
+    if p and (m.prop("ModuleUseTypeCode") in ("Account", "Invoice") or is_return(m)):
+        for k in party_keys(p):
+            if k not in keys:
+                keys.append(k)
+    return keys
+
+
+def order_master_joins(m):
+    stored = {fl.name for fl in m.fields}
+    cols, joins = [], []
+    for key in party_keys(m):
+        if key in stored or key not in PARTY:
+            continue
+        table, pk, names = PARTY[key]
+        alias = "p_" + key
+        joins.append("left join %s %s on a.%s=%s.%s" % (table, alias, key, alias, pk))
+        cols += ["%s.%s" % (alias, n) for n in names]
+    for key, name in (("DepartmentNo", "DepartmentName"), ("EmployeeNo", "EmployeeName"), ("CreatorNo", "CreatorName"),
+                      ("EditorNo", "EditorName"), ("AuditorNo", "AuditorName")):
+        prefixed = m.prop("PrefFieldName", "") + key
+        alias = "e_" + key
+        table, pk, col = ("Department", "DepartmentNo", "DepartmentName") if key == "DepartmentNo" else \
+            ("Employee", "EmployeeNo", "EmployeeName")
+        joins.append("left join %s %s on a.%s=%s.%s" % (table, alias, prefixed, alias, pk))
+        cols.append("%s.%s" % (alias, col) + ("" if col == name else " as " + name))
+    return cols, joins
+
+
+def order_detail_joins(m):
+    use = m.prop("ModuleUseTypeCode")
+    cols, joins = [], []
+    if use == "Goods":
+        joins += ["left join GoodsSKU u on b.GoodsNo=u.GoodsNo and b.ColorNo=u.ColorNo and b.SizeNo=u.SizeNo",
+                  "left join Goods g on b.GoodsNo=g.GoodsNo", "left join Color c on b.ColorNo=c.ColorNo",
+                  "left join Size s on b.SizeNo=s.SizeNo"]
+        cols += ["u.SKU", "g.GoodsCode", "g.GoodsName", "g.UniqueCodeEnabled", "g.ShelfLifeEnabled", "g.ShelfLifeDays",
+                 "c.ColorName", "s.SizeName"]
+    elif use in MATERIAL_USES:
+        joins += ["left join Material i on b.MaterialNo=i.MaterialNo",
+                  "left join MaterialSourceType t on i.MaterialSourceTypeNo=t.MaterialSourceTypeNo"]
+        cols += ["i.MaterialCode", "i.MaterialName", "t.MaterialSourceTypeName", "i.Specification", "i.WasteRate"]
+    elif use in ("ManufactureProcess", "EmployeeManufactureProcess"):
+        joins.append("left join ManufactureProcess p on b.ManufactureProcessNo=p.ManufactureProcessNo")
+        cols += ["p.ManufactureProcessCode", "p.ManufactureProcessName"]
+    if use in ("EmployeeManufactureProcess", "EmployeeManufactureDuration"):
+        q = "ManufactureProcess" if use == "EmployeeManufactureProcess" else "Manufacture"
+        joins.append("left join Employee e on b.%sEmployeeNo=e.EmployeeNo" % q)
+        cols.append("e.EmployeeName as %sEmployeeName" % q)
+    elif use == "Account" and not m.prop("IsForeign"):
+        joins += ["left join Account ac on b.AccountNo=ac.AccountNo",
+                  "left join Employee h on b.PaymentHandlerNo=h.EmployeeNo"]
+        cols += ["ac.AccountName", "h.EmployeeName as PaymentHandlerName"]
+        if m.code == "frmTransferAccountOrder":
+            joins.append("left join Account ta on b.ToAccountNo=ta.AccountNo")
+            cols.append("ta.AccountName as ToAccountName")
+    elif use == "Invoice":
+        joins += ["left join InvoiceType it on b.InvoiceTypeNo=it.InvoiceTypeNo",
+                  "left join InvoiceCheckResultType ir on b.InvoiceCheckResultTypeNo=ir.InvoiceCheckResultTypeNo"]
+        cols += ["it.InvoiceTypeName", "ir.InvoiceCheckResultTypeName"]
+    return cols, joins
+
+
+def order_statement(m, table_no):
+    if table_no == 1:
+        fields, joins, table, alias = m.fields, m.joins1, m.table, "a"
+        extra_cols, extra_joins = order_master_joins(m)
+    else:
+        fields, joins, table, alias = m.detail_fields, m.joins2, m.detail, "b"
+        extra_cols, extra_joins = order_detail_joins(m)
+    base_text = statement(m, fields, joins, table, alias)
+    head, _, rest = base_text.partition("\r\n from ")
+    head += "".join("," + c for c in extra_cols)
+    return head + "\r\n from " + rest + "".join("\r\n " + j for j in extra_joins)
+
+
 MATERIAL_SOURCE_CODES = {"frmPurchasedMaterial", "frmSelfMadeMaterial", "frmOutsourcingMaterial",
                          "frmSemiMadeMaterial"}
 # base-data modules whose fields the loader builds from their owner (their joins are written here)
@@ -248,11 +360,13 @@ def sql_rows(m):
         st = composed_base_statement(m)
     else:
         st = statement(m, m.fields, m.joins1, m.table, "a")
+    if m.type == "Order":
+        st = order_statement(m, 1)
     rows.append({"ModuleNo": m.no, "TableNo": 1, "TableName": m.table, "SQLStatement": st,
                  "SQLCondition": m.cond or "", "Hint": ""})
     if m.type == "Order":
         rows.append({"ModuleNo": m.no, "TableNo": 2, "TableName": m.detail,
-                     "SQLStatement": statement(m, m.detail_fields, m.joins2, m.detail, "b"), "SQLCondition": "",
+                     "SQLStatement": order_statement(m, 2), "SQLCondition": "",
                      "Hint": ""})
     return rows
 

@@ -95,6 +95,8 @@ MAPS = {
         (27, 26, "Right", "frmReportMaterialInOutOrder", "R", dict(arrow=False)),
         (28, 7, "Left", "frmMrpOperationResult", "S", {}),
         (29, 19, "Left", "frmReportEmployeeManufacture", "T", dict(arrow=False)),
+        (30, 27, "Right", "frmReportGoodsManufactureOrderMaterial", "U", dict(arrow=False)),
+        (31, 26, "Down", "frmReportGoodsManufactureInOrder", "V", dict(arrow=False)),
     ],
     "frmMapPurchase": [
         (1, 0, "None", "frmSupplier", "1", dict(left=-336)),
@@ -123,6 +125,12 @@ MAPS = {
         (24, 16, "Left", "frmSupplierSaleMaterialPlanOrder", "O", dict(back=True)),
         (25, 24, "Down", "frmSupplierSaleMaterialOrder", "P", dict(arrow=False)),
         (26, 19, "Down", "frmPurchaseMaterialOrderInvoice", "Q", dict(arrow=False)),
+        (27, 14, "Down", "frmReportPurchaseReturnOrder", "R", dict(arrow=False)),
+        (28, 15, "Right", "frmReportSupplierSaleOrder", "S", dict(arrow=False)),
+        (29, 23, "Down", "frmReportPurchaseMaterialOrder", "T", dict(arrow=False)),
+        (30, 22, "Right", "frmReportPurchaseMaterialPlanOrder", "U", dict(arrow=False)),
+        (31, 30, "Down", "frmReportSupplierSaleMaterialOrder", "V", dict(arrow=False)),
+        (32, 25, "Down", "frmSupplierMaterialMapping", "W", dict(arrow=False)),
     ],
     "frmMapSale": [
         (1, 0, "None", "frmCustomer", "1", dict(left=-336)),
@@ -146,6 +154,10 @@ MAPS = {
         (19, 18, "Down", "frmReportSaleOrderPaymentUnfinished", "J", dict(arrow=False)),
         (20, 19, "Down", "frmReportCustomerPurchaseQuantityDifference", "K", dict(arrow=False)),
         (21, 18, "Up", "frmReportSalePlanOrder", "L", dict(arrow=False)),
+        (22, 20, "Down", "frmReportSaleReturnOrder", "M", dict(arrow=False)),
+        (23, 21, "Right", "frmReportCustomerPurchaseOrder", "N", dict(arrow=False)),
+        (24, 23, "Down", "frmReportCustomerPayment", "O", dict(arrow=False)),
+        (25, 17, "Right", "frmReportCustomerPointsExchangeDepositOrder", "P", dict(arrow=False)),
     ],
     "frmMapRetail": [
         (1, 0, "None", "frmCustomer", "1", dict(left=-112)),
@@ -157,6 +169,7 @@ MAPS = {
         (7, 3, "Up", "frmReportRetailOrder", "7", dict(arrow=False)),
         (8, 1, "Down", "frmCustomerDepositOrder", "8", {}),
         (9, 8, "Down", "frmCustomerPointsExchangeDepositOrder", "9", dict(arrow=False)),
+        (10, 7, "Right", "frmReportRetailReturnOrder", "A", dict(arrow=False)),
     ],
     "frmMapInventory": [
         (1, 0, "None", "frmWarehouse", "1", dict(left=-224)),
@@ -175,6 +188,10 @@ MAPS = {
         (14, 13, "Down", "frmInventoryStorageLocation", "E", dict(arrow=False)),
         (15, 14, "Down", "frmInventoryProductionDate", "F", dict(arrow=False)),
         (16, 1, "Up", "frmStorageLocation", "G", dict(arrow=False)),
+        (17, 8, "Right", "frmReportOtherInOutOrder", "H", dict(arrow=False)),
+        (18, 5, "Down", "frmReportCheckInventoryOrder", "I", dict(arrow=False)),
+        (19, 3, "Down", "frmReportAllocateOrder", "J", dict(arrow=False)),
+        (20, 16, "Right", "frmInventory", "K", dict(arrow=False)),
     ],
     "frmMapFinance": [
         (1, 0, "None", "frmAccount", "1", dict(left=-112)),
@@ -205,5 +222,6 @@ MAPS = {
         (12, 11, "Down", "frmExtractWebDataEnterprise", "C", dict(arrow=False)),
         (13, 11, "Up", "frmTaxRegionBureau", "D", dict(arrow=False)),
         (14, 7, "Down", "frmAboutUs", "E", dict(arrow=False)),
+        (15, 2, "Right", "frmEmployeeModuleRight", "F", dict(arrow=False)),
     ],
 }
