@@ -92,6 +92,7 @@ TEST(MatchHotKey, EditsButtonEditsAndRadioButtons)
 
 // A small form: three buttons, an edit and a picker edit.
 struct Form {
+    bool appReady = (testApp(), true);   // before the widgets below
     QWidget window;
     QPushButton *save = new QPushButton("保存 (F6)", &window);
     QPushButton *audit = new QPushButton("审核 (F7)", &window);
