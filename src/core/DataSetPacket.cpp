@@ -206,7 +206,7 @@ QDate readDate(Reader &r)
 {
     const qint32 day = r.number<qint32>("a date");
     const QDate d = QDate::fromJulianDay(day);
-    if (!d.isValid())
+    if (!isSupportedDate(d))
         r.fail(QStringLiteral("invalid date %1").arg(day));
     return d;
 }

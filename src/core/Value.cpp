@@ -275,6 +275,8 @@ std::optional<QString> canonicalDecimalText(const QString &text)
     return result;
 }
 
+bool isSupportedDate(const QDate &date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
+
 QDate dateFromText(const QString &text)
 {
     const QString t = text.trimmed();
@@ -572,6 +574,8 @@ bool coerceValue(FieldKind kind, const Value &in, Value &out)
     case FieldKind::Date:
         if (!std::holds_alternative<QDate>(s) && !std::holds_alternative<QDateTime>(s))
             return false;
+        if (in.toDate().isValid() && !isSupportedDate(in.toDate()))
+            return false;
         out = in.toDate().isValid() ? Value(in.toDate()) : Value();
         return true;
     case FieldKind::Time:
@@ -581,6 +585,8 @@ bool coerceValue(FieldKind kind, const Value &in, Value &out)
         return true;
     case FieldKind::DateTime:
         if (!std::holds_alternative<QDate>(s) && !std::holds_alternative<QDateTime>(s))
+            return false;
+        if (in.toDate().isValid() && !isSupportedDate(in.toDate()))
             return false;
         out = in.toDateTime().isValid() ? Value(in.toDateTime()) : Value();
         return true;

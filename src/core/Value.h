@@ -73,6 +73,8 @@ std::optional<QString> canonicalDecimalText(const QString &text);
 // Readers of the process formats: "yyyy-mm-dd" (also "/" separated and the compact "yyyymmdd"),
 // "hh:nn[:ss[.zzz]]", and a date followed by " " or "T" and a time. Invalid input gives an invalid result.
 QDate dateFromText(const QString &text);
+// Dates of a data set lie in the years 1 to 9999, the range of the text form "yyyy-mm-dd".
+bool isSupportedDate(const QDate &date);
 QTime timeFromText(const QString &text);
 QDateTime dateTimeFromText(const QString &text);
 

@@ -1,0 +1,202 @@
+#include "core/DataSet.h"
+#include "core/Packet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace core;
+
+namespace {
+
+// One column of every kind, a row of typical values, a row of extremes and a row of nulls.
+std::unique_ptr<DataSet> everyKind()
+{
+    auto ds = std::make_unique<DataSet>();
+    for (int k = 0; k < FieldKindCount; ++k)
+        ds->addField(QStringLiteral("F_") + fieldKindName(FieldKind(k)), FieldKind(k), k == int(FieldKind::String) ? 30 : 0);
+    ds->field(0).setRequired(true);
+    ds->field(1).setReadOnly(true);
+    ds->createDataSet();
+    const QByteArray blob("\x00\x01\xff binary", 10);
+    ds->appendRowUnlogged({Value(-32768), Value(-128), Value(2147483647), Value(std::numeric_limits<qint64>::min()), Value(true),
+                           Value(0.1), Value(-1.5e-30), Value(Currency::fromScaled(-1)), Value("-12345678901234567890.000001"),
+                           Value(QDate(1, 1, 1)), Value(QTime(23, 59, 59, 999)), Value(QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59))),
+                           Value(blob), Value("fixed"), Value("砚川工商业管理系统"), Value("宽"), Value("wide 'quoted'"),
+                           Value("line1\nline2"), Value(QString(70000, QChar(0x4e2d)))});
+    ds->appendRowUnlogged({Value(32767), Value(127), Value(-2147483647 - 1), Value(std::numeric_limits<qint64>::max()), Value(false),
+                           Value(-0.0), Value(3.4e38), Value(Currency::fromScaled(std::numeric_limits<qint64>::max())), Value("0"),
+                           Value(QDate(9999, 12, 31)), Value(QTime(0, 0)), Value(QDateTime(QDate(1900, 1, 1), QTime(0, 0))),
+                           Value(QByteArray()), Value(""), Value(""), Value(""), Value(""), Value(""), Value("")});
+    ds->appendRowUnlogged({});
+    return ds;
+}
+
+void expectSameData(const DataSet &a, const DataSet &b)
+{
+    ASSERT_EQ(a.fieldCount(), b.fieldCount());
+    for (int c = 0; c < a.fieldCount(); ++c) {
+        EXPECT_EQ(a.field(c).name(), b.field(c).name());
+        EXPECT_EQ(a.field(c).kind(), b.field(c).kind());
+        EXPECT_EQ(a.field(c).size(), b.field(c).size());
+        EXPECT_EQ(a.field(c).isRequired(), b.field(c).isRequired());
+        EXPECT_EQ(a.field(c).isReadOnly(), b.field(c).isReadOnly());
+    }
+    ASSERT_EQ(a.recordCount(), b.recordCount());
+    for (int r = 0; r < a.recordCount(); ++r) {
+        for (int c = 0; c < a.fieldCount(); ++c)
+            EXPECT_EQ(a.valueAt(r, c), b.valueAt(r, c)) << "row " << r << " field " << a.field(c).name().toStdString();
+    }
+}
+
+QByteArray zlibWithPrefix(const QByteArray &data, quint32 announced)
+{
+    uLongf bound = compressBound(uLong(data.size()));
+    QByteArray out(4 + qsizetype(bound), '\0');
+    qToLittleEndian(announced, out.data());
+    compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound, reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 9);
+    out.truncate(4 + qsizetype(bound));
+    return out;
+}
+
+} // namespace
+
+TEST(Packets, EveryKindRoundTripsExactlyWrappedAndUnwrapped)
+{
+    const auto original = everyKind();
+    const QByteArray packet = original->toPacket();
+    EXPECT_FALSE(looksWrapped(packet));
+    DataSet plain;
+    ASSERT_EQ(plain.loadPacket(packet), QString());
+    expectSameData(*original, plain);
+    EXPECT_EQ(plain.valueAt(0, int(FieldKind::Currency)).toCurrency().toString(), QStringLiteral("-0.0001"));
+    EXPECT_TRUE(plain.valueAt(2, int(FieldKind::WideString)).isNull());
+    EXPECT_FALSE(plain.valueAt(1, int(FieldKind::WideString)).isNull());   // empty text is not null
+
+    const QByteArray wrapped = wrapPacket(packet);
+    EXPECT_TRUE(looksWrapped(wrapped));
+    EXPECT_EQ(qFromLittleEndian<quint32>(wrapped.constData()), quint32(packet.size()));
+    QString error;
+    EXPECT_EQ(unwrapPacket(wrapped, &error), packet);
+    EXPECT_EQ(error, QString());
+}
+
+TEST(Packets, EmptyPacketTravelsAsEmptyBytes)
+{
+    EXPECT_TRUE(wrapPacket(QByteArray()).isEmpty());
+    QString error = QStringLiteral("stale");
+    EXPECT_TRUE(unwrapPacket(QByteArray(), &error).isEmpty());
+    EXPECT_EQ(error, QString());
+    auto ds = everyKind();
+    EXPECT_EQ(ds->loadPacket(QByteArray()), QString());
+    EXPECT_FALSE(ds->isActive());
+    EXPECT_EQ(ds->recordCount(), 0);
+}
+
+TEST(Packets, ToPacketSkipsDeletedRowsAndIgnoresFilterAndIndex)
+{
+    auto ds = everyKind();
+    ds->setIndexFieldNames(QStringLiteral("F_integer"));
+    ds->setFilterText(QStringLiteral("F_boolean = true"));
+    ds->setFiltered(true);
+    EXPECT_EQ(ds->recordCount(), 1);
+    ds->setFiltered(false);
+    ds->last();
+    ds->remove();
+    DataSet copy;
+    ASSERT_EQ(copy.loadPacket(ds->toPacket()), QString());
+    EXPECT_EQ(copy.recordCount(), 2);
+    EXPECT_FALSE(copy.isDelta());
+    EXPECT_FALSE(copy.hasChanges());
+}
+
+TEST(Packets, HostileWrappedInputGivesErrors)
+{
+    const QByteArray packet = everyKind()->toPacket();
+    const QByteArray wrapped = wrapPacket(packet);
+    struct Case { const char *name; QByteArray bytes; const char *mentions; };
+    QByteArray flipped = wrapped;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x55);
+    const Case cases[] = {
+        {"short prefix", QByteArray("\x05\x00", 2), "shorter than its length prefix"},
+        {"truncated stream", wrapped.left(wrapped.size() - 10), "truncated"},
+        {"claims 4 GiB", zlibWithPrefix("abc", 0xffffffffu), "limit"},
+        {"claims more than the stream can hold", zlibWithPrefix("abc", 500000), "cannot inflate"},
+        {"announces less", zlibWithPrefix(QByteArray(1000, 'x'), 999), "more than the announced"},
+        {"announces more", zlibWithPrefix(QByteArray(1000, 'x'), 1001), "inflates to 1000 bytes"},
+        {"trailing garbage", wrapped + QByteArray("junk"), "after the end"},
+        {"garbage", QByteArray("\x10\x00\x00\x00garbage garbage", 19), "corrupted"},
+        {"flipped byte", flipped, "Invalid compressed packet"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const QByteArray out = unwrapPacket(c.bytes, &error);
+        EXPECT_TRUE(out.isEmpty()) << c.name;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.mentions))) << c.name << ": " << error.toStdString();
+    }
+}
+
+TEST(Packets, HostileRawPacketsGiveErrorsAndLeaveTheDataSetAlone)
+{
+    const QByteArray packet = everyKind()->toPacket();
+    DataSet target;
+    target.addField(QStringLiteral("Keep"), FieldKind::Integer);
+    target.createDataSet();
+    target.appendRowUnlogged({Value(1)});
+
+    QByteArray badKind = packet;
+    badKind[6 + 2 + 2 + 10] = char(200);   // kind byte of the first field "F_smallint"
+    QByteArray hugeRows = packet;
+    const QByteArray nameOfLast = (QStringLiteral("F_") + fieldKindName(FieldKind::WideMemo)).toUtf8();
+    const qsizetype rowCountAt = packet.indexOf(nameOfLast) + nameOfLast.size() + 1 + 4 + 1;
+    qToLittleEndian(quint32(0xffffffffu), hugeRows.data() + rowCountAt);
+    QByteArray hugeText = packet;
+    // The first text of row 1 is the bcd column; its length sits after the fixed-width values of that row.
+    const qsizetype bcdLengthAt = rowCountAt + 4 + 3 + 2 + 1 + 4 + 8 + 1 + 8 + 8 + 8;
+    qToLittleEndian(quint32(0x7fffffffu), hugeText.data() + bcdLengthAt);
+    QByteArray badDate = packet;
+    qToLittleEndian(qint32(-2000000000), badDate.data() + bcdLengthAt + 4 + 2 * 28);
+
+    struct Case { const char *name; QByteArray bytes; const char *mentions; };
+    const Case cases[] = {
+        {"not a packet", QByteArray("hello world"), "not a data packet"},
+        {"newer version", QByteArray("YCDP\x09\x00", 6), "unsupported packet version 9"},
+        {"truncated header", packet.left(7), "truncated"},
+        {"truncated rows", packet.left(packet.size() - 7), "truncated"},
+        {"trailing bytes", packet + QByteArray(3, '\0'), "unexpected bytes"},
+        {"unknown kind", badKind, "unknown kind 200"},
+        {"4 billion rows", hugeRows, "4294967295 rows announced"},
+        {"2 GiB text", hugeText, "does not fit"},
+        {"bad date", badDate, "invalid date"},
+        {"no fields", QByteArray("YCDP\x01\x00\x00\x00\x05\x00\x00\x00", 12), "without fields"},
+    };
+    for (const Case &c : cases) {
+        const QString error = target.loadPacket(c.bytes);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.mentions))) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(target.fieldCount(), 1) << c.name;
+        EXPECT_EQ(target.recordCount(), 1) << c.name;
+    }
+    // Every prefix of a valid packet is refused cleanly.
+    for (qsizetype n = 1; n < packet.size(); n += 97)
+        EXPECT_FALSE(target.loadPacket(packet.left(n)).isEmpty()) << n;
+}
+
+TEST(Packets, CacheFilesSaveAndLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Module.CacheData"));
+    const auto original = everyKind();
+    ASSERT_EQ(original->saveToFile(path), QString());
+    DataSet loaded;
+    ASSERT_EQ(loaded.loadFromFile(path), QString());
+    expectSameData(*original, loaded);
+
+    EXPECT_TRUE(loaded.loadFromFile(dir.filePath(QStringLiteral("missing.CacheData"))).contains(QStringLiteral("Cannot read")));
+    QFile cut(path);
+    ASSERT_TRUE(cut.resize(100));
+    EXPECT_TRUE(loaded.loadFromFile(path).contains(QStringLiteral("truncated")));
+    EXPECT_EQ(loaded.recordCount(), 3);   // the earlier data stays
+    EXPECT_FALSE(original->saveToFile(dir.filePath(QStringLiteral("no/such/dir/x.CacheData"))).isEmpty());
+}
