@@ -172,7 +172,7 @@ private:
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
       bool found = false;
       SqlType t = columnTypeIn(**it, qualifier, name, found);
-      if (found) return t;
+      if (found || t != SqlType::Unknown) return t;
     }
     return o_.columnType ? o_.columnType(QString(), name) : SqlType::Unknown;
   }
