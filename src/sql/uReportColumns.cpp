@@ -46,12 +46,11 @@ std::vector<WalkItem> GoodsTypeWalk(const metadata::ModuleStores &stores, const 
             const metadata::TModuleFieldClass *column = stores.ReportTemplateField(QString::fromLatin1(name));
             if (column == nullptr || goods == nullptr)
                 continue;
-            // The goods table is reached under the template's alias; without one, under its own name.
-            const QString goodsAlias = column->KeyFieldNameTableAlias;
-            items.push_back({column, goodsAlias.isEmpty() ? goods->TableName : goodsAlias, true});
-            QStringList needed{ModuleJoin(*goods, goodsAlias, alias)};
+            // The goods table is joined under its own name; the goods types under "gt", from the goods table.
+            items.push_back({column, column->KeyFieldNameTableAlias, true});
+            QStringList needed{ModuleJoin(*goods, QString(), alias)};
             if (const metadata::TModuleClass *types = stores.GetModuleProperty(column->RefModuleNo))
-                needed.append(ModuleJoin(*types, QStringLiteral("gt"), goodsAlias.isEmpty() ? goods->TableName : goodsAlias));
+                needed.append(ModuleJoin(*types, QStringLiteral("gt"), goods->TableName));
             CollectJoins(joins, needed);
         }
     }

@@ -20,7 +20,8 @@ struct WalkItem {
 };
 
 // The fields of one module table in store order; after "GoodsName" the report template's "GoodsTypeCode"
-// and "GoodsTypeName" follow, and the joins they need (goods, then goods types as "gt") go to `joins`.
+// and "GoodsTypeName" follow (under the template's alias), and the joins they need go to `joins`: the goods
+// table under its own name, then the goods types as "gt".
 std::vector<WalkItem> GoodsTypeWalk(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
                                     int tableNo, const QString &alias, QStringList &joins);
 
