@@ -53,13 +53,14 @@ std::optional<Currency> Currency::parse(const QString &text)
         return std::nullopt;
     for (int k = std::min(fractionDigits, 4); k < 4; ++k)
         fraction *= 10;
-    const quint64 limit = quint64(std::numeric_limits<qint64>::max());
+    // The negative range reaches one unit further than the positive one.
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
     if (units > limit / quint64(Scale))
         return std::nullopt;
-    quint64 magnitude = units * quint64(Scale) + fraction + (roundUp ? 1 : 0);
+    const quint64 magnitude = units * quint64(Scale) + fraction + (roundUp ? 1 : 0);
     if (magnitude > limit)
         return std::nullopt;
-    return fromScaled(negative ? -qint64(magnitude) : qint64(magnitude));
+    return fromScaled(negative ? qint64(quint64(0) - magnitude) : qint64(magnitude));
 }
 
 QString Currency::toString() const

@@ -14,6 +14,7 @@ TEST(Currency, ParsesAndPrintsExactly)
         {" 7 ", 70000, "7"},          {"0.0001", 1, "0.0001"},           {"-0.0001", -1, "-0.0001"},
         {"1.23456", 12346, "1.2346"}, {"-1.23455", -12346, "-1.2346"},   {".5", 5000, "0.5"},
         {"922337203685477.5807", std::numeric_limits<qint64>::max(), "922337203685477.5807"},
+        {"-922337203685477.5808", std::numeric_limits<qint64>::min(), "-922337203685477.5808"},
     };
     for (const Case &c : cases) {
         const auto v = Currency::parse(QString::fromUtf8(c.text));
