@@ -45,8 +45,8 @@ std::vector<Table> makeTables() {
   t.push_back({"TempTable", {{"nvarchar3072", T}}, {}});
   t.push_back({"TempTableCheckBox", {{"CheckedFlag", I}}, {{"0"}, {"1"}}});
   t.push_back({"Employee",
-               {{"EmployeeNo", I}, {"EmployeeCode", T}, {"EmployeeName", T}, {"SystemFlag", I}, {"CanLoginSystem", I}},
-               {{"1", "'E1'", "'Boss'", "1", "1"}, {"2", "'E2'", "'Clerk'", "0", "1"}, {"3", "'E3'", "'Temp'", "NULL", "0"}}});
+               {{"EmployeeNo", I}, {"EmployeeCode", T}, {"EmployeeName", T}, {"SystemFlag", I}, {"CanLoginSystem", SqlType::Bool}},
+               {{"1", "'E1'", "'Boss'", "1", "'1'"}, {"2", "'E2'", "'Clerk'", "0", "'1'"}, {"3", "'E3'", "'Temp'", "NULL", "'0'"}}});
   t.push_back({"PurchaseOrderPayment",
                {{"OrderNo", I}, {"ParentOrderNo", I}, {"AuditFlag", I}, {"SumAccountPaymentAmount", D}, {"CustomerDepositAmount", D}},
                {{"1", "1", "1", "30", "NULL"}, {"2", "3", "0", "12", "0"}}});

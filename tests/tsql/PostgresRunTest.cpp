@@ -22,7 +22,8 @@ public:
     if (PQstatus(conn_) != CONNECTION_OK) return;
     schema_ = QString("yc_tsql_test_%1").arg(getpid());
     QString error;
-    ok_ = exec(QString("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; SET search_path TO %1").arg(schema_), &error);
+    ok_ = exec(QString("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1;"
+                       " SET search_path TO %1").arg(schema_), &error);
   }
   ~PostgresDatabase() override {
     if (ok_) {
@@ -60,7 +61,8 @@ public:
         QString v = QString::fromUtf8(PQgetvalue(r, row, col));
         Oid type = PQftype(r, col);
         bool numeric = type == 20 || type == 21 || type == 23 || type == 700 || type == 701 || type == 1700;
-        values << (numeric ? normalizeNumber(v) : v);
+        bool boolean = type == 16;  // shown as 1 and 0, as the data layer reads it
+        values << (numeric ? normalizeNumber(v) : boolean ? QString(v == "t" ? "1" : "0") : v);
       }
       rows->push_back(values);
     }

@@ -150,6 +150,13 @@ void checkStatementRows(Database& db, Dialect dialect) {
   EXPECT_EQ(rowsText(run(db, dialect, shapeText("base data with bracketed names and typed null party"))),
             "2|E2|NULL|固定");
   EXPECT_EQ(rowsText(run(db, dialect, "select OrderCode + '-' + Remark as v from PurchaseOrder where OrderNo=1")), "P001-it's");
+  // A flag that PostgreSQL keeps as boolean compares and sums as 0 and 1.
+  EXPECT_EQ(rowsText(run(db, dialect,
+                         "select e.EmployeeCode, e.CanLoginSystem, IsNull(e.CanLoginSystem, 0) + 1 as n from Employee e"
+                         " where e.CanLoginSystem=1 and not e.CanLoginSystem <> 1 order by e.EmployeeNo")),
+            "E1|1|2\nE2|1|2");
+  EXPECT_EQ(rowsText(run(db, dialect, "select sum(CanLoginSystem) as n, CanLoginSystem from Employee group by CanLoginSystem order by CanLoginSystem")),
+            "0|0\n2|1");
   EXPECT_EQ(rowsText(run(db, dialect, "select SumAmount / 3 as v from PurchaseOrder where OrderNo=1")), "13.333333");
   EXPECT_EQ(rowsText(run(db, dialect, "select avg(GoodsNo) as a, count(distinct GoodsNo) as c, count(*) as n from PurchaseOrderDetail")),
             "1|2|4");
