@@ -193,10 +193,19 @@ void TfrmBaseMap::createControls()
             font.setBold(true);
             label->setFont(font);
             label->setToolTip(caption);
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, colorFromDecimal(item.Color, palette.color(QPalette::WindowText)));
-            label->setPalette(palette);
-            if (!item.IsMessageCountControl) {
+            if (!item.Color.isEmpty()) {
+                // Disabled elements keep the greyed text of the style.
+                QPalette palette = label->palette();
+                const QColor color = colorFromDecimal(item.Color, palette.color(QPalette::WindowText));
+                palette.setColor(QPalette::Active, QPalette::WindowText, color);
+                palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
+                label->setPalette(palette);
+            }
+            if (item.IsMessageCountControl) {
+                // "99+" has to fit the 24-pixel badge.
+                font.setPixelSize(10);
+                label->setFont(font);
+            } else {
                 label->setCursor(Qt::PointingHandCursor);
                 label->onClick = [this, label] {
                     if (label->isEnabled())
@@ -267,7 +276,13 @@ void TfrmBaseMap::centerMapItems()
 
 void TfrmBaseMap::createFixedButtons()
 {
-    const auto buttons = MapFixedButtons(objectName(), pnlMain->width(), m_environment->catalog, forms::Translate);
+    QPushButton probe;
+    forms::SetButtonImage(&probe, forms::ImageRefresh);
+    const auto captionWidth = [&probe](const QString &caption) {
+        probe.setText(caption);
+        return probe.sizeHint().width();
+    };
+    const auto buttons = MapFixedButtons(objectName(), pnlMain->width(), m_environment->catalog, forms::Translate, captionWidth);
     for (const MapFixedButton &spec : buttons) {
         auto *button = new QPushButton(spec.caption, pnlMain);
         button->setObjectName(spec.name);

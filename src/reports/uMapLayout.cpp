@@ -379,11 +379,18 @@ int CenterMapShift(int smallest, int largest, int extent)
 }
 
 std::vector<MapFixedButton> MapFixedButtons(const QString &mapModuleCode, int panelWidth, const MapCatalog &catalog,
-                                            const std::function<QString(const QString &)> &translate)
+                                            const std::function<QString(const QString &)> &translate,
+                                            const std::function<int(const QString &caption)> &captionWidth)
 {
+    constexpr int Gap = 8;
     std::vector<MapFixedButton> buttons;
-    const auto place = [&buttons, panelWidth](MapFixedButton button) {
-        button.left = panelWidth - 104 - 104 * int(buttons.size());
+    int right = panelWidth;
+    const auto place = [&](MapFixedButton button) {
+        // A caption longer than the button widens it rather than being cut off.
+        if (captionWidth)
+            button.width = qMax(button.width, captionWidth(button.caption));
+        button.left = right - Gap - button.width;
+        right = button.left;
         buttons.push_back(std::move(button));
     };
     place({QStringLiteral("btnExit"), translate(QStringLiteral("退出")) + QStringLiteral(" (Esc)"), 48, {}, false});

@@ -138,9 +138,11 @@ struct MapFixedButton {
     int width = 96;
     int height = 40;
 };
-// The buttons at the top right: exit, refresh, and (except on the system map) about and suggestions.
+// The buttons at the top right, from the right edge with 8-pixel gaps: exit, refresh, and (except on the
+// system map) about and suggestions. Each is 96 wide, or as wide as `captionWidth` says its caption needs.
 std::vector<MapFixedButton> MapFixedButtons(const QString &mapModuleCode, int panelWidth, const MapCatalog &catalog,
-                                            const std::function<QString(const QString &)> &translate);
+                                            const std::function<QString(const QString &)> &translate,
+                                            const std::function<int(const QString &caption)> &captionWidth = {});
 
 inline constexpr int MapRefreshSeconds = 600;
 inline const QString SystemNavigationMapCode = QStringLiteral("frmMapSystemNavigation");
