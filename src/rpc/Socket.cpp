@@ -161,6 +161,28 @@ bool Socket::readExact(char *data, qint64 size, int timeoutMs)
     return true;
 }
 
+void Socket::closeGracefully(int drainMs)
+{
+    if (m_fd < 0)
+        return;
+    ::shutdown(m_fd, SHUT_WR);
+    const QDeadlineTimer deadline(drainMs);
+    char buffer[4096];
+    qint64 drained = 0;
+    while (drained < (1 << 20) && !deadline.hasExpired()) {
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            drained += n;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+        if (!waitFor(m_fd, POLLIN, deadline))
+            break;
+    }
+    close();
+}
+
 bool Socket::peerClosed() const
 {
     if (m_fd < 0)

@@ -30,6 +30,9 @@ public:
     // Reads exactly size bytes. Returns false when the peer closed the connection before the first byte;
     // throws on a timeout, an error, or a close after some bytes arrived.
     bool readExact(char *data, qint64 size, int timeoutMs);
+    // Closes after the last write has a chance to arrive: stops sending, then reads and drops what the peer
+    // still sends (up to a limit and a short time), so that unread input does not turn the close into a reset.
+    void closeGracefully(int drainMs);
     // True when the peer has closed its side or the socket failed (checked without blocking).
     bool peerClosed() const;
 

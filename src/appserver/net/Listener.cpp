@@ -256,10 +256,12 @@ void Listener::serve(Connection c)
         log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
         try {
             c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::Protocol), e.message()}), 200);
+            c.socket.closeGracefully(200);
         } catch (const rpc::Error &) {
             // best effort only
         }
-        close(c);
+        --m_open;
+        c.socket.close();
         return;
     } catch (const rpc::TransportError &e) {
         log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));

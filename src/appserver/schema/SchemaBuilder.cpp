@@ -114,7 +114,9 @@ bool SchemaBuilder::isStoredField(const QString &fieldName, int refModuleNo, con
 {
     if (isTempField)
         return false;
-    return refModuleNo <= 0 || fieldName.compare(keyFieldName, Qt::CaseInsensitive) == 0;
+    // A looked-up field shows a column of another module through its local key column.
+    const bool lookedUp = refModuleNo > 0 && !keyFieldName.isEmpty() && fieldName.compare(keyFieldName, Qt::CaseInsensitive) != 0;
+    return !lookedUp;
 }
 
 bool SchemaBuilder::isValidIdentifier(const QString &name)

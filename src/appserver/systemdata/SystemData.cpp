@@ -61,7 +61,7 @@ QStringList SystemData::load(store::SystemStore &store, const QString &seedDir)
             if (!stored || stored->contentHash != hash)
                 store.storeSystemData(index, name, packetOfSeedFile(path, content), hash);
         } else {
-            warnings << QStringLiteral("seed file %1 is missing; serving the stored copy of %2").arg(path, name);
+            warnings << QStringLiteral("seed file %1 is missing; %2 keeps its stored copy, if any").arg(path, name);
         }
         SystemDataSet set;
         set.name = name;

@@ -1,0 +1,78 @@
+#include "TestServer.h"
+
+#include "schema/SchemaBuilder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Column names of a table in an SQLite file, in order; the key columns marked with "*".
+QStringList columnsOf(const QString &path, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    QStringList columns;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))) + (sqlite3_column_int(stmt, 5) ? QStringLiteral("*") : QString())
+                       + QLatin1Char(':') + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return columns;
+}
+
+QStringList queryColumn(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    QStringList values;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return values;
+}
+
+} // namespace
+
+TEST(Schema, StoredFieldsAreThoseThatAreNeitherLookedUpNorTemporary)
+{
+    using B = appserver::schema::SchemaBuilder;
+    EXPECT_TRUE(B::isStoredField(QStringLiteral("GoodsName"), 0, {}, false));
+    EXPECT_TRUE(B::isStoredField(QStringLiteral("SupplierNo"), 10001, QStringLiteral("supplierno"), false));
+    EXPECT_FALSE(B::isStoredField(QStringLiteral("SupplierName"), 10001, QStringLiteral("SupplierNo"), false));
+    EXPECT_FALSE(B::isStoredField(QStringLiteral("LineTotal"), 0, {}, true));
+    EXPECT_TRUE(B::isValidIdentifier(QStringLiteral("Goods_2")));
+    for (const char *bad : {"", "2Goods", "Goods\"; drop", "Go ods", "商品"})
+        EXPECT_FALSE(B::isValidIdentifier(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(Schema, ANewAccountSetGetsTheBusinessTablesAndTheSystemEmployee)
+{
+    TestServer server;
+    ASSERT_EQ(server.createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
+    rpc::Client c = server.client();
+    const qint64 code = TestServer::checkAccountSet(c, QStringLiteral("shop"), QStringLiteral("pw"));
+    const QString file = QDir(server.dataDir()).filePath(QStringLiteral("accountsets/%1.db").arg(code));
+
+    EXPECT_EQ(columnsOf(file, QStringLiteral("Goods")),
+              (QStringList{"GoodsNo*:INTEGER", "GoodsCode:TEXT", "GoodsName:TEXT", "StopFlag:INTEGER", "EditDate:TEXT"}));
+    EXPECT_EQ(columnsOf(file, QStringLiteral("PurchaseOrder")), (QStringList{"OrderNo*:INTEGER", "OrderDate:TEXT", "SupplierNo:INTEGER"}));
+    EXPECT_EQ(columnsOf(file, QStringLiteral("PurchaseOrderDetail")), (QStringList{"OrderNo*:INTEGER", "SerialNo*:INTEGER", "Quantity:NUMERIC"}));
+    EXPECT_EQ(columnsOf(file, QStringLiteral("Employee")),
+              (QStringList{"EmployeeNo*:INTEGER", "EmployeeCode:TEXT", "EmployeeName:TEXT", "EditDate:TEXT", "Password:TEXT",
+                           "CanLoginSystem:INTEGER", "StopFlag:INTEGER", "SystemFlag:INTEGER", "CanViewFinanceField:INTEGER"}));
+    EXPECT_TRUE(columnsOf(file, QStringLiteral("ReportInventory")).isEmpty());   // reports own no table
+    EXPECT_TRUE(columnsOf(file, QStringLiteral("InterfaceHint")).isEmpty());     // system module
+
+    EXPECT_EQ(queryColumn(file, QStringLiteral("SELECT EmployeeCode FROM Employee WHERE SystemFlag = 1")), QStringList{QStringLiteral("admin")});
+    const QStringList hashes = queryColumn(file, QStringLiteral("SELECT Password FROM Employee"));
+    ASSERT_EQ(hashes.size(), 1);
+    EXPECT_TRUE(hashes.front().startsWith(QStringLiteral("$argon2id$"))) << hashes.front().toStdString();
+}
