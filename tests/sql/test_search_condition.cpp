@@ -2,6 +2,8 @@
 #include "sql/uModuleQuery.h"
 #include "sql/uSearchCondition.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace sql;

@@ -1,5 +1,7 @@
 #include "sql/uSQLText.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace sql;
