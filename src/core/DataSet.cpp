@@ -84,7 +84,13 @@ void DataSet::Impl::rebuildView() const
         });
     }
     viewDirty = false;
+    const int oldPos = currentPos;
     currentPos = current >= 0 ? positionOf(current) : -1;
+    if (currentPos < 0) {
+        // The current record left the view: its neighbour takes its place.
+        currentPos = view.empty() ? -1 : std::clamp(oldPos, 0, int(view.size()) - 1);
+        current = currentPos >= 0 ? view[size_t(currentPos)] : -1;
+    }
 }
 
 int DataSet::Impl::positionOf(int storage) const

@@ -51,7 +51,7 @@ struct DataSet::Impl {
     quint64 changeCounter = 0;
 
     // current record
-    int current = -1;                    // storage index
+    mutable int current = -1;            // storage index
     mutable int currentPos = -1;         // position in view
     bool bof = true;
     bool eof = true;

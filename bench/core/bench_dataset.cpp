@@ -1,0 +1,268 @@
+// Data set throughput on a 100 000-row table of 20 mixed columns, each measured against a baseline in the
+// same run: raw zlib (best level) on the same encoded bytes, std::stable_sort and std::lower_bound on the same
+// values, a hand-written loop for the filter. The ratios are printed at the end.
+#include "core/DataSet.h"
+#include "core/Packet.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+
+using namespace core;
+
+namespace {
+
+constexpr int Rows = 100000;
+
+const DataSet &table()
+{
+    static DataSet *ds = [] {
+        auto *t = new DataSet;
+        const std::pair<const char *, FieldKind> columns[] = {
+            {"GoodsNo", FieldKind::Integer},       {"GoodsCode", FieldKind::String},     {"GoodsName", FieldKind::WideString},
+            {"CategoryNo", FieldKind::SmallInt},   {"StopFlag", FieldKind::Boolean},     {"RetailPrice", FieldKind::Currency},
+            {"CostPrice", FieldKind::Currency},    {"Quantity", FieldKind::Float},       {"Weight", FieldKind::Single},
+            {"Barcode", FieldKind::LargeInt},      {"ProductionDate", FieldKind::Date}, {"CreateDate", FieldKind::DateTime},
+            {"ShiftTime", FieldKind::Time},        {"Remark", FieldKind::WideMemo},      {"TaxRate", FieldKind::Bcd},
+            {"Level", FieldKind::ShortInt},        {"SupplierCode", FieldKind::String},  {"UnitName", FieldKind::WideString},
+            {"Amount", FieldKind::Currency},       {"Discount", FieldKind::Float},
+        };
+        for (const auto &[name, kind] : columns)
+            t->addField(QString::fromLatin1(name), kind);
+        t->createDataSet();
+        std::mt19937 rng(605);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const QString names[] = {QStringLiteral("青花瓷茶杯"), QStringLiteral("紫砂壶"), QStringLiteral("竹制茶盘"), QStringLiteral("Tea towel"),
+                                 QStringLiteral("白瓷碗"), QStringLiteral("玻璃杯"), QStringLiteral("不锈钢勺"), QStringLiteral("陶土花盆")};
+        const QString units[] = {QStringLiteral("只"), QStringLiteral("把"), QStringLiteral("个"), QStringLiteral("条")};
+        const QDate base(2020, 1, 1);
+        for (int i = 0; i < Rows; ++i) {
+            const int category = pick(10);
+            t->appendRowUnlogged({
+                Value(i + 1), Value(QStringLiteral("G%1").arg(pick(1000000), 6, 10, QLatin1Char('0'))),
+                Value(names[pick(8)] + QString::number(pick(500))), Value(category), Value(pick(10) == 0),
+                Value(Currency::fromScaled(qint64(pick(10000000)))), Value(Currency::fromScaled(qint64(pick(5000000)))),
+                Value(pick(100000) / 100.0), Value(pick(1000) / 8.0), Value(qint64(6900000000000LL + pick(100000000))),
+                Value(base.addDays(pick(2000))), Value(QDateTime(base.addDays(pick(2000)), QTime(pick(24), pick(60), pick(60)))),
+                Value(QTime(pick(24), pick(60))), pick(4) == 0 ? Value(QStringLiteral("易碎品，轻放 %1").arg(pick(100))) : Value(),
+                Value(QStringLiteral("0.%1").arg(pick(20))), Value(pick(100)), Value(QStringLiteral("S%1").arg(pick(3000))),
+                Value(units[pick(4)]), Value(Currency::fromScaled(qint64(pick(100000000)))), Value(pick(100) / 100.0),
+            });
+        }
+        return t;
+    }();
+    return *ds;
+}
+
+const QByteArray &encoded()
+{
+    static const QByteArray packet = table().toPacket();
+    return packet;
+}
+
+const QByteArray &wrapped()
+{
+    static const QByteArray bytes = wrapPacket(encoded());
+    return bytes;
+}
+
+void BM_EncodeAndWrap(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wrapPacket(table().toPacket()));
+    state.SetBytesProcessed(state.iterations() * encoded().size());
+}
+
+void BM_ZlibCompressBaseline(benchmark::State &state)
+{
+    const QByteArray &in = encoded();
+    std::vector<Bytef> out(compressBound(uLong(in.size())));
+    for (auto _ : state) {
+        uLongf size = uLongf(out.size());
+        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()), Z_BEST_COMPRESSION);
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetBytesProcessed(state.iterations() * in.size());
+}
+
+void BM_UnwrapAndDecode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString error;
+        DataSet ds;
+        ds.loadPacket(unwrapPacket(wrapped(), &error));
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.SetBytesProcessed(state.iterations() * encoded().size());
+}
+
+void BM_ZlibInflateBaseline(benchmark::State &state)
+{
+    const QByteArray &in = wrapped();
+    std::vector<Bytef> out(size_t(encoded().size()));
+    for (auto _ : state) {
+        uLongf size = uLongf(out.size());
+        uncompress(out.data(), &size, reinterpret_cast<const Bytef *>(in.constData()) + 4, uLong(in.size() - 4));
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetBytesProcessed(state.iterations() * encoded().size());
+}
+
+// Index on CategoryNo ascending, RetailPrice descending.
+void BM_IndexTwoFields(benchmark::State &state)
+{
+    auto ds = table().clone();
+    ds->addIndex({QStringLiteral("ByCategoryPrice"), {QStringLiteral("CategoryNo"), QStringLiteral("RetailPrice")}, {QStringLiteral("RetailPrice")}, false});
+    for (auto _ : state) {
+        ds->setIndexName(QStringLiteral("ByCategoryPrice"));
+        benchmark::DoNotOptimize(ds->recNo());
+        state.PauseTiming();
+        ds->setIndexName(QString());
+        state.ResumeTiming();
+    }
+}
+
+void BM_StdSortBaseline(benchmark::State &state)
+{
+    const DataSet &t = table();
+    std::vector<std::pair<Value, Value>> keys;
+    for (int r = 0; r < Rows; ++r)
+        keys.emplace_back(t.valueAt(r, 3), t.valueAt(r, 5));
+    std::vector<int> order(Rows);
+    for (auto _ : state) {
+        for (int i = 0; i < Rows; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = Value::compare(keys[size_t(a)].first, keys[size_t(b)].first);
+            if (c != 0)
+                return c < 0;
+            return Value::compare(keys[size_t(b)].second, keys[size_t(a)].second) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+// 1000 locates of codes over an index on GoodsCode.
+void BM_LocateIndexed(benchmark::State &state)
+{
+    auto ds = table().clone();
+    ds->setIndexFieldNames(QStringLiteral("GoodsCode"));
+    std::vector<Value> wanted;
+    for (int i = 0; i < 1000; ++i)
+        wanted.push_back(table().valueAt((i * 97) % Rows, 1));
+    for (auto _ : state) {
+        for (const Value &v : wanted)
+            benchmark::DoNotOptimize(ds->locate(QStringLiteral("GoodsCode"), {v}));
+    }
+}
+
+void BM_BinarySearchBaseline(benchmark::State &state)
+{
+    std::vector<Value> sorted;
+    for (int r = 0; r < Rows; ++r)
+        sorted.push_back(table().valueAt(r, 1));
+    std::sort(sorted.begin(), sorted.end(), [](const Value &a, const Value &b) { return Value::compare(a, b) < 0; });
+    std::vector<Value> wanted;
+    for (int i = 0; i < 1000; ++i)
+        wanted.push_back(table().valueAt((i * 97) % Rows, 1));
+    for (auto _ : state) {
+        for (const Value &v : wanted)
+            benchmark::DoNotOptimize(std::lower_bound(sorted.begin(), sorted.end(), v,
+                                                      [](const Value &a, const Value &b) { return Value::compare(a, b) < 0; }));
+    }
+}
+
+// One locate by name without an index: a scan of the view.
+void BM_LocateScan(benchmark::State &state)
+{
+    auto ds = table().clone();
+    const Value last = table().valueAt(Rows - 1, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ds->locate(QStringLiteral("GoodsName;GoodsNo"), {last, Value(Rows)}));
+}
+
+// About 10% of the rows pass.
+const QString TenPercent = QStringLiteral("CategoryNo=3 and GoodsName like '%' and RetailPrice >= 0");
+
+void BM_Filter10Percent(benchmark::State &state)
+{
+    auto ds = table().clone();
+    ds->setFilterText(TenPercent);
+    int count = 0;
+    for (auto _ : state) {
+        ds->setFiltered(true);
+        count = ds->recordCount();
+        state.PauseTiming();
+        ds->setFiltered(false);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = count;
+}
+
+void BM_FilterLoopBaseline(benchmark::State &state)
+{
+    const DataSet &t = table();
+    const Value three(qint64(3)), zero(Currency());
+    std::vector<int> hits;
+    for (auto _ : state) {
+        hits.clear();
+        for (int r = 0; r < Rows; ++r) {
+            if (Value::compare(t.valueAt(r, 3), three) == 0 && !t.valueAt(r, 2).isNull() && Value::compare(t.valueAt(r, 5), zero) >= 0)
+                hits.push_back(r);
+        }
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["rows"] = double(hits.size());
+}
+
+BENCHMARK(BM_EncodeAndWrap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompressBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnwrapAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexTwoFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BinarySearchBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Filter10Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLoopBaseline)->Unit(benchmark::kMillisecond);
+
+// Collects the time per iteration of each benchmark so that the ratios can be printed at the end.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    void printRatio(const char *label, const char *measured, const char *baseline) const
+    {
+        const auto m = seconds.find(measured), b = seconds.find(baseline);
+        if (m != seconds.end() && b != seconds.end() && b->second > 0)
+            std::printf("ratio %-38s %6.2fx  (%s / %s)\n", label, m->second / b->second, measured, baseline);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::printf("packet: %lld bytes for %d rows x 20 columns, wrapped %lld bytes\n", static_cast<long long>(encoded().size()), Rows,
+                static_cast<long long>(wrapped().size()));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("encode+wrap vs zlib compress", "BM_EncodeAndWrap", "BM_ZlibCompressBaseline");
+    reporter.printRatio("unwrap+decode vs zlib inflate", "BM_UnwrapAndDecode", "BM_ZlibInflateBaseline");
+    reporter.printRatio("index on two fields vs std::stable_sort", "BM_IndexTwoFields", "BM_StdSortBaseline");
+    reporter.printRatio("indexed locate vs std::lower_bound", "BM_LocateIndexed", "BM_BinarySearchBaseline");
+    reporter.printRatio("filter 10% vs a hand-written loop", "BM_Filter10Percent", "BM_FilterLoopBaseline");
+    benchmark::Shutdown();
+    return 0;
+}
