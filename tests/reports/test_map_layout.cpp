@@ -288,6 +288,15 @@ TEST(MapForm, FixedButtonsFromTheRightEdge)
     EXPECT_EQ(other[3].left, 584);
     EXPECT_EQ(other[3].width, 96);
     EXPECT_EQ(other[3].height, 40);
+
+    // Captions that need more room widen their button; the row still ends 8 pixels from the right edge.
+    const auto wide = MapFixedButtons("frmMapPurchase", 1000, catalog(), same,
+                                      [](const QString &caption) { return caption.contains("Ctrl") ? 130 : 60; });
+    EXPECT_EQ(wide[0].left, 896);
+    EXPECT_EQ(wide[0].width, 96);
+    EXPECT_EQ(wide[2].width, 130);
+    EXPECT_EQ(wide[2].left, 792 - 8 - 130);
+    EXPECT_EQ(wide[3].left, wide[2].left - 8 - 130);
 }
 
 TEST(MapForm, CentringAndCountdown)
