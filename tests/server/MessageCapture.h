@@ -1,5 +1,7 @@
 #pragma once
 // Records every message the server-access layer would show, and restores the previous responder after.
+#include "QtPrinters.h"
+
 #include "server/uMessageSink.h"
 
 #include <vector>

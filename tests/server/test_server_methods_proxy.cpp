@@ -1,5 +1,7 @@
 // The typed proxy against the method catalogue: one method per entry in catalogue order, parameters sent
 // with the declared kinds, var parameters read back, answers of the wrong kind refused.
+#include "QtPrinters.h"
+
 #include "server/uServerMethodsBaseClient.h"
 
 #include "rpc/Errors.h"
