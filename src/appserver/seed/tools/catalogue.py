@@ -339,13 +339,13 @@ base(10005, "frmEmployee", "员工", "Employees", "Employee", [
     f("BankAccountCode"), f("BasicSalaryAmount"), f("SocialInsuranceAmount"), f("PublicAccumulationFundAmount"),
     f("SaleCommissionRate")], ImageIndex=104)
 base(10006, "frmEmployeeModuleRight", "员工模块权限", "Employee module rights", "EmployeeModuleRight", [
-    Ref("frmEmployee", required=True, key="EmployeeNo"),
+    Ref("frmEmployee", required=True, key="EmployeeNo", use="PrimaryKey"),
     number("ModuleNo", "模块名称", "Module", use="PrimaryKey", RefModuleNo=1001, KeyFieldName="ModuleNo",
            OriFieldName="ModuleNo"),
     f("EnabledFlag")], keys=["EmployeeNo", "ModuleNo"], code_field=None, name_field="ModuleNo", ImageIndex=105)
 base(10007, "frmEmployeeModuleOperationRight", "员工模块操作权限", "Employee operation rights",
      "EmployeeModuleOperationRight", [
-         Ref("frmEmployee", required=True, key="EmployeeNo"),
+         Ref("frmEmployee", required=True, key="EmployeeNo", use="PrimaryKey"),
          number("ModuleNo", "模块名称", "Module", use="PrimaryKey", RefModuleNo=1001, KeyFieldName="ModuleNo",
                 OriFieldName="ModuleNo"),
          number("OperationNo", "操作", "Operation", use="PrimaryKey", RefModuleNo=1014, KeyFieldName="OperationNo",
