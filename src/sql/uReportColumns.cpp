@@ -20,9 +20,15 @@ QString UseTypeIdentity(int useTypeNo)
 
 QString ModuleJoin(const metadata::TModuleClass &joined, const QString &alias, const QString &toAlias)
 {
+    return ModuleJoinOn(joined, alias, toAlias, joined.PrimaryKeyField);
+}
+
+QString ModuleJoinOn(const metadata::TModuleClass &joined, const QString &alias, const QString &toAlias,
+                     const QString &localKey)
+{
     const QString &key = joined.PrimaryKeyField;
     return LineBreak + QStringLiteral(" left join ") + joined.TableName + QLatin1Char(' ') + alias + QStringLiteral(" on ")
-        + toAlias + QLatin1Char('.') + key + QLatin1Char('=') + (alias.isEmpty() ? joined.TableName : alias)
+        + toAlias + QLatin1Char('.') + localKey + QLatin1Char('=') + (alias.isEmpty() ? joined.TableName : alias)
         + QLatin1Char('.') + key;
 }
 
@@ -46,11 +52,14 @@ std::vector<WalkItem> GoodsTypeWalk(const metadata::ModuleStores &stores, const 
             const metadata::TModuleFieldClass *column = stores.ReportTemplateField(QString::fromLatin1(name));
             if (column == nullptr || goods == nullptr)
                 continue;
-            // The goods table is joined under its own name; the goods types under "gt", from the goods table.
-            items.push_back({column, column->KeyFieldNameTableAlias, true});
-            QStringList needed{ModuleJoin(*goods, QString(), alias)};
+            // The template's alias names the table of its key column, the goods table; when it names the goods
+            // types themselves ("gt") or nothing, the goods table is joined under its own name.
+            const QString templateAlias = column->KeyFieldNameTableAlias;
+            const QString goodsAlias = templateAlias == QLatin1String("gt") ? QString() : templateAlias;
+            items.push_back({column, templateAlias.isEmpty() ? goods->TableName : templateAlias, true});
+            QStringList needed{ModuleJoin(*goods, goodsAlias, alias)};
             if (const metadata::TModuleClass *types = stores.GetModuleProperty(column->RefModuleNo))
-                needed.append(ModuleJoin(*types, QStringLiteral("gt"), goods->TableName));
+                needed.append(ModuleJoin(*types, QStringLiteral("gt"), goodsAlias.isEmpty() ? goods->TableName : goodsAlias));
             CollectJoins(joins, needed);
         }
     }

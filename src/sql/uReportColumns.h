@@ -19,14 +19,17 @@ struct WalkItem {
     bool fromTemplate = false;
 };
 
-// The fields of one module table in store order; after "GoodsName" the report template's "GoodsTypeCode"
-// and "GoodsTypeName" follow (under the template's alias), and the joins they need go to `joins`: the goods
-// table under its own name, then the goods types as "gt".
+// The fields of one module table in store order; after "GoodsName" the report template's "GoodsTypeCode" and
+// "GoodsTypeName" follow (under the template's alias), and the joins they need go to `joins`: the goods
+// table under the template's alias (its own name when that is "gt" or empty), then the goods types as "gt".
 std::vector<WalkItem> GoodsTypeWalk(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
                                     int tableNo, const QString &alias, QStringList &joins);
 
 // ⏎ left join <X's table> <alias> on <toAlias>.<X's key>=<alias or X's table>.<X's key>
 QString ModuleJoin(const metadata::TModuleClass &joined, const QString &alias, const QString &toAlias);
+// The same join on a local key column of another name: <toAlias>.<localKey>=<alias or X's table>.<X's key>.
+QString ModuleJoinOn(const metadata::TModuleClass &joined, const QString &alias, const QString &toAlias,
+                     const QString &localKey);
 // Appends the joins not yet in the list, keeping their order.
 void CollectJoins(QStringList &joins, const QStringList &more);
 

@@ -222,10 +222,13 @@ QHash<QString, QString> StatisticsByIdentity(const ModuleStores &stores, const T
     return byIdentity;
 }
 
-// Union reports read every column through the alias "a"; looked-up columns get their module joined.
+// Union reports read every column through the alias "a"; looked-up columns get their module joined, once
+// per module, on the key column the union carries (it is named after the first module's key column, which
+// need not be the referenced module's own key name).
 void FinishUnionColumns(ModuleStores &stores, const TModuleClass &report, metadata::TModuleSQLClass &sql)
 {
     QStringList joins;
+    QList<int> joined;
     for (TModuleFieldClass *column : stores.TableFields(report.ModuleNo, 1)) {
         column->KeyFieldNameTableAlias = QStringLiteral("a");
         if (column->RefModuleNo == 0) {
@@ -233,9 +236,13 @@ void FinishUnionColumns(ModuleStores &stores, const TModuleClass &report, metada
             continue;
         }
         const TModuleClass *referenced = stores.GetModuleProperty(column->RefModuleNo);
-        if (column->SearchFlag && referenced != nullptr
-            && stores.GetOperatorTypeCode(column->OperatorTypeNo) == QLatin1String("="))
-            CollectJoins(joins, {ModuleJoin(*referenced, QString(), QStringLiteral("a"))});
+        if (!column->SearchFlag || referenced == nullptr || joined.contains(referenced->ModuleNo)
+            || stores.GetOperatorTypeCode(column->OperatorTypeNo) != QLatin1String("=")
+            || referenced->PrimaryKeyField.isEmpty() || referenced->PrimaryKeyField.contains(ListSeparator))
+            continue;
+        joined.append(referenced->ModuleNo);
+        const QString localKey = column->KeyFieldName.isEmpty() ? referenced->PrimaryKeyField : column->KeyFieldName;
+        joins.append(ModuleJoinOn(*referenced, QString(), QStringLiteral("a"), localKey));
     }
     for (const QString &join : joins)
         sql.TableName += QLatin1Char(' ') + join;

@@ -47,39 +47,28 @@ QString TableAlias(int tableNo)
 
 // ---- unpaid orders
 
-// The audited document amount of a module, less that of its return module.
-QString AmountExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias, bool withReturn = true)
+// The audited document amount of a module. The return module's documents live in their own table and are
+// not reachable under the same alias, so they are not subtracted here.
+QString AmountExpression(const TModuleClass &module, const QString &alias)
 {
-    QString expression;
-    if (!module.SumAmountField.isEmpty())
-        expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + module.AuditFlagField + QStringLiteral("=1 then")
-            + QStringLiteral(" (") + alias + QLatin1Char('.') + module.SumAmountField + QStringLiteral(") else 0 end)");
-    if (const TModuleClass *returns = withReturn ? stores.GetModuleProperty(module.ReturnModuleNo) : nullptr) {
-        const QString returned = AmountExpression(stores, *returns, alias, false);
-        if (returned != QLatin1String("0"))
-            expression += QLatin1Char('-') + returned;
-    }
-    return expression.isEmpty() ? QStringLiteral("0") : expression;
+    if (module.SumAmountField.isEmpty())
+        return QStringLiteral("0");
+    return QStringLiteral("(case when ") + alias + QLatin1Char('.') + module.AuditFlagField + QStringLiteral("=1 then")
+        + QStringLiteral(" (") + alias + QLatin1Char('.') + module.SumAmountField + QStringLiteral(") else 0 end)");
 }
 
-// The audited payments against a module's documents, less those of its return module.
-QString PaidExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias, bool withReturn = true)
+// The audited payments against a module's documents (its payment module's sums, read under the same alias).
+QString PaidExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias)
 {
-    QString expression;
-    if (const TModuleClass *payment = stores.GetModuleProperty(module.PaymentModuleNo)) {
-        expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + payment->AuditFlagField + QStringLiteral("=1 then")
-            + QStringLiteral(" (") + QStringLiteral("IsNull(") + alias + QLatin1Char('.') + payment->SumAccountPaymentAmountField
-            + QStringLiteral(",0)");
-        if (!payment->CustomerDepositAmountField.isEmpty())
-            expression += QStringLiteral("+IsNull(") + alias + QLatin1Char('.') + payment->CustomerDepositAmountField + QStringLiteral(",0)");
-        expression += QStringLiteral(") else 0 end)");
-    }
-    if (const TModuleClass *returns = withReturn ? stores.GetModuleProperty(module.ReturnModuleNo) : nullptr) {
-        const QString returned = PaidExpression(stores, *returns, alias, false);
-        if (returned != QLatin1String("0"))
-            expression += QLatin1Char('-') + returned;
-    }
-    return expression.isEmpty() ? QStringLiteral("0") : expression;
+    const TModuleClass *payment = stores.GetModuleProperty(module.PaymentModuleNo);
+    if (payment == nullptr)
+        return QStringLiteral("0");
+    QString expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + payment->AuditFlagField + QStringLiteral("=1 then")
+        + QStringLiteral(" (") + QStringLiteral("IsNull(") + alias + QLatin1Char('.') + payment->SumAccountPaymentAmountField
+        + QStringLiteral(",0)");
+    if (!payment->CustomerDepositAmountField.isEmpty())
+        expression += QStringLiteral("+IsNull(") + alias + QLatin1Char('.') + payment->CustomerDepositAmountField + QStringLiteral(",0)");
+    return expression + QStringLiteral(") else 0 end)");
 }
 
 // ---- quantity differences
@@ -225,7 +214,7 @@ bool ComposeUnpaidOrderReport(ModuleStores &stores, const QString &paymentModule
     if (paymentAmount == nullptr)
         return false;
 
-    const QString amount = AmountExpression(stores, *parent, QStringLiteral("a"));
+    const QString amount = AmountExpression(*parent, QStringLiteral("a"));
     const QString paid = PaidExpression(stores, *parent, QStringLiteral("a"));
     QString planned = QStringLiteral("0");
     metadata::TModuleSQLClass *sql = stores.AddModuleSQLRecord(report->ModuleNo, 1);
@@ -293,9 +282,12 @@ bool ComposeHistoricalInventoryReport(ModuleStores &stores)
     metadata::TModuleSQLClass *sql = report != nullptr ? stores.GetModuleSQLRecord(report->ModuleNo, 1) : nullptr;
     if (sql == nullptr || sku == nullptr || sku->PrimaryKeyField.isEmpty())
         return false;
+    // The SKU's name column; an SKU module without one is named by its code.
+    const QString name = sku->PrimaryNameField.isEmpty() ? sku->PrimaryCodeField : sku->PrimaryNameField;
+    if (name.isEmpty())
+        return false;
     const QString keys = sku->PrimaryKeyField;
-    const QString groups = QStringLiteral("a.WarehouseNo,") + QualifiedColumnList(QStringLiteral("a"), keys) + QStringLiteral(",u.")
-        + sku->PrimaryNameField;
+    const QString groups = QStringLiteral("a.WarehouseNo,") + QualifiedColumnList(QStringLiteral("a"), keys) + QStringLiteral(",u.") + name;
     sql->NullRefFieldSQLStatement = QStringLiteral("select a.*,tt.nvarchar3072 as ColorName,tt.nvarchar3072 as GoodsCode,") + NL
         + QStringLiteral(" tt.nvarchar3072 as GoodsName,tt.nvarchar3072 as SizeName,tt.nvarchar3072 as WarehouseName") + NL
         + QStringLiteral(" from (") + NL + QStringLiteral("  select ") + groups + QLatin1Char(',') + NL
