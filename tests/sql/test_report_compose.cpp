@@ -51,6 +51,13 @@ TEST(ReportCompose, UnionKeepsOnlyCommonColumnsInTheFirstModulesOrder)
     b.field(10100, 1, QStringLiteral("OrderNo"));
     b.field(10100, 1, QStringLiteral("Remark"));
     b.field(10100, 1, QStringLiteral("OnlyHere"));
+    b.field(10100, 1, QStringLiteral("BuyerName"), [](TModuleFieldClass &f) {
+        f.KeyFieldName = QStringLiteral("BuyerNo");
+        f.OriFieldName = QStringLiteral("CustomerName");
+        f.RefModuleNo = 10001;
+        f.SearchFlag = true;
+        f.OperatorTypeNo = sqltest::OpEqual;
+    });
     b.field(10100, 1, QStringLiteral("EditDate"), UseType(b, "EditDate"));
     b.field(10100, 2, QStringLiteral("Quantity"), UseType(b, "Quantity"));
 
@@ -63,26 +70,35 @@ TEST(ReportCompose, UnionKeepsOnlyCommonColumnsInTheFirstModulesOrder)
     b.sql(10101, 2, QStringLiteral("StockOutDetail"));
     b.field(10101, 1, QStringLiteral("Remark"));
     b.field(10101, 1, QStringLiteral("OrderNo"));
+    b.field(10101, 1, QStringLiteral("CustomerName"), [](TModuleFieldClass &f) {
+        f.KeyFieldName = QStringLiteral("BuyerNo");
+        f.RefModuleNo = 10001;
+    });
     b.field(10101, 1, QStringLiteral("EditDate"), UseType(b, "EditDate"));
     b.field(10101, 2, QStringLiteral("OutQuantity"), UseType(b, "Quantity"));
     b.field(10101, 2, QStringLiteral("Hidden"), [](TModuleFieldClass &f) { f.ReportVisibleFlag = false; });
 
+    b.module(10001, QStringLiteral("frmCustomer"), QStringLiteral("BaseData"),
+             [](TModuleClass &m) { m.PrimaryKeyField = QStringLiteral("CustomerNo"); });
+    b.sql(10001, 1, QStringLiteral("Customer"));
     const TModuleClass &report = b.module(10900, QStringLiteral("frmReportStock"), QStringLiteral("Report"));
     b.reportTemplate(QStringLiteral("ModuleName"), [](TModuleFieldClass &f) { f.KeyFieldName = QStringLiteral("ModuleNo"); });
 
     ASSERT_TRUE(sql::ComposeUnionReport(stores, {10100, 10101}, report, false));
     EXPECT_EQ(FieldNames(stores, 10900), (QStringList{QStringLiteral("ModuleName"), QStringLiteral("OrderNo"), QStringLiteral("Remark"),
-                                                      QStringLiteral("EditDate"), QStringLiteral("Quantity"),
+                                                      QStringLiteral("BuyerName"), QStringLiteral("EditDate"), QStringLiteral("Quantity"),
                                                       QStringLiteral("StatisticsQuantity")}));
     const QString from = stores.GetModuleSQLRecord(10900, 1)->TableName;
     EXPECT_EQ(from, QStringLiteral(
         "(\r\n"
-        "select 10100 as ModuleNo,a.OrderNo,a.Remark,a.EditDate,b.Quantity,-b.Quantity as StatisticsQuantity"
+        "select 10100 as ModuleNo,a.OrderNo,a.Remark,a.BuyerNo,a.EditDate,b.Quantity,-b.Quantity as StatisticsQuantity"
         " from  SaleDelivery a\r\n inner join SaleDeliveryDetail b on a.OrderNo=b.OrderNo\r\n\r\n where a.EditDate is not null "
         "\r\n union all \r\n"
-        "select 10101 as ModuleNo,a.OrderNo,a.Remark,a.EditDate,b.OutQuantity,b.OutQuantity as StatisticsQuantity"
+        "select 10101 as ModuleNo,a.OrderNo,a.Remark,a.BuyerNo,a.EditDate,b.OutQuantity,b.OutQuantity as StatisticsQuantity"
         " from  StockOut a\r\n inner join StockOutDetail b on a.OrderNo=b.OrderNo\r\n\r\n where a.EditDate is not null "
-        "\r\n) a"));
+        "\r\n) a \r\n left join Customer  on a.BuyerNo=Customer.CustomerNo"));
+    // The looked-up column keeps its source column and is read through the join on the key the union carries.
+    EXPECT_EQ(stores.GetModuleFieldRecord(10900, 1, QStringLiteral("BuyerName"))->OriFieldName, QStringLiteral("CustomerName"));
     // A second composition of the same report does nothing: the first definition stays.
     EXPECT_FALSE(sql::ComposeUnionReport(stores, {10101}, report, false));
     EXPECT_FALSE(sql::ComposeModuleReport(stores, sale, report, {}));
@@ -314,4 +330,22 @@ TEST(ReportCompose, HistoricalInventoryNeedsItsStoredRecord)
     EXPECT_TRUE(sql->NullRefFieldSQLStatement.endsWith(QStringLiteral(
         ") a\r\n   left join GoodsSKU u on a.GoodsNo=u.GoodsNo and a.ColorNo=u.ColorNo and a.SizeNo=u.SizeNo\r\n"
         "  where %s\r\n \tgroup by a.WarehouseNo,a.GoodsNo,a.ColorNo,a.SizeNo,u.SKU\r\n ) a\r\n left join TempTable tt on 0=1")));
+}
+
+TEST(ReportCompose, WarehouseProfitReplacesTheStoredFromClause)
+{
+    metadata::ModuleStores stores;
+    StoreBuilder b(stores);
+    b.module(10030, QStringLiteral("frmSaleDelivery"), QStringLiteral("Order"), [](TModuleClass &m) { OrderProperties(m, -1); });
+    b.sql(10030, 1, QStringLiteral("SaleDelivery"));
+    b.sql(10030, 2, QStringLiteral("SaleDeliveryDetail"));
+    b.module(10980, QStringLiteral("frmReportWarehouseProfit"), QStringLiteral("Report"));
+    EXPECT_FALSE(sql::ComposeWarehouseProfitReport(stores));
+    b.sql(10980, 1, QStringLiteral("Stored"));
+    ASSERT_TRUE(sql::ComposeWarehouseProfitReport(stores));
+    const QString from = stores.GetModuleSQLRecord(10980, 1)->TableName;
+    EXPECT_TRUE(from.startsWith(QStringLiteral("(\r\n select Left(a.OrderMonth, 4) as OrderYear,\r\n")));
+    EXPECT_TRUE(from.contains(QStringLiteral(" from (select 10030 as ModuleNo,")));
+    EXPECT_TRUE(from.contains(QStringLiteral(" left join (\r\n select convert(char(7),OrderDate,120) as OrderMonth,")));
+    EXPECT_TRUE(from.endsWith(QStringLiteral("  and a.ColorNo=b.ColorNo and a.SizeNo=b.SizeNo\r\n ) a")));
 }

@@ -1,5 +1,7 @@
 #include "StoreBuilder.h"
+#include "sql/uFieldValues.h"
 #include "sql/uModuleQuery.h"
+#include "sql/uSQLText.h"
 #include "sql/uSearchCondition.h"
 
 #include "QtPrinters.h"
@@ -197,4 +199,21 @@ TEST(ModuleQuery, ConditionShapes)
     const ModuleDataRequest request = ModuleSqlFieldDataRequest(10100, 2, {}, QStringLiteral("b.OrderNo=1"), QStringLiteral("A,B"));
     EXPECT_EQ(request.RemoteMethod(), QStringLiteral("InterfaceGetModuleSqlFieldData"));
     EXPECT_EQ(ModuleTableDataRequest(10001, {}).RemoteMethod(), QStringLiteral("InterfaceGetModuleTableData"));
+}
+
+TEST_F(SearchConditionTest, CaptionsAndPartyColumns)
+{
+    core::DataSet ds;
+    ds.addField(QStringLiteral("remark"), core::FieldKind::WideString);
+    ds.addField(QStringLiteral("Extra"), core::FieldKind::Integer);
+    ds.createDataSet();
+    ApplyFieldCaptions(stores, ds, module->ModuleNo, 1);
+    EXPECT_EQ(ds.field(0).displayLabel(), QStringLiteral("备注"));
+    EXPECT_EQ(ds.field(1).displayLabel(), QStringLiteral("Extra"));
+
+    module->WarehouseNoField = QStringLiteral("WarehouseNo");
+    EXPECT_EQ(PartyColumnExpression(*module, QStringLiteral("a"), QStringLiteral("WarehouseNo")), QStringLiteral("a.WarehouseNo"));
+    EXPECT_EQ(PartyColumnExpression(*module, QString(), QStringLiteral("WarehouseNo")), QStringLiteral("WarehouseNo"));
+    EXPECT_EQ(PartyColumnExpression(*module, QStringLiteral("a"), QStringLiteral("CustomerNo")), QStringLiteral("cast(null as int)"));
+    EXPECT_FALSE(PartyColumnExpression(*module, QStringLiteral("a"), QStringLiteral("EmployeeNo")).has_value());
 }
