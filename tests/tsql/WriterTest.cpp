@@ -67,8 +67,7 @@ TEST(Writer, DialectMappings) {
       {"cast(n as nvarchar(20))", "substr(CAST(\"n\" AS TEXT), 1, 20)", "CAST(\"n\" AS varchar(20))"},
       {"cast(t as datetime)", "datetime(\"t\")", "CAST(\"t\" AS timestamp)"},
       {"cast(dt as date)", "date(\"dt\")", "CAST(\"dt\" AS date)"},
-      {"cast(n as bit)", "(CASE WHEN \"n\" IS NULL THEN NULL WHEN \"n\" <> 0 THEN 1 ELSE 0 END)",
-       "(CASE WHEN \"n\" IS NULL THEN NULL WHEN \"n\" <> 0 THEN 1 ELSE 0 END)"},
+      {"cast(n as bit)", "(\"n\" <> 0)", "CAST((\"n\" <> 0) AS integer)"},
       // Dates.
       {"convert(char(7),dt,120)", "substr(strftime('%Y-%m-%d %H:%M:%S', \"dt\"), 1, 7)",
        "substr(to_char(CAST(\"dt\" AS timestamp), 'YYYY-MM-DD HH24:MI:SS'), 1, 7)"},
@@ -81,7 +80,8 @@ TEST(Writer, DialectMappings) {
       {"Year(dt)", "CAST(strftime('%Y', \"dt\") AS INTEGER)", "CAST(EXTRACT(YEAR FROM CAST(\"dt\" AS timestamp)) AS integer)"},
       // Functions.
       {"IsNull(a.x, 0)", "coalesce(\"a\".\"x\", 0)", "coalesce(\"a\".\"x\", 0)"},
-      {"Right(t, 2)", "substr(\"t\", max(length(\"t\") - (2) + 1, 1))", "right(\"t\", 2)"},
+      {"Right(t, 2)", "substr(\"t\", -2, 2)", "right(\"t\", 2)"},
+      {"Right(t, n + 1)", "substr(\"t\", -(\"n\" + 1), (\"n\" + 1))", "right(\"t\", \"n\" + 1)"},
       {"Len(n)", "length(rtrim(\"n\"))", "length(rtrim(CAST(\"n\" AS text)))"},
       {"Substring(t, 2, 3)", "substr(\"t\", 2, 3)", "substr(\"t\", 2, 3)"},
       {"Round(d, 2)", "round(\"d\", 2)", "round(CAST(\"d\" AS numeric), 2)"},
@@ -109,7 +109,27 @@ TEST(Writer, DialectMappings) {
   }
 }
 
+// Each sub-expression is written once: deeply nested forms give text in proportion to the input.
+TEST(Writer, NestedFormsStayLinear) {
+  const int n = 100;
+  const QString nested[] = {
+      QString("(").repeated(n) + "x" + QString(" / 2.5)").repeated(n),
+      QString("cast(").repeated(n) + "x" + QString(" as bit)").repeated(n),
+      QString("Right(").repeated(n) + "t" + QString(", 2)").repeated(n),
+      QString("(case when ").repeated(n) + "u" + QString(" like 'a' then 'b' end)").repeated(n),
+      QString("Left(").repeated(n) + "n" + QString(", 1) + 'x'").repeated(n),
+  };
+  for (const QString& text : nested) {
+    for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+      QString sql = written(text, dialect);
+      EXPECT_FALSE(sql.startsWith("error")) << sql.left(200).toStdString();
+      EXPECT_LT(sql.size(), 40 * text.size()) << text.left(40).toStdString();
+    }
+  }
+}
+
 TEST(Writer, UnsupportedFormsAreErrors) {
+  EXPECT_TRUE(written("Right(t, Right(t, Right(t, Right(t, 1))))", Dialect::SQLite).startsWith("error: the length of Right()"));
   EXPECT_TRUE(written("convert(varchar(20), dt, 100)", Dialect::SQLite).startsWith("error: convert style 100 is not supported"));
   EXPECT_TRUE(written("dt + 1", Dialect::SQLite).startsWith("error: date arithmetic"));
   EXPECT_TRUE(written("x = %s", Dialect::PostgreSQL).startsWith("error: the placeholder"));

@@ -444,16 +444,17 @@ private:
   // SQLite divide as real numbers (it stores integral decimals as integers).
   Written division(const Expr& e, const Expr& l, const Expr& r) {
     bool modulo = e.op == BinaryOp::Modulo;
-    QString left = operand(l, kMultiplicative);
-    QString right = operand(r, kNegate);
+    QString left;
+    QString right;
     if (pg()) {
+      left = operand(l, kMultiplicative);
       right = QStringLiteral("NULLIF(%1, 0)").arg(write(r).text);
-    } else if (!modulo) {
+    } else {
       SqlType lt = typeOf(l);
       SqlType rt = typeOf(r);
-      if (lt == SqlType::Decimal || lt == SqlType::Float || rt == SqlType::Decimal || rt == SqlType::Float) {
-        left = QStringLiteral("CAST(%1 AS REAL)").arg(write(l).text);
-      }
+      bool real = !modulo && (lt == SqlType::Decimal || lt == SqlType::Float || rt == SqlType::Decimal || rt == SqlType::Float);
+      left = real ? QStringLiteral("CAST(%1 AS REAL)").arg(write(l).text) : operand(l, kMultiplicative);
+      right = operand(r, kNegate);
     }
     return {left + (modulo ? QStringLiteral(" % ") : QStringLiteral(" / ")) + right, kMultiplicative};
   }
@@ -470,8 +471,8 @@ private:
   }
 
   Written like(const Expr& e) {
-    QString value = pg() ? textOperand(*e.args[0]) : operand(*e.args[0], kConcat);
-    if (pg() && typeOf(*e.args[0]) == SqlType::Text) value = operand(*e.args[0], kConcat);
+    const Expr& valueExpr = *e.args[0];
+    QString value = pg() && typeOf(valueExpr) != SqlType::Text ? textOperand(valueExpr) : operand(valueExpr, kConcat);
     QString op = pg() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
     QString out = value + (e.negated ? QStringLiteral(" NOT ") : QStringLiteral(" ")) + op + QLatin1Char(' ') +
                   operand(*e.args[1], kConcat);
@@ -502,7 +503,7 @@ private:
         return {QStringLiteral("substr(%1, 1, %2)").arg(a(0), a(1)), kAtom};
       case FunctionId::Right:
         if (pg()) return {QStringLiteral("right(%1, %2)").arg(textOperand(*e.args[0]), a(1)), kAtom};
-        return {QStringLiteral("substr(%1, max(length(%1) - (%2) + 1, 1))").arg(a(0), a(1)), kAtom};
+        return sqliteRight(e);
       case FunctionId::Len: return {QStringLiteral("length(rtrim(%1))").arg(textOperand(*e.args[0])), kAtom};
       case FunctionId::Substring:
         return {QStringLiteral("substr(%1, %2, %3)").arg(textOperand(*e.args[0]), a(1), a(2)), kAtom};
@@ -546,6 +547,18 @@ private:
     return {};
   }
 
+  // substr(s, -n, n) takes the last n characters (none for 0, all when n is longer). The length is
+  // written twice, so it must be small: nested copies could otherwise grow the text without bound.
+  Written sqliteRight(const Expr& e) {
+    const Expr& length = *e.args[1];
+    if (length.height > 3) {
+      fail(length, QStringLiteral("the length of Right() must be a simple expression"));
+      return {};
+    }
+    QString n = operand(length, kAtom);
+    return {QStringLiteral("substr(%1, -%2, %2)").arg(write(*e.args[0]).text, n), kAtom};
+  }
+
   Written cast(const Expr& e, const Expr& value, const TypeName& type) {
     QString v = write(value).text;
     SqlType from = typeOf(value);
@@ -579,7 +592,9 @@ private:
         if (type.name == u"date") return {pg() ? QStringLiteral("CAST(%1 AS date)").arg(v) : QStringLiteral("date(%1)").arg(v), kAtom};
         return {pg() ? QStringLiteral("CAST(%1 AS timestamp)").arg(v) : QStringLiteral("datetime(%1)").arg(v), kAtom};
       case SqlType::Bool:
-        return {QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END)").arg(v), kAtom};
+        // A comparison gives 1, 0 or NULL; the value is written once.
+        if (pg()) return {QStringLiteral("CAST((%1 <> 0) AS integer)").arg(v), kAtom};
+        return {QStringLiteral("(%1 <> 0)").arg(v), kAtom};
       case SqlType::Unknown: break;
     }
     fail(e, QStringLiteral("cannot convert to the type '%1'").arg(type.name));
