@@ -1,5 +1,9 @@
 #include "uTranslate.h"
 
+#ifdef YC_FORMS_WITH_METADATA
+#include "metadata/uLanguage.h"
+#endif
+
 namespace forms {
 
 namespace {
@@ -18,7 +22,13 @@ void SetTranslator(Translator translator)
 QString Translate(const QString &text)
 {
     const Translator &translator = currentTranslator();
-    return translator ? translator(text) : text;
+    if (translator)
+        return translator(text);
+#ifdef YC_FORMS_WITH_METADATA
+    return metadata::Translate(text);
+#else
+    return text;
+#endif
 }
 
 } // namespace forms

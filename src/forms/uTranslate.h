@@ -1,6 +1,7 @@
 #pragma once
 // The translation hook the window framework calls for the fixed words it adds itself.
-// The language table installs its translator at start-up; until then texts pass unchanged.
+// By default it is the process-wide language table (texts pass unchanged in a build without it);
+// tests may install a translator of their own.
 #include <QString>
 #include <functional>
 
@@ -8,7 +9,7 @@ namespace forms {
 
 using Translator = std::function<QString(const QString &)>;
 
-// An empty translator restores the pass-through.
+// An empty translator restores the default.
 void SetTranslator(Translator translator);
 QString Translate(const QString &text);
 
