@@ -6,17 +6,30 @@
 namespace sql {
 namespace {
 
-bool SameName(const QString &a, const QString &b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QString UseTypeIdentity(int useTypeNo)
 {
     return QStringLiteral("#") + QString::number(useTypeNo);
 }
 
 } // namespace
+
+bool SameName(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString TableAlias(int tableNo)
+{
+    return tableNo == 2 ? QStringLiteral("b") : QStringLiteral("a");
+}
+
+const metadata::TModuleFieldClass *FieldOfEitherTable(const metadata::ModuleStores &stores, int moduleNo, const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const metadata::TModuleFieldClass *field = stores.GetModuleFieldRecord(moduleNo, 1, name);
+    return field != nullptr ? field : stores.GetModuleFieldRecord(moduleNo, 2, name);
+}
 
 QString ModuleJoin(const metadata::TModuleClass &joined, const QString &alias, const QString &toAlias)
 {

@@ -12,6 +12,13 @@ namespace sql {
 
 inline const QString LineBreak = QStringLiteral("\r\n");
 
+// Column names compare without regard to case; an empty name matches nothing.
+bool SameName(const QString &a, const QString &b);
+// "a" for the master table, "b" for the detail table.
+QString TableAlias(int tableNo);
+// The module's field of that name in table 1, else in table 2.
+const metadata::TModuleFieldClass *FieldOfEitherTable(const metadata::ModuleStores &stores, int moduleNo, const QString &name);
+
 // One step of the goods-type walk: a module field, or a report-template column that follows "GoodsName".
 struct WalkItem {
     const metadata::TModuleFieldClass *field = nullptr;

@@ -12,24 +12,6 @@ using metadata::ModuleStores;
 using metadata::TModuleClass;
 using metadata::TModuleFieldClass;
 
-bool SameName(const QString &a, const QString &b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString TableAlias(int tableNo)
-{
-    return tableNo == 2 ? QStringLiteral("b") : QStringLiteral("a");
-}
-
-const TModuleFieldClass *FieldOfEitherTable(const ModuleStores &stores, int moduleNo, const QString &name)
-{
-    if (name.isEmpty())
-        return nullptr;
-    const TModuleFieldClass *field = stores.GetModuleFieldRecord(moduleNo, 1, name);
-    return field != nullptr ? field : stores.GetModuleFieldRecord(moduleNo, 2, name);
-}
-
 const TModuleFieldClass *FieldKeyedBy(const ModuleStores &stores, int moduleNo, const QString &key)
 {
     if (key.isEmpty())

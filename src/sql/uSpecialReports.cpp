@@ -20,14 +20,6 @@ QString Column(const QString &alias, const QString &column)
     return column.isEmpty() ? QStringLiteral("null") : alias + QLatin1Char('.') + column;
 }
 
-const TModuleFieldClass *FieldOfEitherTable(const ModuleStores &stores, int moduleNo, const QString &name)
-{
-    if (name.isEmpty())
-        return nullptr;
-    const TModuleFieldClass *field = stores.GetModuleFieldRecord(moduleNo, 1, name);
-    return field != nullptr ? field : stores.GetModuleFieldRecord(moduleNo, 2, name);
-}
-
 // Every field of a table whose key column is `key`, in store order.
 std::vector<const TModuleFieldClass *> FieldsKeyedBy(const ModuleStores &stores, int moduleNo, int tableNo, const QString &key)
 {
@@ -38,11 +30,6 @@ std::vector<const TModuleFieldClass *> FieldsKeyedBy(const ModuleStores &stores,
         if (field->KeyFieldName.compare(key, Qt::CaseInsensitive) == 0)
             fields.push_back(field);
     return fields;
-}
-
-QString TableAlias(int tableNo)
-{
-    return tableNo == 2 ? QStringLiteral("b") : QStringLiteral("a");
 }
 
 // ---- unpaid orders
