@@ -3,6 +3,8 @@
 #include "appserver/tsql/Functions.h"
 #include "appserver/tsql/Lexer.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tsql {
@@ -11,7 +13,7 @@ namespace {
 
 // Words that never serve as a bare name or alias.
 bool isReserved(const QString& word) {
-  static const char* const kReserved[] = {
+  static const QSet<QString> kReserved = {
       "select", "from", "where", "group", "by", "having", "order", "union", "all", "join", "inner", "left",
       "right", "full", "outer", "cross", "on", "as", "and", "or", "not", "in", "is", "null", "like",
       "between", "exists", "case", "when", "then", "else", "end", "distinct", "top", "asc", "desc",
@@ -20,10 +22,8 @@ bool isReserved(const QString& word) {
       "return", "if", "while", "print", "except", "intersect", "for", "option", "offset", "fetch",
       "collate", "cast", "convert", "go", "use", "shutdown", "kill", "backup", "restore", "openrowset",
       "opendatasource", "openquery", "bulk", "dbcc", "reconfigure", "raiserror", "throw", "goto"};
-  for (const char* r : kReserved) {
-    if (word.compare(QLatin1String(r), Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
+  constexpr int kLongest = 14;  // "opendatasource"
+  return word.size() <= kLongest && kReserved.contains(word.toLower());
 }
 
 SqlType typeOfName(const QString& lower) {
