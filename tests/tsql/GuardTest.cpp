@@ -19,7 +19,7 @@ tsql::StatementColumns reportColumns() {
   return tsql::statementColumns(*parsed.query, fixtureTableColumns);
 }
 
-TEST(Guard, StatementColumns) {
+TEST(TsqlGuard, StatementColumns) {
   tsql::StatementColumns columns = reportColumns();
   EXPECT_EQ(columns.outputs, QStringList({"OrderNo", "OrderDate", "WarehouseNo", "GoodsNo", "Quantity", "Amount"}));
   EXPECT_EQ(columns.sources.aliases(), QStringList({"a", "b"}));
@@ -35,7 +35,7 @@ TEST(Guard, StatementColumns) {
   }
 }
 
-TEST(Guard, EveryConditionShapeIsAccepted) {
+TEST(TsqlGuard, EveryConditionShapeIsAccepted) {
   QStringList all{"ModuleNo", "StopFlag"};
   for (const Table& t : fixtureTables()) {
     for (const Column& c : t.columns) all << c.name;
@@ -48,7 +48,7 @@ TEST(Guard, EveryConditionShapeIsAccepted) {
   }
 }
 
-TEST(Guard, AcceptedConditionsAreSpeltAsTheStatementDoes) {
+TEST(TsqlGuard, AcceptedConditionsAreSpeltAsTheStatementDoes) {
   tsql::StatementColumns columns = reportColumns();
   auto sqlite = [&](const QString& condition) {
     tsql::ParsedExpr parsed = tsql::checkClientCondition(condition, columns.sources);
@@ -63,7 +63,7 @@ TEST(Guard, AcceptedConditionsAreSpeltAsTheStatementDoes) {
   EXPECT_FALSE(tsql::checkClientCondition("", columns.sources).expr);
 }
 
-TEST(Guard, HostileConditionsAreRefused) {
+TEST(TsqlGuard, HostileConditionsAreRefused) {
   tsql::StatementColumns columns = reportColumns();
   const struct {
     QString condition;
@@ -114,7 +114,7 @@ TEST(Guard, HostileConditionsAreRefused) {
   }
 }
 
-TEST(Guard, ColumnLists) {
+TEST(TsqlGuard, ColumnLists) {
   QStringList outputs = reportColumns().outputs;
   EXPECT_EQ(tsql::checkClientColumnList("goodsno, [Quantity]", outputs, "group-by list").names, QStringList({"GoodsNo", "Quantity"}));
   EXPECT_TRUE(tsql::checkClientColumnList("", outputs, "field list").error.isEmpty());
@@ -126,7 +126,7 @@ TEST(Guard, ColumnLists) {
   }
 }
 
-TEST(Guard, ComposedText) {
+TEST(TsqlGuard, ComposedText) {
   tsql::ParsedQuery parsed = tsql::parseStatement(kReport);
   tsql::StatementColumns columns = reportColumns();
   auto compose = [&](const tsql::ModuleRequest& request, tsql::Dialect dialect) {

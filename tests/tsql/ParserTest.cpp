@@ -63,7 +63,7 @@ QString dumpExpression(const QString& text) {
   return parsed.expr ? dump(*parsed.expr) : "error: " + parsed.error;
 }
 
-TEST(Parser, EveryStatementShapeParses) {
+TEST(TsqlParser, EveryStatementShapeParses) {
   for (const Shape& shape : statementShapes()) {
     tsql::ParsedQuery parsed = tsql::parseStatement(shape.text);
     EXPECT_EQ(parsed.error, QString()) << shape.name;
@@ -71,7 +71,7 @@ TEST(Parser, EveryStatementShapeParses) {
   }
 }
 
-TEST(Parser, EveryConditionShapeParsesInBothModes) {
+TEST(TsqlParser, EveryConditionShapeParsesInBothModes) {
   for (const Shape& shape : conditionShapes()) {
     EXPECT_EQ(tsql::parseExpression(shape.text, tsql::ParseMode::Client).error, QString()) << shape.name;
     QString statementForm = shape.text.trimmed().startsWith("and ") ? shape.text.trimmed().mid(4) : shape.text;
@@ -79,7 +79,7 @@ TEST(Parser, EveryConditionShapeParsesInBothModes) {
   }
 }
 
-TEST(Parser, ExpressionTrees) {
+TEST(TsqlParser, ExpressionTrees) {
   const struct {
     const char* text;
     const char* tree;
@@ -109,7 +109,7 @@ TEST(Parser, ExpressionTrees) {
   for (const auto& c : cases) EXPECT_EQ(dumpExpression(c.text), c.tree) << c.text;
 }
 
-TEST(Parser, SelectStructure) {
+TEST(TsqlParser, SelectStructure) {
   tsql::ParsedQuery parsed = tsql::parseStatement(
       "select distinct top (5) a.*, b.x as [Y], convert(char(7),d,120) OrderMonth, 'lit' as 'Named', * "
       "from T1 a inner join (select x from T2) b on a.k=b.k left outer join T3 on T3.k=a.k right join T4 c on 1=1 "
@@ -139,12 +139,12 @@ TEST(Parser, SelectStructure) {
   EXPECT_TRUE(q.orderBy[0].descending);
 }
 
-TEST(Parser, CommentsOnlyInStatements) {
+TEST(TsqlParser, CommentsOnlyInStatements) {
   EXPECT_EQ(tsql::parseStatement("select 1 -- note\n, /* a /* nested */ one */ 2").error, QString());
   EXPECT_NE(tsql::parseExpression("x=1 -- note", tsql::ParseMode::Client).error, QString());
 }
 
-TEST(Parser, ErrorsNameThePlace) {
+TEST(TsqlParser, ErrorsNameThePlace) {
   const struct {
     const char* text;
     const char* message;
@@ -169,7 +169,7 @@ TEST(Parser, ErrorsNameThePlace) {
   for (const auto& c : cases) EXPECT_EQ(tsql::parseStatement(c.text).error, c.message) << c.text;
 }
 
-TEST(Parser, DeepNestingIsAnErrorNotACrash) {
+TEST(TsqlParser, DeepNestingIsAnErrorNotACrash) {
   const int n = 20000;
   const QString nested[] = {
       QString(n, '(') + "1" + QString(n, ')'),
@@ -190,7 +190,7 @@ TEST(Parser, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(tsql::parseExpression(longOr, tsql::ParseMode::Statement).error, QString());
 }
 
-TEST(Parser, NameLists) {
+TEST(TsqlParser, NameLists) {
   EXPECT_EQ(tsql::parseNameList("GoodsNo,[Color No], SizeNo").names, QStringList({"GoodsNo", "Color No", "SizeNo"}));
   EXPECT_TRUE(tsql::parseNameList("").names.isEmpty());
   EXPECT_NE(tsql::parseNameList("a,,b").error, QString());

@@ -76,7 +76,7 @@ private:
   bool ok_ = false;
 };
 
-class PostgresRun : public ::testing::Test {
+class TsqlPostgresRun : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!db.ok()) GTEST_SKIP() << "no PostgreSQL server reachable: " << db.connectionError().toStdString();
@@ -85,10 +85,10 @@ protected:
   PostgresDatabase db;
 };
 
-TEST_F(PostgresRun, ExpressionValues) { checkExpressionValues(db, tsql::Dialect::PostgreSQL); }
-TEST_F(PostgresRun, EveryStatementShapeRuns) { checkStatementsRun(db, tsql::Dialect::PostgreSQL); }
-TEST_F(PostgresRun, StatementRows) { checkStatementRows(db, tsql::Dialect::PostgreSQL); }
-TEST_F(PostgresRun, ComposedRequests) { checkComposedRequests(db, tsql::Dialect::PostgreSQL); }
+TEST_F(TsqlPostgresRun, ExpressionValues) { checkExpressionValues(db, tsql::Dialect::PostgreSQL); }
+TEST_F(TsqlPostgresRun, EveryStatementShapeRuns) { checkStatementsRun(db, tsql::Dialect::PostgreSQL); }
+TEST_F(TsqlPostgresRun, StatementRows) { checkStatementRows(db, tsql::Dialect::PostgreSQL); }
+TEST_F(TsqlPostgresRun, ComposedRequests) { checkComposedRequests(db, tsql::Dialect::PostgreSQL); }
 
 }  // namespace
 }  // namespace tsqltest

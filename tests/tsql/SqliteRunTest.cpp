@@ -58,16 +58,16 @@ private:
   sqlite3* db_ = nullptr;
 };
 
-class SqliteRun : public ::testing::Test {
+class TsqlSqliteRun : public ::testing::Test {
 protected:
   void SetUp() override { loadFixture(db, tsql::Dialect::SQLite); }
   SqliteDatabase db;
 };
 
-TEST_F(SqliteRun, ExpressionValues) { checkExpressionValues(db, tsql::Dialect::SQLite); }
-TEST_F(SqliteRun, EveryStatementShapeRuns) { checkStatementsRun(db, tsql::Dialect::SQLite); }
-TEST_F(SqliteRun, StatementRows) { checkStatementRows(db, tsql::Dialect::SQLite); }
-TEST_F(SqliteRun, ComposedRequests) { checkComposedRequests(db, tsql::Dialect::SQLite); }
+TEST_F(TsqlSqliteRun, ExpressionValues) { checkExpressionValues(db, tsql::Dialect::SQLite); }
+TEST_F(TsqlSqliteRun, EveryStatementShapeRuns) { checkStatementsRun(db, tsql::Dialect::SQLite); }
+TEST_F(TsqlSqliteRun, StatementRows) { checkStatementRows(db, tsql::Dialect::SQLite); }
+TEST_F(TsqlSqliteRun, ComposedRequests) { checkComposedRequests(db, tsql::Dialect::SQLite); }
 
 }  // namespace
 }  // namespace tsqltest

@@ -41,7 +41,7 @@ struct Mapping {
   const char* postgres;
 };
 
-TEST(Writer, DialectMappings) {
+TEST(TsqlWriter, DialectMappings) {
   const Mapping cases[] = {
       // "+" by static type: a text side joins texts.
       {"t + 'x'", "\"t\" || 'x'", "\"t\" || 'x'"},
@@ -110,7 +110,7 @@ TEST(Writer, DialectMappings) {
 }
 
 // Each sub-expression is written once: deeply nested forms give text in proportion to the input.
-TEST(Writer, NestedFormsStayLinear) {
+TEST(TsqlWriter, NestedFormsStayLinear) {
   const int n = 100;
   const QString nested[] = {
       QString("(").repeated(n) + "x" + QString(" / 2.5)").repeated(n),
@@ -128,14 +128,14 @@ TEST(Writer, NestedFormsStayLinear) {
   }
 }
 
-TEST(Writer, UnsupportedFormsAreErrors) {
+TEST(TsqlWriter, UnsupportedFormsAreErrors) {
   EXPECT_TRUE(written("Right(t, Right(t, Right(t, Right(t, 1))))", Dialect::SQLite).startsWith("error: the length of Right()"));
   EXPECT_TRUE(written("convert(varchar(20), dt, 100)", Dialect::SQLite).startsWith("error: convert style 100 is not supported"));
   EXPECT_TRUE(written("dt + 1", Dialect::SQLite).startsWith("error: date arithmetic"));
   EXPECT_TRUE(written("x = %s", Dialect::PostgreSQL).startsWith("error: the placeholder"));
 }
 
-TEST(Writer, StatementsTopUnionAndSubSelectTypes) {
+TEST(TsqlWriter, StatementsTopUnionAndSubSelectTypes) {
   auto statement = [](const QString& text, Dialect dialect) {
     tsql::ParsedQuery parsed = tsql::parseStatement(text);
     EXPECT_EQ(parsed.error, QString()) << text.toStdString();
