@@ -7,7 +7,7 @@ seconds=${FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYC_FUZZ_ONLY=ON >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 passed=0; failed=0
-for target in "$dir"/fuzz_*; do
+for target in "$dir"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="$dir/corpus/$name"; mkdir -p "$corpus"
