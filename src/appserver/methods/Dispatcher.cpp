@@ -15,10 +15,10 @@ void checkParams(const rpc::MethodSpec &method, const std::vector<rpc::WireValue
                                                          .arg(method.name).arg(method.params.size()).arg(params.size()));
     for (size_t i = 0; i < params.size(); ++i) {
         const rpc::WireKind sent = params[i].kind();
-        const rpc::ParamSpec &spec = method.params[i];
-        if (sent != spec.kind && sent != rpc::WireKind::Null)
+        const rpc::ParamSpec &declared = method.params[i];
+        if (sent != declared.kind && sent != rpc::WireKind::Null)
             throw CallError(rpc::errorclass::BadRequest, QStringLiteral("parameter %1 (%2) of %3 must be %4, the call sent %5")
-                                                             .arg(i).arg(spec.name, method.name, rpc::wireKindName(spec.kind), rpc::wireKindName(sent)));
+                                                             .arg(i).arg(declared.name, method.name, rpc::wireKindName(declared.kind), rpc::wireKindName(sent)));
     }
 }
 
