@@ -371,6 +371,32 @@ int CountOverdueContacts(const core::DataSet &contacts, const QDateTime &now)
     return count;
 }
 
+BadgeCountProvider MakeBadgeCountProvider(BadgeCountSources sources)
+{
+    return [sources = std::move(sources)](BadgeCountKind kind, const QString &, int moduleNo) -> int {
+        const QDateTime now = sources.now ? sources.now() : QDateTime::currentDateTime();
+        switch (kind) {
+        case BadgeCountKind::Birthdays: {
+            core::DataSet *customers = sources.customers ? sources.customers() : nullptr;
+            return customers ? CountBirthdays(*customers, now.date()) : 0;
+        }
+        case BadgeCountKind::OverdueContacts: {
+            core::DataSet *contacts = sources.contacts ? sources.contacts() : nullptr;
+            return contacts ? CountOverdueContacts(*contacts, now) : 0;
+        }
+        case BadgeCountKind::StockOutOfLimits:
+            return sources.stockOutOfLimits ? sources.stockOutOfLimits() : 0;
+        case BadgeCountKind::NearExpiry:
+            return sources.nearExpiry ? sources.nearExpiry() : 0;
+        case BadgeCountKind::UnauditedOrders:
+            return sources.unauditedOrders ? sources.unauditedOrders(moduleNo) : 0;
+        case BadgeCountKind::None:
+            break;
+        }
+        return 0;
+    };
+}
+
 // ---- the form around the elements
 
 int CenterMapShift(int smallest, int largest, int extent)

@@ -122,6 +122,19 @@ int CountBirthdays(core::DataSet &customers, const QDate &today);
 // Contacts with "NextContactDatetime" set, in the past and "NextContactFinishFlag" false.
 int CountOverdueContacts(const core::DataSet &contacts, const QDateTime &now);
 
+// Where each kind of count comes from. The data sets are the synchronised caches of the customer and
+// contact modules; the three remote counts are server calls (their wrapper reports a failure and gives 0).
+struct BadgeCountSources {
+    std::function<core::DataSet *()> customers;
+    std::function<core::DataSet *()> contacts;
+    std::function<int()> stockOutOfLimits;
+    std::function<int()> nearExpiry;
+    std::function<int(int moduleNo)> unauditedOrders;
+    std::function<QDateTime()> now;   // the server clock; the local clock when unset
+};
+// A provider that answers each badge from its source; a missing source counts 0.
+BadgeCountProvider MakeBadgeCountProvider(BadgeCountSources sources);
+
 // ---- the form around the elements
 
 // Shift that centres positions between `smallest` and `largest` on a panel of `extent` pixels.

@@ -267,6 +267,30 @@ TEST(MapBadges, OverdueContacts)
     EXPECT_EQ(CountOverdueContacts(contacts, now), 2);
 }
 
+TEST(MapBadges, ProviderAsksEachSource)
+{
+    core::DataSet customers;
+    customers.addField("BirthDate", core::FieldKind::Date);
+    customers.createDataSet();
+    customers.appendRowUnlogged({QDate(1990, 6, 1)});
+    QList<int> askedModules;
+    BadgeCountSources sources;
+    sources.customers = [&customers] { return &customers; };
+    sources.unauditedOrders = [&askedModules](int moduleNo) {
+        askedModules << moduleNo;
+        return 150;
+    };
+    sources.nearExpiry = [] { return 4; };
+    sources.now = [] { return QDateTime(QDate(2026, 6, 1), QTime(9, 0)); };
+    const BadgeCountProvider provider = MakeBadgeCountProvider(sources);
+    EXPECT_EQ(provider(BadgeCountKind::Birthdays, "frmCustomer", Customer), 1);
+    EXPECT_EQ(provider(BadgeCountKind::UnauditedOrders, "frmPurchaseOrder", PurchaseOrder), 150);
+    EXPECT_EQ(provider(BadgeCountKind::NearExpiry, "frmReportInventoryProductionDate", 0), 4);
+    EXPECT_EQ(provider(BadgeCountKind::OverdueContacts, "frmCustomerContact", 0), 0);   // no contacts source
+    EXPECT_EQ(provider(BadgeCountKind::StockOutOfLimits, "frmReportInventory", 0), 0);
+    EXPECT_EQ(askedModules, QList<int>({PurchaseOrder}));
+}
+
 TEST(MapForm, FixedButtonsFromTheRightEdge)
 {
     const auto same = [](const QString &text) { return text; };
