@@ -47,10 +47,10 @@ TEST(SeedFiles, EveryFileLoads)
     for (const QString name : {"Module", "ModuleSQL", "ModuleField", "OrderModuleFieldTemplate",
                                "ReportModuleFieldTemplate", "SystemLanguage", "FieldDataType", "FieldUseType",
                                "ControlType", "OperatorType", "ProductType", "MaterialSourceType", "InterfaceHint",
-                               "tables/ModuleMapDetail", "tables/ArrowType", "tables/Operation",
-                               "tables/SystemParameter", "tables/TempTableCheckBox", "tables/TempTable"})
+                               "SystemTables/ModuleMapDetail", "SystemTables/ArrowType", "SystemTables/Operation",
+                               "SystemTables/SystemParameter", "AccountSet/TempTableCheckBox", "AccountSet/Color"})
         EXPECT_TRUE(seed.sets.count(name)) << name.toStdString();
-    EXPECT_EQ(seed.rows(QStringLiteral("tables/TempTableCheckBox")).size(), 2u);
+    EXPECT_EQ(seed.rows(QStringLiteral("AccountSet/TempTableCheckBox")).size(), 2u);
 }
 
 TEST(SeedModules, AscendingUniqueAndInTheirRanges)
@@ -198,7 +198,7 @@ TEST(SeedDictionaries, HoldTheCodesTheClientNamesAndTheFieldsUse)
               QSet<QString>({"Goods", "Material"}));
     EXPECT_EQ(codesOf(QStringLiteral("MaterialSourceType"), QStringLiteral("MaterialSourceTypeCode")),
               QSet<QString>({"Purchase", "SelfMade", "Outsourcing"}));
-    EXPECT_EQ(codesOf(QStringLiteral("tables/Operation"), QStringLiteral("OperationCode")),
+    EXPECT_EQ(codesOf(QStringLiteral("SystemTables/Operation"), QStringLiteral("OperationCode")),
               QSet<QString>({"add", "edit", "delete", "audit", "unaudit", "print", "export", "import"}));
 
     const QSet<int> dataTypeNos = numbersOf(QStringLiteral("FieldDataType"), QStringLiteral("FieldDataTypeNo"));
@@ -270,12 +270,12 @@ TEST(SeedHints, EveryCodeTheClientLooksUpIsThereOnce)
 TEST(SeedMaps, RowsFormTreesOfExistingModules)
 {
     const Seed &seed = Seed::instance();
-    const QSet<int> arrows = numbersOf(QStringLiteral("tables/ArrowType"), QStringLiteral("ArrowTypeNo"));
+    const QSet<int> arrows = numbersOf(QStringLiteral("SystemTables/ArrowType"), QStringLiteral("ArrowTypeNo"));
     const QSet<int> controls = numbersOf(QStringLiteral("ControlType"), QStringLiteral("ControlTypeNo"));
     QHash<int, QSet<int>> seen;
     int currentMap = 0;
     QSet<int> finishedMaps;
-    for (const Row &r : seed.rows(QStringLiteral("tables/ModuleMapDetail"))) {
+    for (const Row &r : seed.rows(QStringLiteral("SystemTables/ModuleMapDetail"))) {
         const int map = r.number(QStringLiteral("ModuleNo"));
         if (map != currentMap) {
             EXPECT_FALSE(finishedMaps.contains(map)) << "rows of one map must be contiguous";
@@ -321,9 +321,32 @@ TEST(SeedLanguage, EveryShownTextHasAnEnglishRow)
     for (const Row &h : seed.rows(QStringLiteral("InterfaceHint")))
         check(h[QStringLiteral("InterfaceHintName")], h[QStringLiteral("InterfaceHintCode")].toStdString());
     for (const auto &[name, rows] : seed.sets)
-        if (name.startsWith(QStringLiteral("tables/")) || name.endsWith(QStringLiteral("Type")))
+        if (name.contains(QLatin1Char('/')) || name.endsWith(QStringLiteral("Type")))
             for (const Row &r : rows)
                 for (auto it = r.text.cbegin(); it != r.text.cend(); ++it)
                     check(it.value(), name.toStdString());
     EXPECT_EQ(seed.english.value(QStringLiteral("砚川工商业管理系统")), QStringLiteral("Yanchuan Business Management"));
+}
+
+TEST(SeedTables, RowFilesFillTablesOfTheirModules)
+{
+    // SystemTables/<Table> fills a system module's table, AccountSet/<Table> a business module's table.
+    const Seed &seed = Seed::instance();
+    QHash<QString, int> ownerOfTable;
+    for (const Row &sql : seed.rows(QStringLiteral("ModuleSQL")))
+        if (sql.number(QStringLiteral("TableNo")) == 1)
+            ownerOfTable.insert(sql[QStringLiteral("TableName")], sql.number(QStringLiteral("ModuleNo")));
+    int files = 0;
+    for (const auto &[name, rows] : seed.sets) {
+        const bool system = name.startsWith(QStringLiteral("SystemTables/"));
+        if (!system && !name.startsWith(QStringLiteral("AccountSet/")))
+            continue;
+        ++files;
+        const QString table = name.section(QLatin1Char('/'), 1);
+        ASSERT_TRUE(ownerOfTable.contains(table)) << name.toStdString() << " fills no module's table";
+        const int owner = ownerOfTable.value(table);
+        EXPECT_EQ(owner < 10000, system) << name.toStdString();
+        EXPECT_FALSE(rows.empty()) << name.toStdString();
+    }
+    EXPECT_GE(files, 20);
 }

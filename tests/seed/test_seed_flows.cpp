@@ -279,7 +279,7 @@ TEST(SeedFlows, EveryVisibleBusinessModuleIsOnAMap)
 {
     const Seed &seed = Seed::instance();
     QSet<int> onMaps;
-    for (const Row &r : seed.rows(QStringLiteral("tables/ModuleMapDetail")))
+    for (const Row &r : seed.rows(QStringLiteral("SystemTables/ModuleMapDetail")))
         onMaps.insert(r.number(QStringLiteral("SubModuleNo")));
     for (const Row &m : seed.rows(QStringLiteral("Module"))) {
         const int no = num(m, "ModuleNo");

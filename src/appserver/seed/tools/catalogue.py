@@ -752,6 +752,14 @@ order(17006, "frmOtherIncomeOrder", "其它收入单", "Other income", "OtherInc
 
 # ================================================================ 18000 system administration
 area_map(18000, "frmMapSystem", "系统管理导航", "Administration map", "系统管理", "Administration", ImageIndex=409)
+# helper tables of the report statements: typed empty columns and one row per tick value
+base(18050, "frmTempTable", "空值列表", "Typed null columns", "TempTable",
+     [text("nvarchar3072", "文本", "Text", use="PrimaryKey")], VisibleFlag=False, RightControlEnabled=False,
+     CanAdd=False, CanEdit=False, CanDelete=False, keys=["nvarchar3072"], code_field=None, name_field="nvarchar3072")
+base(18051, "frmTempTableCheckBox", "勾选值", "Tick values", "TempTableCheckBox",
+     [number("CheckedFlag", "勾选值", "Tick value", use="PrimaryKey"),
+      text("CheckedFlagName", "名称", "Name", use="PrimaryName")], VisibleFlag=False, RightControlEnabled=False,
+     CanAdd=False, CanEdit=False, CanDelete=False, keys=["CheckedFlag"], code_field=None, name_field="CheckedFlagName")
 report(18001, "frmOperationLog", "操作日志", "Operation log", "OperationLog", [
     Ref("frmEmployee", editable=False), number("ModuleNo", "模块", "Module", RefModuleNo=1001,
                                                 KeyFieldName="ModuleNo", OriFieldName="ModuleNo"),

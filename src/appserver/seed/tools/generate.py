@@ -433,16 +433,45 @@ def base_tables():
                                                ("OppositeImageIndex", "integer")]),
                       "rows": [dict(zip(("ArrowTypeNo", "ArrowTypeCode", "ArrowTypeName", "ImageIndex",
                                          "OppositeImageIndex"), a[:5])) for a in ARROW_TYPES]}
-    t["TempTable"] = {"fields": S.fields_json([("nvarchar3072", "widestring", 3072)]), "rows": []}
-    t["TempTableCheckBox"] = {"fields": S.fields_json([("CheckedFlag", "integer"), ("CheckedFlagName", "widestring", 16)]),
-                              "rows": [{"CheckedFlag": 0, "CheckedFlagName": "零数量"},
-                                       {"CheckedFlag": 1, "CheckedFlagName": "非零数量"}]}
     cols = [("ModuleNo", "integer"), ("SerialNo", "integer"), ("ParentSerialNo", "integer"),
             ("ControlTypeNo", "integer"), ("ArrowTypeNo", "integer"), ("SubModuleNo", "integer"),
             ("LeftOffset", "integer"), ("TopOffset", "integer"), ("Width", "integer"), ("Height", "integer"),
             ("ArrowVisible", "boolean"), ("ArrowIsOpposite", "boolean"), ("ArrowImageIndex", "string", 16),
             ("HotKey", "string", 1)]
     t["ModuleMapDetail"] = {"fields": S.fields_json(cols), "rows": map_rows()}
+    return t
+
+
+SEED_STAMP = "2026-01-01 00:00:00"
+
+
+def account_set_rows():
+    """Rows every new account set starts with: the helper tables of the report statements and the defaults
+    that the windows rely on (colour 0 and size type 0 for goods without colours and sizes, one company)."""
+    stamp = [("EditDate", "datetime")]
+
+    def rows(table, items, extra=()):
+        t = trio(table, [r + (SEED_STAMP,) for r in items], list(extra) + stamp)
+        return t
+
+    t = {}
+    t["TempTableCheckBox"] = {"fields": S.fields_json([("CheckedFlag", "integer"), ("CheckedFlagName", "widestring", 16)]),
+                              "rows": [{"CheckedFlag": 0, "CheckedFlagName": "零数量"},
+                                       {"CheckedFlag": 1, "CheckedFlagName": "非零数量"}]}
+    t["Company"] = rows("Company", [(1, "1", "我的公司")])
+    t["Department"] = rows("Department", [(1, "1", "总部")])
+    t["Account"] = rows("Account", [(1, "1", "现金", 1, True)], [("CurrencyNo", "integer"), ("IsAsset", "boolean")])
+    t["Warehouse"] = rows("Warehouse", [(1, "1", "主仓库", 1)], [("WarehouseTypeNo", "integer")])
+    t["MaterialWarehouse"] = rows("MaterialWarehouse", [(1, "1", "原材料仓库")])
+    t["GoodsType"] = rows("GoodsType", [(1, "1", "默认类别")])
+    t["MaterialType"] = rows("MaterialType", [(1, "1", "默认类别")])
+    t["CustomerType"] = rows("CustomerType", [(1, "1", "普通客户", "100")], [("DiscountRate", "bcd")])
+    t["Color"] = rows("Color", [(0, "", "无颜色")])
+    t["SizeType"] = rows("SizeType", [(0, "", "均码")])
+    t["Size"] = rows("Size", [(0, "", "均码")])
+    t["SizeGroup"] = {"fields": S.fields_json([("SizeTypeNo", "integer"), ("SizeNo", "integer"), ("SerialNo", "integer"),
+                                               ("EditDate", "datetime")]),
+                      "rows": [{"SizeTypeNo": 0, "SizeNo": 0, "SerialNo": 1, "EditDate": SEED_STAMP}]}
     return t
 
 
@@ -533,6 +562,9 @@ TABLE_TEXTS = {
     "单价默认含税": "Prices include tax by default", "默认税率(%)": "Default tax rate (%)",
     "商品运输天数": "Goods transport days", "砚川工商业管理系统": "Yanchuan Business Management",
     "砚川信息科技": "Yanchuan Information Technology", "零数量": "Zero quantity", "非零数量": "Non-zero quantity",
+    "我的公司": "My company", "总部": "Head office", "现金": "Cash", "主仓库": "Main warehouse",
+    "原材料仓库": "Material warehouse", "默认类别": "General", "普通客户": "Regular customer", "无颜色": "No colour",
+    "均码": "One size",
 }
 
 
@@ -562,6 +594,7 @@ def main():
     model.resolve_all()
     MODULES.sort(key=lambda m: m.no)
     tables = base_tables()
+    account_set = account_set_rows()
     dump(os.path.join(SEED, "Module.json"), S.fields_json(S.MODULE_COLUMNS), [module_row(m) for m in MODULES])
     dump(os.path.join(SEED, "ModuleSQL.json"), S.fields_json(S.SQL_COLUMNS), [r for m in MODULES for r in sql_rows(m)])
     dump(os.path.join(SEED, "ModuleField.json"), S.fields_json(S.FIELD_COLUMNS),
@@ -570,7 +603,8 @@ def main():
         dump(os.path.join(SEED, name + ".json"), S.fields_json(S.FIELD_COLUMNS),
              [fl.row(0, 0, i + 1) for i, fl in enumerate(template)])
     dump(os.path.join(SEED, "SystemLanguage.json"),
-         S.fields_json([("Chinese", "widestring", 3072), ("English", "widestring", 3072)]), language_rows(tables))
+         S.fields_json([("Chinese", "widestring", 3072), ("English", "widestring", 3072)]),
+         language_rows({**tables, **{"AccountSet/" + k: v for k, v in account_set.items()}}))
     dump(os.path.join(SEED, "FieldDataType.json"), *dictionary("FieldDataType", [t[:3] for t in S.FIELD_DATA_TYPES]))
     dump(os.path.join(SEED, "FieldUseType.json"),
          *dictionary("FieldUseType", [(n, c, S.ROLE_NAMES[c][0]) for n, c in S.FIELD_USE_TYPES]))
@@ -584,8 +618,9 @@ def main():
          S.fields_json([("InterfaceHintNo", "integer"), ("InterfaceHintCode", "string", 64),
                         ("InterfaceHintName", "widestring", 255)]),
          [{"InterfaceHintNo": h[0], "InterfaceHintCode": h[1], "InterfaceHintName": h[2]} for h in HINTS])
-    for name, t in tables.items():
-        dump(os.path.join(SEED, "tables", name + ".json"), t["fields"], t["rows"])
+    for folder, sets in (("SystemTables", tables), ("AccountSet", account_set)):
+        for name, t in sets.items():
+            dump(os.path.join(SEED, folder, name + ".json"), t["fields"], t["rows"])
 
 
 if __name__ == "__main__":
