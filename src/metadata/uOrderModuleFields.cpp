@@ -314,12 +314,16 @@ private:
             s.AddMessage(QStringLiteral("%1: its item module %2 (ModuleUseTypeRefModuleNo) is not in the system data")
                              .arg(s.DescribeModule(m.ModuleNo)).arg(m.ModuleUseTypeRefModuleNo));
         } else {
-            for (auto &field : NewReferenceFields(s, m.ModuleNo, *items, ReferenceOptions{}))
-                list.add(field->FieldName, std::move(field));
+            for (auto &field : NewReferenceFields(s, m.ModuleNo, *items, ReferenceOptions{})) {
+                const QString name = field->FieldName;
+                list.add(name, std::move(field));
+            }
             for (const char *column : {"MaterialSourceTypeName", "Specification", "WasteRate"}) {
                 auto field = NewLookupField(s, *items, QString::fromLatin1(column), {}, true, true);
-                if (field)
-                    list.add(field->FieldName, std::move(field));
+                if (field) {
+                    const QString name = field->FieldName;
+                    list.add(name, std::move(field));
+                }
                 else
                     s.AddMessage(QStringLiteral("%1: the item %2 has no master field \"%3\"")
                                      .arg(s.DescribeModule(m.ModuleNo), s.DescribeModule(items->ModuleNo),

@@ -348,3 +348,62 @@ TEST(MetadataLoad, LoadModuleDataInstallsTheProcessWideStores)
     SetCurrentModuleStores(nullptr);
     EXPECT_EQ(GetModuleProperty(10010), nullptr);
 }
+
+TEST(MetadataLoad, MaterialLayoutsCopyTheMaterialModule)
+{
+    const ModuleStores &s = fixtureStores();
+    const QStringList materialFields = names(s, module("frmMaterial").ModuleNo, 1);
+    struct Case {
+        const char *code, *condition, *defaultSource;
+    };
+    const Case cases[] = {
+        {"frmPurchasedMaterial", "MaterialSourceTypeNo=1", "1"},
+        {"frmSelfMadeMaterial", "MaterialSourceTypeNo=2", "2"},
+        {"frmSemiMadeMaterial", "MaterialSourceTypeNo=2 or MaterialSourceTypeNo=3", ""},   // two sources: no default
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const TModuleClass &m = module(c.code);
+        EXPECT_EQ(m.TableName, QStringLiteral("Material"));
+        EXPECT_EQ(s.GetModuleSQLCondition(m.ModuleNo, 1), QString::fromLatin1(c.condition));
+        EXPECT_EQ(names(s, m.ModuleNo, 1).mid(0, materialFields.size()), materialFields);
+        EXPECT_EQ(field(c.code, 1, "MaterialSourceTypeNo").DefaultValue, QString::fromLatin1(c.defaultSource));
+    }
+}
+
+TEST(MetadataLoad, ComponentAndProcessModulesReferToTheirOwners)
+{
+    const ModuleStores &s = fixtureStores();
+    EXPECT_EQ(names(s, module("frmSelfMadeMaterialComponent").ModuleNo, 1),
+              QStringList({"SelfMadeMaterialNo", "SelfMadeMaterialCode", "SelfMadeMaterialName", "MaterialNo",
+                           "MaterialCode", "MaterialName", "Quantity", "MaterialSourceTypeName", "SupplierName",
+                           "Specification", "Price", "WasteRate", "Remark", "StopFlag", "EditDate"}));
+    EXPECT_EQ(module("frmSelfMadeMaterialComponent").PrimaryKeyField, QStringLiteral("SelfMadeMaterialNo,MaterialNo"));
+    const TModuleFieldClass &ownerCode = field("frmSelfMadeMaterialComponent", 1, "SelfMadeMaterialCode");
+    EXPECT_EQ(ownerCode.FieldCaption, QStringLiteral("自制材料编号"));
+    EXPECT_EQ(ownerCode.KeyFieldName, QStringLiteral("SelfMadeMaterialNo"));
+    EXPECT_EQ(ownerCode.OriFieldName, QStringLiteral("MaterialCode"));
+    EXPECT_TRUE(ownerCode.ReadOnlyFlag);
+    EXPECT_EQ(s.GetControlTypeCode(ownerCode.ControlTypeNo), QStringLiteral("ComboBox"));
+    const TModuleFieldClass &ownerName = field("frmSelfMadeMaterialComponent", 1, "SelfMadeMaterialName");
+    EXPECT_TRUE(ownerName.RequiredFlag && ownerName.EditFlag && !ownerName.ReadOnlyFlag);
+    EXPECT_EQ(s.GetControlTypeCode(ownerName.ControlTypeNo), QStringLiteral("PopUpBox"));
+    EXPECT_FALSE(field("frmSelfMadeMaterialComponent", 1, "SupplierName").SearchFlag);
+    EXPECT_TRUE(field("frmSelfMadeMaterialComponent", 1, "Specification").SearchFlag);
+
+    EXPECT_EQ(names(s, module("frmGoodsManufactureProcess").ModuleNo, 1),
+              QStringList({"GoodsNo", "GoodsCode", "GoodsName", "SerialNo", "ManufactureProcessName", "Quantity",
+                           "ProcessPrice", "Remark", "StopFlag", "EditDate"}));
+    EXPECT_EQ(field("frmGoodsManufactureProcess", 1, "ManufactureProcessName").FieldCaption, QStringLiteral("工序名称"));
+}
+
+TEST(MetadataLoad, MaterialOrderLines)
+{
+    EXPECT_EQ(names(fixtureStores(), module("frmPurchaseMaterialOrder").ModuleNo, 2),
+              QStringList({"OrderNo", "SerialNo", "MaterialNo", "MaterialCode", "MaterialName", "MaterialSourceTypeName",
+                           "Specification", "WasteRate", "Quantity", "Price", "DiscountRate", "PricePercentage",
+                           "PriceIncludeTax", "TaxRate", "PreTaxAmount", "TaxAmount", "Amount", "DetailRemark"}));
+    EXPECT_EQ(field("frmPurchaseMaterialOrder", 1, "MaterialWarehouseName").KeyFieldName, QStringLiteral("MaterialWarehouseNo"));
+    EXPECT_EQ(module("frmPurchaseMaterialOrder").WarehouseNoField, QStringLiteral("MaterialWarehouseNo"));
+    EXPECT_EQ(fixtureStores().GetItemKeyFields(module("frmPurchaseMaterialOrder").ModuleNo), QStringLiteral("MaterialNo"));
+}
