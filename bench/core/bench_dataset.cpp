@@ -206,7 +206,8 @@ void BM_Filter10Percent(benchmark::State &state)
 void BM_FilterLoopBaseline(benchmark::State &state)
 {
     const DataSet &t = table();
-    const Value three(qint64(3)), zero(Currency());
+    const Value three(qint64(3));
+    const Value zero{Currency()};
     std::vector<int> hits;
     for (auto _ : state) {
         hits.clear();
@@ -238,7 +239,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            seconds[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     void printRatio(const char *label, const char *measured, const char *baseline) const
     {

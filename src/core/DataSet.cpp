@@ -1,6 +1,5 @@
 #include "DataSetImpl.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace core {
@@ -10,13 +9,18 @@ using internal::SortKey;
 
 namespace {
 
+// "A;B" or "A,B" (blanks around names allowed).
 QStringList splitFieldList(const QString &list)
 {
     QStringList names;
-    for (const QString &part : list.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << name;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        if (i == list.size() || list[i] == QLatin1Char(';') || list[i] == QLatin1Char(',')) {
+            const QString name = list.mid(start, i - start).trimmed();
+            if (!name.isEmpty())
+                names << name;
+            start = i + 1;
+        }
     }
     return names;
 }
@@ -78,11 +82,8 @@ void DataSet::Impl::rebuildView() const
         if (rowShown(s))
             view.push_back(s);
     }
-    if (!sortKeys.empty()) {
-        std::stable_sort(view.begin(), view.end(), [this](int a, int b) {
-            return compareRows(rows[size_t(a)].values, rows[size_t(b)].values) < 0;
-        });
-    }
+    if (!sortKeys.empty())
+        sortView();
     viewDirty = false;
     const int oldPos = currentPos;
     currentPos = current >= 0 ? positionOf(current) : -1;
@@ -91,6 +92,37 @@ void DataSet::Impl::rebuildView() const
         currentPos = view.empty() ? -1 : std::clamp(oldPos, 0, int(view.size()) - 1);
         current = currentPos >= 0 ? view[size_t(currentPos)] : -1;
     }
+}
+
+void DataSet::Impl::sortView() const
+{
+    // The keys are copied next to each other first: comparing them there is far kinder to the cache than
+    // following every row to its own value vector.
+    const size_t n = view.size(), k = sortKeys.size();
+    std::vector<Value> keys(n * k);
+    for (size_t i = 0; i < n; ++i) {
+        const auto &values = rows[size_t(view[i])].values;
+        for (size_t j = 0; j < k; ++j)
+            keys[i * k + j] = values[size_t(sortKeys[j].column)];
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Value *x = &keys[size_t(a) * k];
+        const Value *y = &keys[size_t(b) * k];
+        for (size_t j = 0; j < k; ++j) {
+            const SortKey &key = sortKeys[j];
+            const int c = key.caseInsensitive ? Value::compareNoCase(x[j], y[j]) : Value::compare(x[j], y[j]);
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = view[size_t(order[i])];
+    view.swap(sorted);
 }
 
 int DataSet::Impl::positionOf(int storage) const

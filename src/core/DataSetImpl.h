@@ -80,6 +80,7 @@ struct DataSet::Impl {
     bool rowShown(int storage) const;
     void ensureView() const;
     void rebuildView() const;
+    void sortView() const;
     int positionOf(int storage) const;
     int compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const;
     int sortedInsertPosition(int storage) const;

@@ -219,6 +219,27 @@ QTime readTime(Reader &r)
     return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
+// The form the encoder writes: "-"? digits without leading zeros, then "." and digits not ending in "0".
+bool isCanonicalDecimal(const QString &text)
+{
+    qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype wholeStart = i;
+    while (i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9')
+        ++i;
+    const qsizetype wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == QLatin1Char('0')))
+        return false;
+    if (i == text.size())
+        return !(wholeStart == 1 && text == QLatin1String("-0"));
+    if (text[i] != QLatin1Char('.') || i + 1 == text.size() || text.endsWith(QLatin1Char('0')))
+        return false;
+    for (++i; i < text.size(); ++i) {
+        if (text[i].unicode() < '0' || text[i].unicode() > '9')
+            return false;
+    }
+    return true;
+}
+
 Value readValue(Reader &r, FieldKind kind)
 {
     switch (kind) {
@@ -236,6 +257,8 @@ Value readValue(Reader &r, FieldKind kind)
     case FieldKind::Currency: return Currency::fromScaled(r.number<qint64>("a currency"));
     case FieldKind::Bcd: {
         const QString text = r.text();
+        if (isCanonicalDecimal(text))
+            return text;
         const auto canonical = canonicalDecimalText(text);
         if (!canonical)
             r.fail(QStringLiteral("invalid decimal \"%1\"").arg(text.left(40)));
@@ -246,7 +269,7 @@ Value readValue(Reader &r, FieldKind kind)
     case FieldKind::DateTime: {
         const QDate d = readDate(r);
         const QTime t = readTime(r);
-        return QDateTime(d, t);
+        return wallClockDateTime(d, t);
     }
     case FieldKind::Blob: return r.blob();
     default: return r.text();

@@ -180,6 +180,14 @@ int compareNumbers(const Value &a, const Value &b)
     return compareDoubles(a.toDouble(), b.toDouble());
 }
 
+int compareWallClock(const QDateTime &a, const QDateTime &b)
+{
+    if (a.isValid() != b.isValid())
+        return a.isValid() ? 1 : -1;
+    const int byDate = threeWay(a.date(), b.date());
+    return byDate != 0 ? byDate : threeWay(a.time(), b.time());
+}
+
 int compareTexts(const QString &a, const QString &b, Qt::CaseSensitivity cs)
 {
     const int c = a.compare(b, cs);
@@ -200,6 +208,7 @@ int compareValues(const Value &a, const Value &b, Qt::CaseSensitivity cs)
             else if constexpr (std::is_same_v<T, double>) return compareDoubles(x, y);
             else if constexpr (std::is_same_v<T, QByteArray>) { const int c = x.compare(y); return c < 0 ? -1 : (c > 0 ? 1 : 0); }
             else if constexpr (std::is_same_v<T, std::monostate>) return 0;
+            else if constexpr (std::is_same_v<T, QDateTime>) return compareWallClock(x, y);
             else return threeWay(x, y);
         }, sa);
     }
@@ -208,7 +217,7 @@ int compareValues(const Value &a, const Value &b, Qt::CaseSensitivity cs)
     const bool aDate = std::holds_alternative<QDate>(sa) || std::holds_alternative<QDateTime>(sa);
     const bool bDate = std::holds_alternative<QDate>(sb) || std::holds_alternative<QDateTime>(sb);
     if (aDate && bDate)
-        return threeWay(a.toDateTime(), b.toDateTime());
+        return compareWallClock(a.toDateTime(), b.toDateTime());
     // Text against a typed value: compare in the typed value's domain when the text converts.
     if (std::holds_alternative<QString>(sa) != std::holds_alternative<QString>(sb)) {
         const bool textFirst = std::holds_alternative<QString>(sa);
@@ -275,6 +284,8 @@ std::optional<QString> canonicalDecimalText(const QString &text)
     return result;
 }
 
+QDateTime wallClockDateTime(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
+
 bool isSupportedDate(const QDate &date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
 
 QDate dateFromText(const QString &text)
@@ -317,7 +328,7 @@ QDateTime dateTimeFromText(const QString &text)
         if (!scanTime(s, time) || !s.atEnd())
             return QDateTime();
     }
-    return QDateTime(d, time);
+    return wallClockDateTime(d, time);
 }
 
 // ---- Value
@@ -405,7 +416,7 @@ QTime Value::toTime() const
 QDateTime Value::toDateTime() const
 {
     if (auto dt = std::get_if<QDateTime>(&m_v)) return *dt;
-    if (auto d = std::get_if<QDate>(&m_v)) return d->isValid() ? QDateTime(*d, QTime(0, 0)) : QDateTime();
+    if (auto d = std::get_if<QDate>(&m_v)) return d->isValid() ? wallClockDateTime(*d, QTime(0, 0)) : QDateTime();
     if (auto s = std::get_if<QString>(&m_v)) return dateTimeFromText(*s);
     return QDateTime();
 }
@@ -588,7 +599,10 @@ bool coerceValue(FieldKind kind, const Value &in, Value &out)
             return false;
         if (in.toDate().isValid() && !isSupportedDate(in.toDate()))
             return false;
-        out = in.toDateTime().isValid() ? Value(in.toDateTime()) : Value();
+        if (const QDateTime dt = in.toDateTime(); dt.isValid())
+            out = dt.timeSpec() == Qt::UTC ? Value(dt) : Value(wallClockDateTime(dt.date(), dt.time()));
+        else
+            out = Value();
         return true;
     case FieldKind::Blob:
         out = in.toBytes();

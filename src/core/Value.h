@@ -16,7 +16,8 @@ namespace core {
 class Value final {
 public:
     // Storage by kind: integers -> qint64, boolean -> bool, float/single -> double, currency -> Currency,
-    // bcd and all text kinds -> QString, date -> QDate, time -> QTime, date-time -> QDateTime, blob -> QByteArray.
+    // bcd and all text kinds -> QString, date -> QDate, time -> QTime, date-time -> QDateTime (wall clock, see
+    // wallClockDateTime), blob -> QByteArray.
     using Storage = std::variant<std::monostate, bool, qint64, double, Currency, QString, QDate, QTime, QDateTime, QByteArray>;
 
     Value() = default;
@@ -73,6 +74,9 @@ std::optional<QString> canonicalDecimalText(const QString &text);
 // Readers of the process formats: "yyyy-mm-dd" (also "/" separated and the compact "yyyymmdd"),
 // "hh:nn[:ss[.zzz]]", and a date followed by " " or "T" and a time. Invalid input gives an invalid result.
 QDate dateFromText(const QString &text);
+// Date-times of a data set are wall-clock times: held with the Qt::UTC spec so that no time zone or daylight
+// saving rule can shift them, and compared by date and time of day.
+QDateTime wallClockDateTime(const QDate &date, const QTime &time);
 // Dates of a data set lie in the years 1 to 9999, the range of the text form "yyyy-mm-dd".
 bool isSupportedDate(const QDate &date);
 QTime timeFromText(const QString &text);
