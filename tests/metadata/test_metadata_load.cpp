@@ -1,7 +1,11 @@
 // Building the module stores from the fixture catalogue: derived keys, roles, defaults, standard fields.
 #include "SystemDataFixture.h"
 
+#include "core/Packet.h"
 #include "metadata/uModuleFunctions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -406,4 +410,65 @@ TEST(MetadataLoad, MaterialOrderLines)
     EXPECT_EQ(field("frmPurchaseMaterialOrder", 1, "MaterialWarehouseName").KeyFieldName, QStringLiteral("MaterialWarehouseNo"));
     EXPECT_EQ(module("frmPurchaseMaterialOrder").WarehouseNoField, QStringLiteral("MaterialWarehouseNo"));
     EXPECT_EQ(fixtureStores().GetItemKeyFields(module("frmPurchaseMaterialOrder").ModuleNo), QStringLiteral("MaterialNo"));
+}
+
+TEST(MetadataLoad, ForeignDocumentsShowThePartnersColumnsAsText)
+{
+    const ModuleStores &s = fixtureStores();
+    const TModuleClass &foreign = module("frmForeignPurchaseOrder");
+    EXPECT_EQ(names(s, foreign.ModuleNo, 1).mid(0, 6),
+              QStringList({"OrderNo", "OrderDate", "ForeignUserDatabaseName", "ForeignCompanyName", "ForeignOrderNo",
+                           "ForeignAuditFlag"}));
+    EXPECT_EQ(foreign.UserDatabaseNameField, QStringLiteral("ForeignUserDatabaseName"));
+    EXPECT_EQ(field("frmForeignPurchaseOrder", 1, "ForeignOrderNo").FieldUseTypeNo, 0);
+    EXPECT_EQ(field("frmForeignPurchaseOrder", 1, "ForeignAuditFlag").FieldCaption, QStringLiteral("外来审核标志"));
+    EXPECT_EQ(names(s, foreign.ModuleNo, 2).mid(0, 12),
+              QStringList({"OrderNo", "SerialNo", "ForeignSKU", "ForeignGoodsCode", "ForeignGoodsName", "ForeignColorName",
+                           "ForeignSizeName", "SKU", "GoodsCode", "GoodsName", "ColorName", "SizeName"}));
+    const TModuleFieldClass &code = field("frmForeignPurchaseOrder", 2, "ForeignGoodsCode");
+    EXPECT_EQ(code.FieldCaption, QStringLiteral("外来商品编号"));
+    EXPECT_EQ(code.FieldDataTypeCode, QStringLiteral("varchar(255)"));
+    EXPECT_TRUE(code.ReadOnlyFlag);
+    EXPECT_EQ(code.RefModuleNo, 0);
+    EXPECT_EQ(field("frmForeignPurchaseOrder", 2, "ForeignGoodsName").FieldDataTypeCode, QStringLiteral("nvarchar(3072)"));
+    EXPECT_FALSE(field("frmForeignPurchaseOrder", 2, "Price").RequiredFlag);
+}
+
+TEST(MetadataLoad, SystemDataFilesInEveryForm)
+{
+    // The same sets as binary data-set files and as wrapped packets give the same stores.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SystemDataSets &json = fixtureSystemData();
+    for (int i = 0; i < SystemDataSetCount; ++i) {
+        const QString name = SystemDataNames().at(i);
+        if (i % 2 == 0) {
+            ASSERT_EQ(json.at(i).saveToFile(dir.filePath(name + QStringLiteral(".CacheData"))), QString());
+        } else {
+            QFile file(dir.filePath(name + QStringLiteral(".packet")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(i % 4 == 1 ? core::wrapPacket(json.at(i).toPacket()) : json.at(i).toPacket());
+        }
+    }
+    SystemDataSets loaded;
+    EXPECT_EQ(loaded.loadDirectory(dir.path()), QStringList());
+    ModuleStores stores;
+    BuildModuleStores(stores, loaded);
+    EXPECT_EQ(stores.ModuleCount(), fixtureStores().ModuleCount());
+    EXPECT_EQ(stores.FieldCount(), fixtureStores().FieldCount());
+    EXPECT_EQ(stores.Messages, fixtureStores().Messages);
+
+    // A missing or broken file is named; the other sets still load.
+    QFile::remove(dir.filePath(QStringLiteral("Module.CacheData")));
+    QFile broken(dir.filePath(QStringLiteral("ModuleSQL.packet")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a packet");
+    broken.close();
+    SystemDataSets damaged;
+    const QStringList errors = damaged.loadDirectory(dir.path());
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Module.json")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("ModuleSQL.packet")));
+    EXPECT_TRUE(damaged.get(QStringLiteral("ModuleField"))->isActive());
+    EXPECT_EQ(damaged.get(QStringLiteral("NoSuchSet")), nullptr);
 }
