@@ -1,5 +1,11 @@
 #include "uSystemInfoBar.h"
 
+#include "forms/uTranslate.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
 #include <QStringList>
 
 namespace shell {
@@ -51,6 +57,63 @@ QString SystemInfoCaption(const QString &caption, const std::function<QString(co
             word = translate(word);
     }
     return words.join(QLatin1Char(' ')) + QStringLiteral("：");
+}
+
+namespace {
+
+// Focuses the edit and selects its text when the mouse enters it (edtDataAccountMouseEnter).
+class SelectOnHover final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                edit->setFocus();
+                edit->selectAll();
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+SystemInfoBar::SystemInfoBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlBottom"));
+    setFixedHeight(16);
+}
+
+void SystemInfoBar::CreateSystemInfoLabel(const SystemInfoValues &values)
+{
+    const QList<SystemInfoEntry> entries = SystemInfoEntries(values);
+    const QList<SystemInfoPlacement> placements = SystemInfoPlacements(width(), int(entries.size()));
+    const int controlWidth = SystemInfoControlWidth(width(), int(entries.size()));
+    auto *hover = new SelectOnHover(this);
+    for (int i = 0; i < entries.size(); ++i) {
+        const SystemInfoEntry &entry = entries[i];
+        auto *caption = new QLabel(SystemInfoCaption(entry.caption, forms::Translate), this);
+        caption->setObjectName(QStringLiteral("dynamicLabel_SystemInfo_Caption_%1").arg(i));
+        caption->setGeometry(placements[i].captionLeft, 0, controlWidth, height());
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QWidget *value = nullptr;
+        if (entry.copyable) {
+            auto *edit = new QLineEdit(entry.value, this);
+            edit->setReadOnly(true);
+            edit->setFrame(false);
+            edit->installEventFilter(hover);
+            value = edit;
+        } else {
+            value = new QLabel(entry.value, this);
+        }
+        value->setObjectName(QStringLiteral("dynamicLabel_SystemInfo_Value_%1").arg(i));
+        value->setGeometry(placements[i].valueLeft, 0, controlWidth, height());
+        caption->show();
+        value->show();
+    }
 }
 
 } // namespace shell

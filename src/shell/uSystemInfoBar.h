@@ -2,6 +2,7 @@
 // The system-information bar at the bottom of the main window: its entries and where they sit.
 #include <QList>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 namespace shell {
@@ -35,5 +36,15 @@ QList<SystemInfoPlacement> SystemInfoPlacements(int barWidth, int entryCount);
 
 // The caption as shown: translated, with the full-width colon.
 QString SystemInfoCaption(const QString &caption, const std::function<QString(const QString &)> &translate);
+
+// The bar itself (pnlBottom, 16 pixels): a caption label and a value control per entry; the account set
+// and the QQ number sit in read-only edits that select their text on mouse-over so they can be copied.
+class SystemInfoBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SystemInfoBar(QWidget *parent = nullptr);
+    // Builds the controls once for the current width (CreateSystemInfoLabel).
+    void CreateSystemInfoLabel(const SystemInfoValues &values);
+};
 
 } // namespace shell

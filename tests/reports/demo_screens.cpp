@@ -3,7 +3,13 @@
 #include "forms/uMessageDialog.h"
 #include "reports/uBaseMap.h"
 
+#ifdef YC_DEMO_WITH_SHELL
+#include "shell/uMainMenuPanel.h"
+#include "shell/uSystemInfoBar.h"
+#endif
+
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
@@ -120,11 +126,37 @@ int main(int argc, char *argv[])
     grabDialogWhenShown("message-input.png", [](forms::TfrmMessageDialog *d) { d->btnOK->click(); });
     forms::ShowDialog(forms::MessageTextInput, "编辑", "请输入新的分组名称：", "华东区客户");
 
-    TfrmBaseMap map("frmMapPurchase", purchaseMap());
+#ifdef YC_DEMO_WITH_SHELL
+    // The frame around the tabs: the menu of maps with a badge, and the information bar.
+    QWidget frame;
+    frame.resize(1180, 120);
+    auto *layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *menu = new shell::MainMenuPanel;
+    layout->addWidget(menu);
+    layout->addStretch();
+    auto *info = new shell::SystemInfoBar;
+    layout->addWidget(info);
+    menu->CreateMenuButton({{2000, "frmMapPurchase", "Map", "采购管理", "P", 120},
+                            {3000, "frmMapSales", "Map", "销售管理", "S", 112},
+                            {4000, "frmMapStock", "Map", "仓库管理", "W", 204},
+                            {5000, "frmMapFinance", "Map", "财务管理", "F", 148}});
+    frame.show();
+    info->CreateSystemInfoLabel({"127.0.0.1", "演示账套_Test", "系统管理员", 605, "800012345"});
+#endif
+    auto env = purchaseMap();
+#ifdef YC_DEMO_WITH_SHELL
+    env->mainWindow = &frame;
+#endif
+    TfrmBaseMap map("frmMapPurchase", env);
     QTimer::singleShot(600, [&map] {
         save(&map, "map-purchase.png");
         map.close();
     });
     map.exec();
+#ifdef YC_DEMO_WITH_SHELL
+    QTimer::singleShot(300, [&frame] { save(&frame, "main-frame.png"); frame.close(); });
+    app.exec();
+#endif
     return g_failures == 0 ? 0 : 1;
 }

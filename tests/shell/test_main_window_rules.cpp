@@ -1,6 +1,10 @@
 #include "shell/uMainTabs.h"
 #include "shell/uSystemInfoBar.h"
 
+#include "QtTestApp.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -41,6 +45,23 @@ TEST(SystemInfoBar, ControlsShareTheBarWidth)
     EXPECT_EQ(placements[0].valueLeft, 128);
     EXPECT_EQ(placements[1].captionLeft, 256);
     EXPECT_EQ(placements[4].valueLeft, 8 * 5 + 120 * 9);
+}
+
+TEST(SystemInfoBar, BarShowsEachEntryWithCopyableAccountSetAndQQ)
+{
+    testApp();
+    SystemInfoBar bar;
+    bar.resize(1280, 16);
+    bar.CreateSystemInfoLabel({"10.0.0.5", "演示账套", "张三", 605, "12345"});
+    auto *server = bar.findChild<QLabel *>("dynamicLabel_SystemInfo_Value_0");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->text(), "Cloud Server");
+    EXPECT_EQ(bar.findChild<QLabel *>("dynamicLabel_SystemInfo_Caption_1")->text(), "账套：");
+    auto *account = bar.findChild<QLineEdit *>("dynamicLabel_SystemInfo_Value_1");
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(account->isReadOnly());
+    EXPECT_EQ(account->x(), 256 + 120);
+    EXPECT_NE(bar.findChild<QLineEdit *>("dynamicLabel_SystemInfo_Value_4"), nullptr);
 }
 
 } // namespace
