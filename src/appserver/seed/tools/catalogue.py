@@ -845,6 +845,17 @@ R(16080, "frmReportUnfinishedAllocateOutOrder", "未完成的调拨出库单", "
   RightControlEnabled=False, ImageIndex=311)
 R(16081, "frmReportInventory", "库存报表", "Stock report", ImageIndex=320)
 R(16082, "frmReportWarehouse", "出入库报表", "Stock movements report", ImageIndex=321)
+
+
+def day_number(x):
+    """Days since a fixed origin (the Julian day) from year, month and day alone, so that the difference of
+    two dates needs nothing beyond the functions every backend knows."""
+    a = "(14-month(%s))/12" % x
+    y = "(year(%s)+4800-%s)" % (x, a)
+    m = "(month(%s)+12*%s-3)" % (x, a)
+    return "(day(%s)+(153*%s+2)/5+365*%s+%s/4-%s/100+%s/400)" % (x, m, y, y, y, y)
+
+
 STOCK_REPORT_ITEM = [Ref("frmWarehouse"), Ref("frmGoods", with_code=True, editable=False),
                      Ref("frmColor", editable=False), Ref("frmSize", editable=False)]
 R(16083, "frmReportHistoricalInventory", "历史库存报表", "Stock on a past date", "",
@@ -869,7 +880,7 @@ R(16084, "frmReportWarehouseProfit", "仓库利润报表", "Warehouse profit", "
 R(16085, "frmReportInventoryProductionDate", "库存生产日期表", "Stock by expiry", "InventoryProductionDate a",
   STOCK_REPORT_ITEM + [f("ProductionDate"), f("ExpirationDate"),
                        number("ShelfLifeDays", "保质期（天）", "Shelf life (days)", OriFieldName="j2.ShelfLifeDays"),
-                       f("ShelfLifeRemainingDays", OriFieldName="DateDiff(day, GetDate(), a.ExpirationDate)"),
+                       f("ShelfLifeRemainingDays", OriFieldName=day_number("a.ExpirationDate") + "-" + day_number("GetDate()")),
                        number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True)],
   cond="IsNull(a.Quantity,0)<>0", ImageIndex=324)
 R(16086, "frmReportInventoryChangeAndAllocationSuggestion", "库存变化与调拨建议表", "Stock and transfer suggestions",
