@@ -214,6 +214,8 @@ TfrmMessageDialog::TfrmMessageDialog(QWidget *parent) : QDialog(parent)
     btnOK->setFont(pixelFont(19, true));
     btnOK->setToolTip(QStringLiteral("Enter"));
     btnOK->setAutoDefault(false);
+    // While the countdown shows "OK (2s)" the caption no longer ends in "(Enter)"; Enter still means OK.
+    btnOK->setDefault(true);
     btnCancel = new QPushButton(Translate(QStringLiteral("Cancel (Esc)")), pnlBottom);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setFont(pixelFont(16, true));

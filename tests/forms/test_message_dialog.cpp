@@ -270,6 +270,17 @@ TEST_F(RealDialog, CountdownCountsAndPressesOk)
     EXPECT_FALSE(frmMessageDialog()->Timer1->isActive());
 }
 
+TEST_F(RealDialog, EnterPressesOkWhileCountingDown)
+{
+    whenShown([](TfrmMessageDialog *d) {
+        d->Timer1Timer();
+        EXPECT_EQ(d->btnOK->text(), "OK (4s)");
+        QTest::keyClick(d->btnOK, Qt::Key_Return);
+    });
+    bool remember = false;
+    EXPECT_EQ(ShowMessageDialog(MessageQuestion, "c", "t", {}, {}, remember, 5, {}, -1, nullptr), "6");
+}
+
 TEST_F(RealDialog, CountdownRunsOnItsOwnTimer)
 {
     QElapsedTimer clock;
