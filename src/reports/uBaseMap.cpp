@@ -283,24 +283,24 @@ void TfrmBaseMap::createFixedButtons()
         return probe.sizeHint().width();
     };
     const auto buttons = MapFixedButtons(objectName(), pnlMain->width(), m_environment->catalog, forms::Translate, captionWidth);
-    for (const MapFixedButton &spec : buttons) {
-        auto *button = new QPushButton(spec.caption, pnlMain);
-        button->setObjectName(spec.name);
-        button->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    for (const MapFixedButton &fixed : buttons) {
+        auto *button = new QPushButton(fixed.caption, pnlMain);
+        button->setObjectName(fixed.name);
+        button->setGeometry(fixed.left, fixed.top, fixed.width, fixed.height);
         button->setAutoDefault(false);
-        forms::SetButtonImage(button, spec.imageIndex);
-        if (spec.bold) {
+        forms::SetButtonImage(button, fixed.imageIndex);
+        if (fixed.bold) {
             QFont font = button->font();
             font.setBold(true);
             button->setFont(font);
         }
-        if (spec.name == QLatin1String("btnExit")) {
+        if (fixed.name == QLatin1String("btnExit")) {
             connect(button, &QPushButton::clicked, this, &TfrmBaseMap::btnExitClick);
-        } else if (spec.name == QLatin1String("btnRefresh")) {
+        } else if (fixed.name == QLatin1String("btnRefresh")) {
             btnRefresh = button;
             connect(button, &QPushButton::clicked, this, &TfrmBaseMap::btnRefreshClick);
         } else {
-            forms::SetHelpKeyword(button, spec.moduleCode);
+            forms::SetHelpKeyword(button, fixed.moduleCode);
             connect(button, &QPushButton::clicked, this, &TfrmBaseMap::btnMapItemClick);
         }
         button->show();
