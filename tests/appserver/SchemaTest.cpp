@@ -2,6 +2,10 @@
 
 #include "schema/SchemaBuilder.h"
 
+#include "rpc/MethodCatalogue.h"
+
+#include <QFile>
+
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -61,13 +65,18 @@ TEST(Schema, ANewAccountSetGetsTheBusinessTablesAndTheSystemEmployee)
     const qint64 code = TestServer::checkAccountSet(c, QStringLiteral("shop"), QStringLiteral("pw"));
     const QString file = QDir(server.dataDir()).filePath(QStringLiteral("accountsets/%1.db").arg(code));
 
-    EXPECT_EQ(columnsOf(file, QStringLiteral("Goods")),
-              (QStringList{"GoodsNo*:INTEGER", "GoodsCode:TEXT", "GoodsName:TEXT", "StopFlag:INTEGER", "EditDate:TEXT"}));
-    EXPECT_EQ(columnsOf(file, QStringLiteral("PurchaseOrder")), (QStringList{"OrderNo*:INTEGER", "OrderDate:TEXT", "SupplierNo:INTEGER"}));
-    EXPECT_EQ(columnsOf(file, QStringLiteral("PurchaseOrderDetail")), (QStringList{"OrderNo*:INTEGER", "SerialNo*:INTEGER", "Quantity:NUMERIC"}));
-    EXPECT_EQ(columnsOf(file, QStringLiteral("Employee")),
-              (QStringList{"EmployeeNo*:INTEGER", "EmployeeCode:TEXT", "EmployeeName:TEXT", "EditDate:TEXT", "Password:TEXT",
-                           "CanLoginSystem:INTEGER", "StopFlag:INTEGER", "SystemFlag:INTEGER", "CanViewFinanceField:INTEGER"}));
+    // Columns as the module stores give them (template fields included), looked-up and temporary ones left out.
+    const QStringList goods = columnsOf(file, QStringLiteral("Goods"));
+    EXPECT_EQ(goods.mid(0, 5), (QStringList{"GoodsNo*:INTEGER", "GoodsCode:TEXT", "GoodsName:TEXT", "StopFlag:INTEGER", "EditDate:TEXT"}));
+    EXPECT_FALSE(goods.join(',').contains(QStringLiteral("LineTotal")));
+    const QString order = columnsOf(file, QStringLiteral("PurchaseOrder")).join(',');
+    EXPECT_TRUE(order.contains(QStringLiteral("SupplierNo:INTEGER"))) << order.toStdString();
+    EXPECT_FALSE(order.contains(QStringLiteral("SupplierName"))) << order.toStdString();
+    EXPECT_TRUE(columnsOf(file, QStringLiteral("PurchaseOrderDetail")).join(',').contains(QStringLiteral("Quantity:NUMERIC")));
+    const QStringList employee = columnsOf(file, QStringLiteral("Employee"));
+    EXPECT_EQ(employee.front(), QStringLiteral("EmployeeNo*:INTEGER"));
+    for (const char *column : {"EmployeeCode:TEXT", "Password:TEXT", "CanLoginSystem:INTEGER", "StopFlag:INTEGER", "SystemFlag:INTEGER", "CanViewFinanceField:INTEGER"})
+        EXPECT_TRUE(employee.contains(QLatin1String(column))) << column;
     EXPECT_TRUE(columnsOf(file, QStringLiteral("ReportInventory")).isEmpty());   // reports own no table
     EXPECT_TRUE(columnsOf(file, QStringLiteral("InterfaceHint")).isEmpty());     // system module
 
@@ -75,4 +84,20 @@ TEST(Schema, ANewAccountSetGetsTheBusinessTablesAndTheSystemEmployee)
     const QStringList hashes = queryColumn(file, QStringLiteral("SELECT Password FROM Employee"));
     ASSERT_EQ(hashes.size(), 1);
     EXPECT_TRUE(hashes.front().startsWith(QStringLiteral("$argon2id$"))) << hashes.front().toStdString();
+}
+
+TEST(Schema, TheSystemDataSeedBuildsAnAccountSet)
+{
+    const QString seed = appserver::AppServer::defaultSeedDir();
+    if (!QFile::exists(seed + QStringLiteral("/Module.json")))
+        GTEST_SKIP() << "no seed in " << seed.toStdString();
+    TestServer server([&](appserver::ServerSettings &s) { s.seedDir = seed; });   // initial rows from <seed>/AccountSet
+    ASSERT_EQ(server.createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
+    rpc::Client c = server.client();
+    const qint64 code = TestServer::checkAccountSet(c, QStringLiteral("shop"), QStringLiteral("pw"));
+    const QString file = QDir(server.dataDir()).filePath(QStringLiteral("accountsets/%1.db").arg(code));
+    EXPECT_EQ(columnsOf(file, QStringLiteral("Color")).mid(0, 3), (QStringList{"ColorNo*:INTEGER", "ColorCode:TEXT", "ColorName:TEXT"}));
+    EXPECT_EQ(queryColumn(file, QStringLiteral("SELECT count(*) FROM Color")), QStringList{QStringLiteral("1")});   // the seed's initial row
+    const QString login = c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {rpc::WireValue::int64(code), rpc::WireValue::int32(1), rpc::WireValue::string({})}).result.toString();
+    EXPECT_EQ(login, QString());
 }

@@ -30,8 +30,9 @@ struct AppServices {
 class CallContext final {
 public:
     CallContext(AppServices &services, const rpc::MethodSpec &method, std::vector<rpc::WireValue> &params,
-                const QByteArray &token, std::optional<Session> session)
-        : services(services), method(method), m_params(params), m_token(token), m_session(std::move(session)) {}
+                const QByteArray &token, std::optional<Session> session, QString &logAccountSet)
+        : services(services), method(method), m_params(params), m_token(token), m_session(std::move(session)),
+          m_logAccountSet(logAccountSet) {}
 
     AppServices &services;
     const rpc::MethodSpec &method;
@@ -55,7 +56,6 @@ public:
 
     // Account-set name for the call's log line (never a secret).
     void setLogAccountSet(const QString &name) { m_logAccountSet = name; }
-    const QString &logAccountSet() const { return m_logAccountSet; }
 
 private:
     std::vector<rpc::WireValue> &m_params;
@@ -63,7 +63,7 @@ private:
     std::optional<Session> m_session;
     rpc::WireValue m_result;
     QByteArray m_issuedToken;
-    QString m_logAccountSet;
+    QString &m_logAccountSet;
 };
 
 // A refusal that reaches the client as an error of the given class.

@@ -83,10 +83,8 @@ QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request,
     if (!handler)
         throw CallError(rpc::errorclass::NotImplemented, QStringLiteral("method not implemented: %1").arg(method.name));
 
-    CallContext call(m_services, method, request.params, request.sessionToken, session);
+    CallContext call(m_services, method, request.params, request.sessionToken, session, accountSet);
     (*handler)(call);
-    if (!call.logAccountSet().isEmpty())
-        accountSet = call.logAccountSet();
 
     rpc::Response response;
     response.sessionToken = call.issuedToken();

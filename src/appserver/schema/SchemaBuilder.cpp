@@ -4,16 +4,17 @@
 
 #include "core/DataSet.h"
 #include "core/PacketJson.h"
+#include "metadata/uLoadModuleData.h"
+#include "metadata/uModuleStores.h"
+#include "metadata/uSystemDataSets.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <algorithm>
-#include <map>
 #include <stdexcept>
 
 namespace appserver::schema {
@@ -24,59 +25,6 @@ const QString PrimaryKeyUse = QStringLiteral("PrimaryKey");
 const QString DefaultTextType = QStringLiteral("nvarchar(3072)");
 
 [[noreturn]] void fail(const QString &message) { throw std::runtime_error(message.toStdString()); }
-
-// A system data set opened as a data set; an absent one is empty.
-std::unique_ptr<core::DataSet> openSet(const SystemData &systemData, const QString &name)
-{
-    auto ds = std::make_unique<core::DataSet>();
-    const SystemDataSet *set = systemData.byName(name);
-    if (set && !set->packet.isEmpty()) {
-        const QString error = ds->loadPacket(set->packet);
-        if (!error.isEmpty())
-            fail(QStringLiteral("system data %1 cannot be read: %2").arg(name, error));
-    }
-    return ds;
-}
-
-QString text(const core::DataSet &ds, const char *field)
-{
-    const core::Field *f = ds.findField(QLatin1String(field));
-    return f ? f->asString().trimmed() : QString();
-}
-
-qint64 number(const core::DataSet &ds, const char *field, qint64 fallback = 0)
-{
-    const core::Field *f = ds.findField(QLatin1String(field));
-    return f && !f->isNull() ? f->asLargeInt() : fallback;
-}
-
-bool flag(const core::DataSet &ds, const char *field)
-{
-    const core::Field *f = ds.findField(QLatin1String(field));
-    return f && f->asBoolean();
-}
-
-QHash<qint64, QString> codeDictionary(const SystemData &systemData, const QString &name, const char *numberField, const char *codeField)
-{
-    QHash<qint64, QString> codes;
-    auto ds = openSet(systemData, name);
-    if (!ds->isActive())
-        return codes;
-    for (ds->first(); !ds->eof(); ds->next())
-        codes.insert(number(*ds, numberField), text(*ds, codeField));
-    return codes;
-}
-
-struct FieldRow {
-    qint64 serialNo = 0;
-    int order = 0;
-    QString name;
-    QString typeCode;
-    bool primaryKey = false;
-    QString useCode;
-};
-
-using TableKey = std::pair<qint64, qint64>;   // module, table
 
 TablePlan &tableNamed(AccountSetSchema &schema, const QString &name)
 {
@@ -127,111 +75,75 @@ bool SchemaBuilder::isValidIdentifier(const QString &name)
 
 AccountSetSchema SchemaBuilder::build(const SystemEmployee &systemEmployee) const
 {
+    // The same module stores the client builds, so that both sides agree about every column.
+    metadata::SystemDataSets sets;
+    for (int i = 0; i < m_systemData.size(); ++i) {
+        const SystemDataSet *set = m_systemData.at(i);
+        if (set->packet.isEmpty())
+            continue;
+        if (const QString error = sets.at(i).loadPacket(set->packet); !error.isEmpty())
+            fail(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error));
+    }
+    metadata::ModuleStores stores;
+    metadata::BuildModuleStores(stores, sets);
+
     AccountSetSchema schema;
-    addBusinessTables(schema);
-    addEmployeeTable(schema, systemEmployee);
+    addBusinessTables(schema, stores);
+    dropEmptyTables(schema);
+    addEmployeeTable(schema, stores, systemEmployee);
     addInitialRows(schema);
     return schema;
 }
 
-void SchemaBuilder::addBusinessTables(AccountSetSchema &schema) const
+void SchemaBuilder::addBusinessTables(AccountSetSchema &schema, const metadata::ModuleStores &stores) const
 {
-    const auto dataTypes = codeDictionary(m_systemData, QStringLiteral("FieldDataType"), "FieldDataTypeNo", "FieldDataTypeCode");
-    const auto useTypes = codeDictionary(m_systemData, QStringLiteral("FieldUseType"), "FieldUseTypeNo", "FieldUseTypeCode");
-
-    // Business modules that own tables.
-    QHash<qint64, QString> moduleCodes;
-    auto modules = openSet(m_systemData, QStringLiteral("Module"));
-    if (modules->isActive()) {
-        for (modules->first(); !modules->eof(); modules->next()) {
-            const qint64 no = number(*modules, "ModuleNo");
-            const QString type = text(*modules, "ModuleTypeCode");
-            if (no >= 10000 && type != QLatin1String("Report") && type != QLatin1String("Map"))
-                moduleCodes.insert(no, text(*modules, "ModuleCode"));
-        }
-    }
-
-    std::map<TableKey, QString> tableNames;
-    auto sqls = openSet(m_systemData, QStringLiteral("ModuleSQL"));
-    if (sqls->isActive()) {
-        for (sqls->first(); !sqls->eof(); sqls->next()) {
-            const qint64 module = number(*sqls, "ModuleNo");
-            const QString name = text(*sqls, "TableName");
-            if (moduleCodes.contains(module) && !name.isEmpty())
-                tableNames[{module, qMax<qint64>(1, number(*sqls, "TableNo", 1))}] = name;
-        }
-    }
-
-    std::map<TableKey, std::vector<FieldRow>> fields;
-    auto moduleFields = openSet(m_systemData, QStringLiteral("ModuleField"));
-    if (moduleFields->isActive()) {
-        int order = 0;
-        for (moduleFields->first(); !moduleFields->eof(); moduleFields->next()) {
-            const TableKey key{number(*moduleFields, "ModuleNo"), qMax<qint64>(1, number(*moduleFields, "TableNo", 1))};
-            if (!tableNames.count(key))
+    for (int i = 0; i < stores.ModuleCount(); ++i) {
+        const metadata::TModuleClass &module = *stores.ModuleAt(i);
+        if (metadata::ModuleStores::IsSystemModule(module.ModuleNo) || module.ModuleTypeCode == QLatin1String("Report")
+            || module.ModuleTypeCode == QLatin1String("Map"))
+            continue;
+        for (int tableNo : {1, 2}) {
+            const QString &tableName = tableNo == 1 ? module.TableName : module.DetailTableName;
+            if (tableName.isEmpty())
                 continue;
-            const QString name = text(*moduleFields, "FieldName");
-            if (!isStoredField(name, int(number(*moduleFields, "RefModuleNo")), text(*moduleFields, "KeyFieldName"), flag(*moduleFields, "IsTempField")))
-                continue;
-            FieldRow row;
-            row.serialNo = number(*moduleFields, "SerialNo");
-            row.order = order++;
-            row.name = name;
-            row.typeCode = dataTypes.value(number(*moduleFields, "FieldDataTypeNo"));
-            if (row.typeCode.isEmpty())
-                row.typeCode = DefaultTextType;
-            row.useCode = useTypes.value(number(*moduleFields, "FieldUseTypeNo"));
-            row.primaryKey = row.useCode == PrimaryKeyUse;
-            fields[key].push_back(row);
-        }
-    }
-
-    for (const auto &[key, tableName] : tableNames) {
-        if (!isValidIdentifier(tableName))
-            fail(QStringLiteral("module %1 (%2) names the table \"%3\", which is not a plain name").arg(key.first).arg(moduleCodes.value(key.first), tableName));
-        TablePlan &table = tableNamed(schema, tableName);
-        auto rows = fields[key];
-        std::stable_sort(rows.begin(), rows.end(), [](const FieldRow &a, const FieldRow &b) { return a.serialNo < b.serialNo; });
-        for (const FieldRow &f : rows) {
-            if (!isValidIdentifier(f.name))
-                fail(QStringLiteral("module %1 has the field \"%2\", which is not a plain name").arg(key.first).arg(f.name));
-            addColumn(table, f.name, f.typeCode);
-            if (f.primaryKey && !table.primaryKey.contains(f.name, Qt::CaseInsensitive))
-                table.primaryKey << f.name;
+            if (!isValidIdentifier(tableName))
+                fail(QStringLiteral("module %1 (%2) names the table \"%3\", which is not a plain name").arg(module.ModuleNo).arg(module.ModuleCode, tableName));
+            TablePlan &table = tableNamed(schema, tableName);
+            for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, tableNo)) {
+                if (!isStoredField(field->FieldName, field->RefModuleNo, field->KeyFieldName, field->IsTempField))
+                    continue;
+                if (!isValidIdentifier(field->FieldName))
+                    fail(QStringLiteral("module %1 has the field \"%2\", which is not a plain name").arg(module.ModuleNo).arg(field->FieldName));
+                addColumn(table, field->FieldName, field->FieldDataTypeCode.isEmpty() ? DefaultTextType : field->FieldDataTypeCode);
+                if (tableNo == 1 ? module.PrimaryKeyField.split(QLatin1Char(',')).contains(field->FieldName, Qt::CaseInsensitive)
+                                 : stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == PrimaryKeyUse) {
+                    if (!table.primaryKey.contains(field->FieldName, Qt::CaseInsensitive))
+                        table.primaryKey << field->FieldName;
+                }
+            }
         }
     }
 }
 
-void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const SystemEmployee &systemEmployee) const
+void SchemaBuilder::dropEmptyTables(AccountSetSchema &schema)
+{
+    // A module table whose fields are all looked up or temporary has nothing to store.
+    std::erase_if(schema.tables, [](const TablePlan &t) { return t.columns.empty(); });
+}
+
+void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const metadata::ModuleStores &stores, const SystemEmployee &systemEmployee) const
 {
     EmployeeTablePlan &plan = schema.employee;
     // The employee module's own table and key, code and name columns when the metadata has them.
-    auto modules = openSet(m_systemData, QStringLiteral("Module"));
-    qint64 employeeModule = -1;
-    if (modules->isActive() && modules->locate(QStringLiteral("ModuleCode"), {core::Value(QStringLiteral("frmEmployee"))}))
-        employeeModule = number(*modules, "ModuleNo");
-    auto sqls = openSet(m_systemData, QStringLiteral("ModuleSQL"));
-    if (employeeModule > 0 && sqls->isActive()) {
-        for (sqls->first(); !sqls->eof(); sqls->next())
-            if (number(*sqls, "ModuleNo") == employeeModule && qMax<qint64>(1, number(*sqls, "TableNo", 1)) == 1 && !text(*sqls, "TableName").isEmpty())
-                plan.table = text(*sqls, "TableName");
-    }
-    if (TablePlan *existing = schema.findTable(plan.table)) {
-        if (existing->primaryKey.size() == 1)
-            plan.keyField = existing->primaryKey.front();
-        const auto useTypes = codeDictionary(m_systemData, QStringLiteral("FieldUseType"), "FieldUseTypeNo", "FieldUseTypeCode");
-        auto moduleFields = openSet(m_systemData, QStringLiteral("ModuleField"));
-        if (moduleFields->isActive()) {
-            for (moduleFields->first(); !moduleFields->eof(); moduleFields->next()) {
-                if (number(*moduleFields, "ModuleNo") != employeeModule || qMax<qint64>(1, number(*moduleFields, "TableNo", 1)) != 1)
-                    continue;
-                const QString use = useTypes.value(number(*moduleFields, "FieldUseTypeNo"));
-                if (use == QLatin1String("PrimaryCode"))
-                    plan.codeField = text(*moduleFields, "FieldName");
-                else if (use == QLatin1String("PrimaryName"))
-                    plan.nameField = text(*moduleFields, "FieldName");
-            }
-        }
+    if (const metadata::TModuleClass *module = stores.GetModulePropertyByCode(QStringLiteral("frmEmployee"))) {
+        if (!module->TableName.isEmpty())
+            plan.table = module->TableName;
+        if (!module->PrimaryKeyFieldIsMulti && !module->FirstPrimaryKeyField.isEmpty())
+            plan.keyField = module->FirstPrimaryKeyField;
+        if (!module->PrimaryCodeField.isEmpty())
+            plan.codeField = module->PrimaryCodeField;
+        if (!module->PrimaryNameField.isEmpty())
+            plan.nameField = module->PrimaryNameField;
     }
 
     TablePlan &table = tableNamed(schema, plan.table);
@@ -262,6 +174,7 @@ void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const SystemEmplo
     rows.rows.push_back(std::move(row));
     schema.rows.push_back(std::move(rows));
 }
+
 
 void SchemaBuilder::addInitialRows(AccountSetSchema &schema) const
 {

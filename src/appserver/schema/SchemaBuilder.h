@@ -1,8 +1,9 @@
 #pragma once
-// Builds a new account set's tables and initial rows from the system data: one table per table of each
-// business module (ModuleNo 10000 and above, reports and maps excepted), columns from its stored module
-// fields with their data-type codes, keys from the fields whose use type is "PrimaryKey"; the employee
-// table with the login columns and the system employee; further initial rows from seed files.
+// Builds a new account set's tables and initial rows from the system data, through the module stores of
+// the metadata library (template fields included): one table per table of each business module (ModuleNo
+// 10000 and above, reports and maps excepted), columns from its stored fields with their data-type codes,
+// keys from the module's primary-key fields; the employee table with the login columns and the system
+// employee; further initial rows from seed files.
 #include "AccountSetSchema.h"
 
 #include <QString>
@@ -10,6 +11,9 @@
 
 namespace appserver {
 class SystemData;
+}
+namespace metadata {
+class ModuleStores;
 }
 
 namespace appserver::schema {
@@ -36,8 +40,9 @@ public:
     static bool isValidIdentifier(const QString &name);
 
 private:
-    void addBusinessTables(AccountSetSchema &schema) const;
-    void addEmployeeTable(AccountSetSchema &schema, const SystemEmployee &systemEmployee) const;
+    void addBusinessTables(AccountSetSchema &schema, const metadata::ModuleStores &stores) const;
+    static void dropEmptyTables(AccountSetSchema &schema);
+    void addEmployeeTable(AccountSetSchema &schema, const metadata::ModuleStores &stores, const SystemEmployee &systemEmployee) const;
     void addInitialRows(AccountSetSchema &schema) const;
 
     const SystemData &m_systemData;

@@ -257,8 +257,13 @@ void SqliteStore::createAccountSetDatabase(const AccountSetRecord &record, const
     try {
         SqliteConnection db(path, true);
         SqliteTransaction transaction(db);
-        for (const schema::TablePlan &table : schema.tables)
-            db.exec(createTableSql(table));
+        for (const schema::TablePlan &table : schema.tables) {
+            try {
+                db.exec(createTableSql(table));
+            } catch (const StoreError &e) {
+                throw StoreError(QStringLiteral("table %1: %2").arg(table.name, QString::fromUtf8(e.what())));
+            }
+        }
         db.exec(QStringLiteral("CREATE TABLE %1 (Name TEXT PRIMARY KEY, Value TEXT NOT NULL)").arg(quoteIdentifier(QLatin1String(employeeTableInfo))));
         insertRows(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
                         {{QStringLiteral("Table"), schema.employee.table}, {QStringLiteral("KeyField"), schema.employee.keyField},
