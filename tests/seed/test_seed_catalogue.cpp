@@ -321,7 +321,9 @@ TEST(SeedLanguage, EveryShownTextHasAnEnglishRow)
     for (const Row &h : seed.rows(QStringLiteral("InterfaceHint")))
         check(h[QStringLiteral("InterfaceHintName")], h[QStringLiteral("InterfaceHintCode")].toStdString());
     for (const auto &[name, rows] : seed.sets)
-        if (name.contains(QLatin1Char('/')) || name.endsWith(QStringLiteral("Type")))
+        // Demo rows are a company's own data, not texts of the system.
+        if (!name.startsWith(QStringLiteral("Demo/")) &&
+            (name.contains(QLatin1Char('/')) || name.endsWith(QStringLiteral("Type"))))
             for (const Row &r : rows)
                 for (auto it = r.text.cbegin(); it != r.text.cend(); ++it)
                     check(it.value(), name.toStdString());
@@ -330,7 +332,8 @@ TEST(SeedLanguage, EveryShownTextHasAnEnglishRow)
 
 TEST(SeedTables, RowFilesFillTablesOfTheirModules)
 {
-    // SystemTables/<Table> fills a system module's table, AccountSet/<Table> a business module's table.
+    // SystemTables/<Table> fills a system module's table; AccountSet/<Table> and the demo account set's
+    // Demo/<Table> fill business modules' tables.
     const Seed &seed = Seed::instance();
     QHash<QString, int> ownerOfTable;
     for (const Row &sql : seed.rows(QStringLiteral("ModuleSQL")))
@@ -339,7 +342,7 @@ TEST(SeedTables, RowFilesFillTablesOfTheirModules)
     int files = 0;
     for (const auto &[name, rows] : seed.sets) {
         const bool system = name.startsWith(QStringLiteral("SystemTables/"));
-        if (!system && !name.startsWith(QStringLiteral("AccountSet/")))
+        if (!system && !name.startsWith(QStringLiteral("AccountSet/")) && !name.startsWith(QStringLiteral("Demo/")))
             continue;
         ++files;
         const QString table = name.section(QLatin1Char('/'), 1);
@@ -348,5 +351,5 @@ TEST(SeedTables, RowFilesFillTablesOfTheirModules)
         EXPECT_EQ(owner < 10000, system) << name.toStdString();
         EXPECT_FALSE(rows.empty()) << name.toStdString();
     }
-    EXPECT_GE(files, 20);
+    EXPECT_GE(files, 40);
 }

@@ -14,6 +14,7 @@ from model import BY_CODE, MODULES
 import catalogue  # noqa: F401  (declares the modules)
 from maps import MAPS, ARROW_TYPES
 from hints import HINTS
+import demo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = os.path.dirname(HERE)
@@ -565,6 +566,11 @@ TABLE_TEXTS = {
     "我的公司": "My company", "总部": "Head office", "现金": "Cash", "主仓库": "Main warehouse",
     "原材料仓库": "Material warehouse", "默认类别": "General", "普通客户": "Regular customer", "无颜色": "No colour",
     "均码": "One size",
+    # captions the loader makes for documents received from a partner ("外来" + the template caption)
+    "外来商品SKU": "Partner's SKU", "外来商品编号": "Partner's goods code", "外来商品名称": "Partner's goods name",
+    "外来颜色名称": "Partner's colour", "外来尺码名称": "Partner's size", "外来原材料编号": "Partner's material code",
+    "外来原材料名称": "Partner's material name", "外来账户名称": "Partner's account",
+    "外来支付经手人": "Partner's payment handler",
 }
 
 
@@ -583,6 +589,25 @@ def dump(path, columns_json, rows):
             lines.append(json.dumps(ordered, ensure_ascii=False, separators=(",", ":")))
         fh.write(",\n".join(lines))
         fh.write("\n]}\n")
+
+
+KIND_BY_TYPE = {S.INT: "integer", S.BIT: "boolean", S.DATE: "date", S.DATETIME: "datetime",
+                S.CODE: "string", S.TEXT: "widestring", S.MONEY: "bcd", S.QTY: "bcd", S.PRICE: "bcd"}
+
+
+def demo_fields(table_name, columns):
+    """Column kinds of a demo file from the stored fields of the module that owns the table."""
+    kinds = {"EditDate": ("datetime", 0)}
+    owner = next(m for m in MODULES if m.table == table_name and m.no >= 10000)
+    standard = {owner.table + "No": S.INT, owner.table + "Code": S.CODE, owner.table + "Name": S.TEXT}
+    for col, dt in standard.items():
+        kinds[col] = (KIND_BY_TYPE[dt], 255 if dt in (S.CODE, S.TEXT) else 0)
+    for fl in owner.fields:
+        if fl.dt in KIND_BY_TYPE:
+            kinds[fl.name] = (KIND_BY_TYPE[fl.dt], 255 if fl.dt in (S.CODE, S.TEXT) else 0)
+    for col in ("SelfMadeMaterialNo", "MaterialNo", "GoodsNo", "ManufactureProcessNo", "SerialNo", "Quantity"):
+        kinds.setdefault(col, ("bcd", 0) if col == "Quantity" else ("integer", 0))
+    return S.fields_json([(c,) + kinds[c] for c in columns + ["EditDate"]])
 
 
 def dictionary(name, rows, extra=()):
@@ -618,6 +643,13 @@ def main():
          S.fields_json([("InterfaceHintNo", "integer"), ("InterfaceHintCode", "string", 64),
                         ("InterfaceHintName", "widestring", 255)]),
          [{"InterfaceHintNo": h[0], "InterfaceHintCode": h[1], "InterfaceHintName": h[2]} for h in HINTS])
+    for name, (columns, rows) in demo.demo_tables().items():
+        dump(os.path.join(SEED, "Demo", name + ".json"), demo_fields(name, columns), rows)
+    dump(os.path.join(SEED, "Demo", "EmployeeModuleRight.json"),
+         S.fields_json([("EmployeeNo", "integer"), ("ModuleNo", "integer"), ("EnabledFlag", "boolean")]),
+         [{"EmployeeNo": e, "ModuleNo": m.no, "EnabledFlag": any(lo <= m.no < hi for lo, hi in ranges)}
+          for e, ranges in sorted(demo.RIGHTS.items()) for m in MODULES
+          if m.no >= 10000 and m.prop("RightControlEnabled")])
     for folder, sets in (("SystemTables", tables), ("AccountSet", account_set)):
         for name, t in sets.items():
             dump(os.path.join(SEED, folder, name + ".json"), t["fields"], t["rows"])
