@@ -169,6 +169,7 @@ def order(no, code_, cn, en, table, detail, use="Goods", fields=(), detail_field
     p = dict(CanAdd=True, CanEdit=True, CanDelete=True, CanAddDetail=True, CanEditDetail=True,
              CanDeleteDetail=True, CanAudit=True, RequireAudit=True, ModuleAmountEnabled=True,
              FilterZeroQuantity=True, RightControlEnabled=True, VisibleFlag=True, ModuleUseTypeCode=use)
+    p.setdefault("ModuleUseTypeRefModuleNo", ITEM_MODULES.get(use, 0))
     p.update(props)
     return Module(no, code_, cn, en, "Order", table=table, detail=detail, fields=fields,
                   detail_fields=detail_fields, **p)
@@ -205,6 +206,10 @@ def area_map(no, code_, cn, en, short, short_en, **props):
     return Module(no, code_, cn, en, "Map", short=short, short_en=short_en, RightControlEnabled=False,
                   VisibleFlag=True, **props)
 
+
+# the list that supplies the items of a document's lines, by the document's use type
+ITEM_MODULES = {"Goods": 11006, "Material": 12002, "EmployeeManufactureProcess": 10020,
+                "EmployeeManufactureDuration": 10005}
 
 # report numbers used before their modules are declared
 PAYMENT_REPORT, INVOICE_REPORT, ALL_ORDER_REPORT = 17091, 17092, 18090
