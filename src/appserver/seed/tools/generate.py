@@ -499,7 +499,7 @@ def language_rows(tables):
         if cn and CJK.search(cn):
             english.setdefault(cn, en)
 
-    with open(os.path.join(HERE, "spec_texts.tsv"), encoding="utf-8") as fh:
+    with open(os.path.join(HERE, "client_texts.tsv"), encoding="utf-8") as fh:
         for line in fh:
             cn, en = line.rstrip("\n").split("\t")
             add(cn, en)

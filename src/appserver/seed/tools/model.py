@@ -25,7 +25,7 @@ class Module:
         self.short = short or cn
         self.short_en = short_en or en
         self.table, self.detail = table, detail
-        self.fields_spec, self.detail_spec = list(fields), list(detail_fields)
+        self.field_items, self.detail_items = list(fields), list(detail_fields)
         self.sql, self.sql2, self.cond = sql, sql2, cond
         self.keys = keys              # explicit key columns (base data without the standard trio)
         self.props = props
@@ -87,9 +87,9 @@ def resolve_ref(owner, ref, alias, joins):
 
 def resolve_all():
     for m in MODULES:
-        for spec, target, alias, joins in ((m.fields_spec, m.fields, "a", m.joins1),
-                                           (m.detail_spec, m.detail_fields, "b", m.joins2)):
-            for item in spec:
+        for items, target, alias, joins in ((m.field_items, m.fields, "a", m.joins1),
+                                           (m.detail_items, m.detail_fields, "b", m.joins2)):
+            for item in items:
                 if isinstance(item, Ref):
                     target.extend(resolve_ref(m, item, alias, joins))
                 else:
