@@ -743,6 +743,13 @@ def modules_markdown():
                 "yes" if m.prop("RequireAudit") else "", picker.en if picker else "",
                 report_module.en if report_module else ""))
         out.append("")
+    out += ["## Where to find things", "",
+            "Each area has a navigation map (the menu of the main window); its elements open these modules:", "",
+            "| Map | Modules |", "|---|---|"]
+    for map_code in sorted(MAPS, key=no):
+        m = BY_CODE[map_code]
+        targets = [BY_CODE[e[3]] for e in MAPS[map_code]]
+        out.append("| %s %s | %s |" % (m.cn, m.en, ", ".join("%s %s" % (t.cn, t.en) for t in targets)))
     return "\n".join(out) + "\n"
 
 
