@@ -25,6 +25,8 @@ std::unique_ptr<TModuleFieldClass> FieldRecordReader::read(int row) const
     auto field = std::make_unique<TModuleFieldClass>();
     m_reader.fill(row, *field, "FieldDataTypeCode");
     auto where = [&] {
+        if (field->ModuleNo == 0)   // a template field
+            return QStringLiteral("system data \"%1\": the field \"%2\"").arg(m_dataSetName, field->FieldName);
         return QStringLiteral("%1: the field \"%2\" of table %3 (system data \"%4\")")
             .arg(m_stores.DescribeModule(field->ModuleNo), field->FieldName)
             .arg(field->TableNo)
@@ -209,7 +211,7 @@ void readSQLRecords(ModuleStores &stores, const SystemDataSets &systemData)
 // The rows of "ModuleField" grouped by (module, table), in data-set order: the filter of one module table.
 class StoredFieldRows final {
 public:
-    StoredFieldRows(ModuleStores &stores, const core::DataSet &set) : m_set(set)
+    StoredFieldRows(ModuleStores &stores, const core::DataSet &set)
     {
         if (!set.isActive())
             return;
@@ -254,7 +256,6 @@ public:
 private:
     static quint64 key(int moduleNo, int tableNo) { return (quint64(quint32(moduleNo)) << 32) | quint32(tableNo); }
 
-    const core::DataSet &m_set;
     std::unique_ptr<FieldRecordReader> m_reader;
     QHash<quint64, std::vector<int>> m_rows;
 };

@@ -29,12 +29,6 @@ public:
         }
     }
 
-    core::Value value(int row, const char *column) const
-    {
-        const core::Field *field = m_dataSet.findField(QString::fromLatin1(column));
-        return field ? m_dataSet.valueAt(row, field->index()) : core::Value();
-    }
-
     // Fills every member that has a column; `skip` names members filled elsewhere.
     void fill(int row, Record &record, const char *skip = nullptr) const
     {
