@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -352,4 +354,37 @@ TEST(SeedTables, RowFilesFillTablesOfTheirModules)
         EXPECT_FALSE(rows.empty()) << name.toStdString();
     }
     EXPECT_GE(files, 40);
+}
+
+TEST(SeedMaps, ElementsDoNotOverlapAndHotKeysAreDistinct)
+{
+    // Element positions as the map window lays them out: each element is offset from its parent by its direction.
+    const Seed &seed = Seed::instance();
+    static const QHash<QString, QPoint> offset = {
+        {"Left", {-112, 0}}, {"LeftUp", {-80, -80}}, {"LeftDown", {-80, 80}}, {"Up", {0, -112}},
+        {"Right", {112, 0}}, {"RightUp", {80, -80}}, {"RightDown", {80, 80}}, {"Down", {0, 112}}};
+    QHash<int, QString> arrowCode;
+    for (const Row &a : seed.rows(QStringLiteral("SystemTables/ArrowType")))
+        arrowCode.insert(a.number(QStringLiteral("ArrowTypeNo")), a[QStringLiteral("ArrowTypeCode")]);
+    QHash<int, QHash<int, QRect>> placed;   // map -> serial -> rectangle
+    QHash<int, QSet<QString>> hotKeys;
+    for (const Row &r : seed.rows(QStringLiteral("SystemTables/ModuleMapDetail"))) {
+        const int map = r.number(QStringLiteral("ModuleNo"));
+        const int parent = r.number(QStringLiteral("ParentSerialNo"));
+        const QPoint origin = parent ? placed[map].value(parent).topLeft() : QPoint(512, 256);
+        const QPoint at = origin + offset.value(arrowCode.value(r.number(QStringLiteral("ArrowTypeNo")))) +
+                          QPoint(r.number(QStringLiteral("LeftOffset")), r.number(QStringLiteral("TopOffset")));
+        const int w = r.number(QStringLiteral("Width")) < 2 ? 88 : r.number(QStringLiteral("Width")) * 112 - 32;
+        const int h = r.number(QStringLiteral("Height")) < 2 ? 80 : r.number(QStringLiteral("Height")) * 112 - 32;
+        const QRect rect(at, QSize(w, h));
+        for (auto it = placed[map].cbegin(); it != placed[map].cend(); ++it) {
+            EXPECT_FALSE(rect.intersects(it.value()))
+                << "map " << map << ": element " << r.number(QStringLiteral("SerialNo")) << " covers element "
+                << it.key();
+        }
+        placed[map].insert(r.number(QStringLiteral("SerialNo")), rect);
+        const QString key = r[QStringLiteral("HotKey")];
+        EXPECT_FALSE(hotKeys[map].contains(key)) << "map " << map << " uses the hot key " << key.toStdString() << " twice";
+        hotKeys[map].insert(key);
+    }
 }
