@@ -67,8 +67,8 @@ CONTROL_TYPES = [
     (3, "DateText", "日期框", "Date box", 0), (4, "PasswordText", "密码框", "Password box", 0),
     (5, "CheckBox", "复选框", "Check box", 0), (6, "RadioButton", "单选按钮", "Radio buttons", 0),
     (7, "ComboBox", "下拉框", "Drop-down list", 0), (8, "PopUpBox", "弹出选择框", "Pick-list box", 0),
-    (21, "Label", "标签", "Label", 0), (22, "Button", "按钮", "Button", 0),
-    (23, "Image", "图片", "Image", 0), (24, "Shape", "图形", "Shape", 0),
+    (21, "Label", "标签", "Label", 520), (22, "Button", "按钮", "Button", 521),
+    (23, "Image", "图片", "Image", 522), (24, "Shape", "图形", "Shape", 523),
 ]
 CTL_NO = {c[1]: c[0] for c in CONTROL_TYPES}
 
