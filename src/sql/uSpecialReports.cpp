@@ -34,28 +34,36 @@ std::vector<const TModuleFieldClass *> FieldsKeyedBy(const ModuleStores &stores,
 
 // ---- unpaid orders
 
-// The audited document amount of a module. The return module's documents live in their own table and are
-// not reachable under the same alias, so they are not subtracted here.
-QString AmountExpression(const TModuleClass &module, const QString &alias)
+// The audited document amount of a module, less that of its return module. Both are read on the module's
+// own row (alias): the sums of child documents are columns of the parent's table.
+QString AmountExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias, bool withReturn = true)
 {
-    if (module.SumAmountField.isEmpty())
-        return QStringLiteral("0");
-    return QStringLiteral("(case when ") + alias + QLatin1Char('.') + module.AuditFlagField + QStringLiteral("=1 then")
-        + QStringLiteral(" (") + alias + QLatin1Char('.') + module.SumAmountField + QStringLiteral(") else 0 end)");
+    QString expression;
+    if (!module.SumAmountField.isEmpty())
+        expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + module.AuditFlagField + QStringLiteral("=1 then")
+            + QStringLiteral(" (") + alias + QLatin1Char('.') + module.SumAmountField + QStringLiteral(") else 0 end)");
+    if (const TModuleClass *returns = withReturn ? stores.GetModuleProperty(module.ReturnModuleNo) : nullptr)
+        if (!returns->SumAmountField.isEmpty())
+            expression += QLatin1Char('-') + AmountExpression(stores, *returns, alias, false);
+    return expression.isEmpty() ? QStringLiteral("0") : expression;
 }
 
-// The audited payments against a module's documents (its payment module's sums, read under the same alias).
-QString PaidExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias)
+// The audited payments against a module's documents, less those of its return module.
+QString PaidExpression(const ModuleStores &stores, const TModuleClass &module, const QString &alias, bool withReturn = true)
 {
-    const TModuleClass *payment = stores.GetModuleProperty(module.PaymentModuleNo);
-    if (payment == nullptr)
-        return QStringLiteral("0");
-    QString expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + payment->AuditFlagField + QStringLiteral("=1 then")
-        + QStringLiteral(" (") + QStringLiteral("IsNull(") + alias + QLatin1Char('.') + payment->SumAccountPaymentAmountField
-        + QStringLiteral(",0)");
-    if (!payment->CustomerDepositAmountField.isEmpty())
-        expression += QStringLiteral("+IsNull(") + alias + QLatin1Char('.') + payment->CustomerDepositAmountField + QStringLiteral(",0)");
-    return expression + QStringLiteral(") else 0 end)");
+    QString expression;
+    if (const TModuleClass *payment = stores.GetModuleProperty(module.PaymentModuleNo)) {
+        expression = QStringLiteral("(case when ") + alias + QLatin1Char('.') + payment->AuditFlagField + QStringLiteral("=1 then")
+            + QStringLiteral(" (") + QStringLiteral("IsNull(") + alias + QLatin1Char('.') + payment->SumAccountPaymentAmountField
+            + QStringLiteral(",0)");
+        if (!payment->CustomerDepositAmountField.isEmpty())
+            expression += QStringLiteral("+IsNull(") + alias + QLatin1Char('.') + payment->CustomerDepositAmountField + QStringLiteral(",0)");
+        expression += QStringLiteral(") else 0 end)");
+    }
+    if (const TModuleClass *returns = withReturn ? stores.GetModuleProperty(module.ReturnModuleNo) : nullptr)
+        if (returns->PaymentModuleNo > 0)
+            expression += QLatin1Char('-') + PaidExpression(stores, *returns, alias, false);
+    return expression.isEmpty() ? QStringLiteral("0") : expression;
 }
 
 // ---- quantity differences
@@ -201,7 +209,7 @@ bool ComposeUnpaidOrderReport(ModuleStores &stores, const QString &paymentModule
     if (paymentAmount == nullptr)
         return false;
 
-    const QString amount = AmountExpression(*parent, QStringLiteral("a"));
+    const QString amount = AmountExpression(stores, *parent, QStringLiteral("a"));
     const QString paid = PaidExpression(stores, *parent, QStringLiteral("a"));
     QString planned = QStringLiteral("0");
     metadata::TModuleSQLClass *sql = stores.AddModuleSQLRecord(report->ModuleNo, 1);

@@ -270,6 +270,7 @@ TEST(ReportCompose, UnpaidOrders)
         m.AuditFlagField = QStringLiteral("AuditFlag");
         m.SumAmountField = QStringLiteral("SumAmount");
         m.PaymentModuleNo = 10063;
+        m.ReturnModuleNo = 10064;
     });
     b.sql(10062, 1, QStringLiteral("SaleOrder"));
     b.module(10063, QStringLiteral("frmSaleOrderPayment"), QStringLiteral("Order"), [](TModuleClass &m) {
@@ -283,12 +284,24 @@ TEST(ReportCompose, UnpaidOrders)
     b.field(10063, 1, QStringLiteral("CustomerName"), [](TModuleFieldClass &f) { f.KeyFieldName = QStringLiteral("CustomerNo"); });
     b.field(10063, 1, QStringLiteral("AuditFlag"));
     b.field(10063, 2, QStringLiteral("PaymentAmount"), [](TModuleFieldClass &f) { f.FieldDataTypeCode = QStringLiteral("money"); });
+    b.module(10064, QStringLiteral("frmSaleReturnOrder"), QStringLiteral("Order"), [](TModuleClass &m) {
+        m.AuditFlagField = QStringLiteral("ReturnAuditFlag");
+        m.SumAmountField = QStringLiteral("ReturnAmount");
+        m.PaymentModuleNo = 10065;
+    });
+    b.module(10065, QStringLiteral("frmSaleReturnOrderPayment"), QStringLiteral("Order"), [](TModuleClass &m) {
+        m.AuditFlagField = QStringLiteral("ReturnPaidFlag");
+        m.SumAccountPaymentAmountField = QStringLiteral("ReturnPaidAmount");
+    });
     b.module(10960, QStringLiteral("frmReportSaleOrderPaymentUnfinished"), QStringLiteral("Report"));
 
     ASSERT_TRUE(sql::ComposeUnpaidOrderReport(stores, QStringLiteral("frmSaleOrderPayment"), QStringLiteral("frmReportSaleOrderPaymentUnfinished")));
     const metadata::TModuleSQLClass *sql = stores.GetModuleSQLRecord(10960, 1);
-    const QString amount = QStringLiteral("(case when a.AuditFlag=1 then (a.SumAmount) else 0 end)");
-    const QString paid = QStringLiteral("(case when a.AuditFlag=1 then (IsNull(a.SumPaymentAmount,0)+IsNull(a.DepositAmount,0)) else 0 end)");
+    // The sums of child documents are read on the parent's row; returns and their payments are subtracted.
+    const QString amount = QStringLiteral("(case when a.AuditFlag=1 then (a.SumAmount) else 0 end)"
+                                          "-(case when a.ReturnAuditFlag=1 then (a.ReturnAmount) else 0 end)");
+    const QString paid = QStringLiteral("(case when a.AuditFlag=1 then (IsNull(a.SumPaymentAmount,0)+IsNull(a.DepositAmount,0)) else 0 end)"
+                                        "-(case when a.ReturnPaidFlag=1 then (IsNull(a.ReturnPaidAmount,0)) else 0 end)");
     const QString planned = QStringLiteral("0+(case when b.AuditFlag=1 then IsNull(b.SumPaymentAmount,0) else 0 end)");
     EXPECT_EQ(sql->TableName, QStringLiteral("SaleOrder a\r\n inner join (\r\n  select IsNull(a.ParentOrderNo,a.OrderNo) as OrderNo\r\n"
                                              "  from SaleOrder a\r\n left join SaleContract b on a.ParentOrderNo=b.OrderNo\r\n"
