@@ -1,6 +1,7 @@
 // GetVersionNo round trips, with a kept connection and with a new connection per call, each reported as a
 // ratio ("x_echo") against a raw TCP echo round trip of the same request bytes on loopback, measured in the
 // same run. The new-connection case is also compared with an echo that connects anew ("x_echo_new_conn").
+// Baselines are measured once, before the first timed loop.
 #include "AppServer.h"
 #include "net/Log.h"
 
@@ -13,7 +14,9 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -21,7 +24,8 @@ namespace {
 
 const QByteArray Request = rpc::encodeRequest({QStringLiteral("TServerMethodsBase.GetVersionNo"), {}, {}});
 
-// Echoes every byte back, one thread per connection.
+// Echoes every byte back. One connection at a time, served by the accepting thread itself, so that a new
+// connection costs what the kernel charges and no thread start; the measurements below never overlap.
 class EchoServer final {
 public:
     EchoServer()
@@ -40,13 +44,13 @@ public:
                 const int c = ::accept(fd, nullptr, nullptr);
                 if (c < 0)
                     return;
-                std::thread([c] {
-                    char buffer[4096];
-                    ssize_t n;
-                    while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0)
-                        ::send(c, buffer, size_t(n), MSG_NOSIGNAL);
-                    ::close(c);
-                }).detach();
+                const int one = 1;
+                ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                char buffer[4096];
+                ssize_t n;
+                while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0)
+                    ::send(c, buffer, size_t(n), MSG_NOSIGNAL);
+                ::close(c);
             }
         }).detach();
     }
@@ -87,22 +91,34 @@ void echoOnce(rpc::Socket &socket)
     socket.readExact(reply.data(), reply.size(), 5000);
 }
 
-// Mean nanoseconds of one echo round trip, measured over a fixed number of trips.
-double echoNanos(bool newConnection)
+// Mean nanoseconds of one echo round trip over many trips after a warm-up; measured once per kind.
+double measureEcho(bool newConnection)
 {
-    const int Trips = newConnection ? 500 : 2000;
-    rpc::Socket kept = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
+    const int trips = newConnection ? 1000 : 5000;
+    std::optional<rpc::Socket> kept;
+    if (!newConnection) {
+        kept = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
+        for (int i = 0; i < 200; ++i)
+            echoOnce(*kept);
+    }
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < Trips; ++i) {
-        if (newConnection) {
+    for (int i = 0; i < trips; ++i) {
+        if (kept) {
+            echoOnce(*kept);
+        } else {
             rpc::Socket s = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
             echoOnce(s);
-        } else {
-            echoOnce(kept);
         }
     }
-    return double(timer.nsecsElapsed()) / Trips;
+    return double(timer.nsecsElapsed()) / trips;
+}
+
+double echoNanos(bool newConnection)
+{
+    static const double kept = measureEcho(false);
+    static const double fresh = measureEcho(true);
+    return newConnection ? fresh : kept;
 }
 
 void reportRatios(benchmark::State &state, double nanosPerCall, bool newConnection)
@@ -122,6 +138,7 @@ void BM_RawEcho(benchmark::State &state)
 
 void BM_GetVersionNo_KeptConnection(benchmark::State &state)
 {
+    echoNanos(true);
     rpc::Client client;
     client.connect(QStringLiteral("127.0.0.1"), server().port());
     QElapsedTimer timer;
@@ -134,6 +151,7 @@ void BM_GetVersionNo_KeptConnection(benchmark::State &state)
 
 void BM_GetVersionNo_NewConnection(benchmark::State &state)
 {
+    echoNanos(true);
     const quint16 port = server().port();
     QElapsedTimer timer;
     timer.start();

@@ -224,6 +224,12 @@ void Listener::pollLoop()
     m_idle.clear();
 }
 
+bool Listener::othersIdle()
+{
+    std::lock_guard lock(m_mutex);
+    return m_work.empty();
+}
+
 void Listener::workerLoop()
 {
     for (;;) {
@@ -240,18 +246,31 @@ void Listener::workerLoop()
     }
 }
 
+// True when the connection has input within the wait; used to keep serving a client that calls again at
+// once, which saves the hand-over to the poller and back.
+static bool readableSoon(const rpc::Socket &socket, int waitMs)
+{
+    pollfd p{socket.fd(), POLLIN, 0};
+    return ::poll(&p, 1, waitMs) > 0;
+}
+
 void Listener::serve(Connection c)
 {
+    constexpr int MaxCallsInARow = 64;
     try {
-        std::optional<rpc::RawFrame> frame = rpc::readFrame(c.socket, m_options.maxFrameBytes, m_options.readTimeoutMs, m_options.readTimeoutMs);
-        if (!frame) {
-            close(c);
-            return;
+        for (int calls = 0;; ++calls) {
+            std::optional<rpc::RawFrame> frame = rpc::readFrame(c.socket, m_options.maxFrameBytes, m_options.readTimeoutMs, m_options.readTimeoutMs);
+            if (!frame) {
+                close(c);
+                return;
+            }
+            if (frame->header.type != rpc::FrameType::Request)
+                throw rpc::ProtocolError(QStringLiteral("a client may send only request frames"));
+            const QByteArray answer = m_handler(rpc::decodeRequest(frame->payload));
+            c.socket.writeAll(answer, m_options.writeTimeoutMs);
+            if (calls + 1 >= MaxCallsInARow || m_stopping || !othersIdle() || !readableSoon(c.socket, m_options.lingerMs))
+                break;
         }
-        if (frame->header.type != rpc::FrameType::Request)
-            throw rpc::ProtocolError(QStringLiteral("a client may send only request frames"));
-        const QByteArray answer = m_handler(rpc::decodeRequest(frame->payload));
-        c.socket.writeAll(answer, m_options.writeTimeoutMs);
     } catch (const rpc::ProtocolError &e) {
         log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
         try {

@@ -26,6 +26,7 @@ struct ListenerOptions {
     int readTimeoutMs = 30000;
     int writeTimeoutMs = 30000;
     int idleTimeoutMs = 600000;
+    int lingerMs = 2;   // a worker waits this long for a client's next call before handing the connection back
 };
 
 class Listener final {
@@ -56,6 +57,7 @@ private:
     void workerLoop();
     void serve(Connection connection);
     void acceptAll();
+    bool othersIdle();   // no connection is waiting for a worker
     void close(Connection &connection);
     void wake();
 
