@@ -388,6 +388,7 @@ LoadMessages BuildModuleStores(ModuleStores &stores, const SystemDataSets &syste
     }
     for (int i = 0; i < stores.ModuleCount(); ++i)
         DeriveModuleProperties(stores, *stores.ModuleAt(i));
+    stores.FinishBuilding();
     return stores.Messages;
 }
 

@@ -132,10 +132,34 @@ bool ModuleStores::SharesParentDetailTable(const TModuleClass &module) const
     return parent && sameName(parent->DetailTableName, module.DetailTableName);
 }
 
+namespace {
+QStringList finishFlagNames(const TModuleClass &m)
+{
+    return {m.QuantityFinishFlagField, m.QuantityAbandonFinishFlagField, m.DetailQuantityFinishFlagField,
+            m.PaymentFinishFlagField};
+}
+} // namespace
+
+void ModuleStores::FinishBuilding()
+{
+    m_auditFlagNames.clear();
+    m_finishFlagNames.clear();
+    for (const auto &module : m_modules) {
+        if (!module->AuditFlagField.isEmpty())
+            m_auditFlagNames.insert(module->AuditFlagField.toCaseFolded());
+        for (const QString &name : finishFlagNames(*module))
+            if (!name.isEmpty())
+                m_finishFlagNames.insert(name.toCaseFolded());
+    }
+    m_built = true;
+}
+
 bool ModuleStores::IsAuditFlagFieldName(const QString &fieldName) const
 {
     if (fieldName.isEmpty())
         return false;
+    if (m_built)
+        return m_auditFlagNames.contains(fieldName.toCaseFolded());
     for (const auto &module : m_modules)
         if (sameName(module->AuditFlagField, fieldName))
             return true;
@@ -146,10 +170,12 @@ bool ModuleStores::IsFinishFlagFieldName(const QString &fieldName) const
 {
     if (fieldName.isEmpty())
         return false;
-    for (const auto &m : m_modules)
-        if (sameName(m->QuantityFinishFlagField, fieldName) || sameName(m->QuantityAbandonFinishFlagField, fieldName)
-            || sameName(m->DetailQuantityFinishFlagField, fieldName) || sameName(m->PaymentFinishFlagField, fieldName))
-            return true;
+    if (m_built)
+        return m_finishFlagNames.contains(fieldName.toCaseFolded());
+    for (const auto &module : m_modules)
+        for (const QString &name : finishFlagNames(*module))
+            if (sameName(name, fieldName))
+                return true;
     return false;
 }
 

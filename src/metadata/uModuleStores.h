@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
@@ -136,6 +137,10 @@ public:
     // "module 10010 frmPurchaseOrder" for messages; the bare number when the module is unknown.
     QString DescribeModule(int moduleNo) const;
 
+    // Called once the build is complete: the audit and finish flag name lookups become hash probes
+    // (before it they scan the modules, whose properties are still being derived).
+    void FinishBuilding();
+
 private:
     static QString FieldKey(int moduleNo, int tableNo, const QString &fieldName);
     static quint64 SQLKey(int moduleNo, int tableNo) { return (quint64(quint32(moduleNo)) << 32) | quint32(tableNo); }
@@ -147,6 +152,8 @@ private:
     QHash<QString, int> m_moduleByCode;        // case-folded code
     QHash<QString, int> m_fieldByKey;          // "module,table,case-folded name"
     QHash<quint64, int> m_sqlByKey;
+    bool m_built = false;
+    QSet<QString> m_auditFlagNames, m_finishFlagNames;   // case-folded, filled by FinishBuilding
     QHash<QString, std::shared_ptr<TModuleFieldClass>> m_orderTemplate;    // case-folded name
     QHash<QString, std::shared_ptr<TModuleFieldClass>> m_reportTemplate;
 };
