@@ -84,8 +84,17 @@ TEST(Robustness, TheConnectionCapRefusesWithServerBusy)
     rpc::Socket third = rawConnection(server);
     EXPECT_EQ(answerThenClose(third), QStringLiteral("EServerBusy"));
     b.disconnect();
-    QThread::msleep(200);   // the server notices the close on its next poll
-    expectServing(server);
+    // The server notices the close on its next poll; until then it may still count the connection.
+    bool served = false;
+    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        try {
+            rpc::Client c = server.client();
+            served = c.call(QStringLiteral("GetVersionNo"), {}).result.toInt32() == 605;
+        } catch (const rpc::Error &) {
+            QThread::msleep(100);
+        }
+    }
+    EXPECT_TRUE(served);
 }
 
 TEST(Robustness, ClientReconnectsAfterTheServerDroppedAnIdleConnection)
