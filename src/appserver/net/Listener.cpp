@@ -162,7 +162,7 @@ void Listener::acceptAll()
             log::warning(QStringLiteral("refusing %1: %2 connections are open").arg(c.peer).arg(m_open.load()));
             try {
                 c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::ServerBusy),
-                                                    QStringLiteral("the server is busy; try again later")}), 200);
+                                                    QStringLiteral("the server is busy; try again later")}), 10);   // never hold up the poller
             } catch (const rpc::Error &) {
                 // the peer is gone already
             }
