@@ -145,3 +145,28 @@ TEST(MetadataLookups, AddingRefusesDuplicatesWithAMessage)
     EXPECT_EQ(stores.Messages.size(), 1);
     EXPECT_EQ(stores.AddModuleSQLRecord(5, 1), stores.AddModuleSQLRecord(5, 1));
 }
+
+TEST(MetadataLookups, ReferencedModulesFollowChainsOfLookedUpColumns)
+{
+    ModuleStores stores;
+    for (int no : {10001, 10002, 10003, 10004}) {
+        auto m = std::make_unique<TModuleClass>();
+        m->ModuleNo = no;
+        m->ModuleCode = QStringLiteral("frm%1").arg(no);
+        stores.AddModule(std::move(m));
+    }
+    auto lookedUp = [&](int module, const char *name, int ref, const char *ori) {
+        int counter = 0;
+        TModuleFieldClass *f = stores.AddModuleFieldRecord(module, 1, QString::fromLatin1(name), counter);
+        f->RefModuleNo = ref;
+        f->OriFieldName = QString::fromLatin1(ori);
+    };
+    // The fields of one module table are stored together.
+    lookedUp(10001, "RegionName", 10002, "r.AreaName");   // alias before the column
+    lookedUp(10001, "SelfName", 10001, "OtherName");      // its own module: listed, not followed
+    lookedUp(10001, "SystemName", 500, "X");              // system modules are not listed
+    lookedUp(10002, "AreaName", 10003, "ZoneName");
+    lookedUp(10003, "ZoneName", 10002, "AreaName");       // back to a listed module: the chain stops
+    EXPECT_EQ(stores.GetReferencedModuleList(10001, 1), QStringLiteral("10002,10003,10001"));
+    EXPECT_EQ(stores.GetReferencedModuleList(10004, 1), QString());
+}
