@@ -1,0 +1,81 @@
+// yanchuan: the desktop client.
+#include "core/IniFile.h"
+#include "forms/uClientState.h"
+#include "metadata/uLanguage.h"
+#include "server/uClientDataConnection.h"
+#include "shell/uClientGlobals.h"
+#include "shell/uMain.h"
+#include "shell/uStartUp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// The maker's server, used unless the developer settings or the command line name another.
+const QString CloudServerHost = QStringLiteral("cloud.yanchuan.local");
+
+void ReadSettings(const QCommandLineParser &args)
+{
+    shell::ClientGlobals &g = shell::Globals();
+    g.ApplicationPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    QString dataPath = args.value(QStringLiteral("data"));
+    if (dataPath.isEmpty())
+        dataPath = shell::ChooseSoftwareDataPath(g.ApplicationPath,
+                                                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    else
+        QDir().mkpath(dataPath);
+    shell::SetSoftwareDataPath(dataPath);
+    // Developer settings live beside the other settings instead of at a fixed path of one machine.
+    const QString developerIni = g.SoftwareDataPath + QStringLiteral("DeveloperConfig.ini");
+    const bool local = core::IniReadString(developerIni, QStringLiteral("ServerSetting"),
+                                           QStringLiteral("ConnectToLocalIP")) == QStringLiteral("1");
+    g.ServerHost = local ? shell::LocalServerHost : CloudServerHost;
+    g.IsInDevelopment = core::IniReadString(developerIni, QStringLiteral("Debug"), QStringLiteral("IsInDevelopment")) ==
+                        QStringLiteral("1");
+    if (args.isSet(QStringLiteral("host")))
+        g.ServerHost = args.value(QStringLiteral("host"));
+    if (args.isSet(QStringLiteral("port")))
+        g.ServerPort = quint16(args.value(QStringLiteral("port")).toUInt());
+    forms::SetIsInDevelopment(g.IsInDevelopment);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("yanchuan"));
+    QApplication::setApplicationDisplayName(shell::ApplicationTitle);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({QStringLiteral("host"), QStringLiteral("Application server host."), QStringLiteral("host")});
+    args.addOption({QStringLiteral("port"), QStringLiteral("Application server port (605)."), QStringLiteral("port")});
+    args.addOption({QStringLiteral("data"), QStringLiteral("SoftwareData folder."), QStringLiteral("folder")});
+    args.process(app);
+    ReadSettings(args);
+    if (shell::Globals().SoftwareDataPath.isEmpty())
+        return 2;
+
+    shell::ConnectClientSeams();
+    shell::RegisterFormClasses();
+    shell::TfrmMain main;
+    main.show();
+    int exitCode = 0;
+    QTimer::singleShot(64, &main, [&] {
+        if (!shell::RunAfterShowStartUp(main)) {
+            exitCode = 1;
+            main.close();
+            QCoreApplication::exit(1);
+        }
+    });
+    const int loopCode = QApplication::exec();
+    server::DestroyBaseClientDataConnection();
+    return exitCode ? exitCode : loopCode;
+}

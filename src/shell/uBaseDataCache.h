@@ -1,0 +1,56 @@
+#pragma once
+// The client's copy of each base-data module's main table: fetched whole on first use, then kept current
+// by asking the server for the rows deleted and changed since the newest EditDate seen.
+#include "core/DataSet.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace metadata {
+class TModuleClass;
+}
+
+namespace shell {
+
+class BaseDataCache final {
+public:
+    explicit BaseDataCache(const metadata::TModuleClass &module);
+
+    const metadata::TModuleClass &MP;
+    core::DataSet dtsDetailSource;
+    QDateTime dtMaxEditDate;
+
+    bool isOpen() const { return dtsDetailSource.isActive(); }
+    // The whole table when not open yet; the rows changed since dtMaxEditDate for a business module.
+    bool sync();
+    // The record whose primary key equals `key`; the current record moves there.
+    bool locateKey(const QString &key);
+
+private:
+    bool fetchWhole();
+    void applyChanges(const QByteArray &packet, bool deleted);
+    void noteEditDate(const QDateTime &editDate);
+};
+
+// The cache of a module; created (not fetched) on first use. nullptr and a system error for an unknown code.
+BaseDataCache *PointToBaseData(const QString &moduleCode);
+// PointToBaseData, then synchronised.
+BaseDataCache *PointToAndSyncBaseData(const QString &moduleCode);
+bool SyncBaseData(const QString &moduleCode);
+// The cache's data set without synchronising; nullptr for an unknown code.
+core::DataSet *GetBaseDataSet(const QString &moduleCode);
+core::DataSet *GetSyncedBaseDataSet(const QString &moduleCode);
+// A field of the record with that key, following a field that refers to another module; "" when none.
+QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, const QString &fieldName, bool synchronise);
+// The record's name (PrimaryNameField), synchronised.
+QString GetBaseDataName(int moduleNo, const QString &key);
+// The key of the record whose PrimaryCodeField equals `code` (ignoring case); "" when none.
+QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code);
+QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName);
+// True once the server answered that it does not offer the module data methods; caches then stay closed.
+bool ServerLacksDataMethods();
+// Drops every cache (the metadata they point to is being replaced).
+void ClearBaseDataCaches();
+
+} // namespace shell

@@ -1,0 +1,55 @@
+#pragma once
+// Process-wide state of the client: where its files live, which server, account set and employee it
+// works with. Set during start-up, read everywhere.
+#include "core/DataSet.h"
+
+#include <QString>
+
+namespace shell {
+
+inline constexpr int ClientVersionNo = 605;
+inline const QString ApplicationTitle = QStringLiteral("砚川工商业管理系统");
+inline const QString LocalServerHost = QStringLiteral("127.0.0.1");
+
+struct ClientGlobals {
+    QString ApplicationPath;            // program folder, with trailing separator
+    QString SoftwareDataPath;           // with trailing separator
+    QString ConfigIniFileName;
+    QString UserParametersIniFileName;
+    QString ServerHost = LocalServerHost;
+    quint16 ServerPort = 605;
+    bool IsInDevelopment = false;
+
+    qint64 UserDatabaseCode = 0;
+    QString UserDatabaseName;
+    int LoginEmployeeNo = -1;
+    QString LoginEmployeeCode;
+    QString LoginEmployeeName;
+    bool LoginEmployeeSystemFlag = false;
+    bool LoginEmployeeCanViewFinanceField = false;
+
+    bool ShelfLifeEnabled = false;
+    bool UniqueCodeEnabled = true;
+    bool ManufacturingEnabled = false;
+
+    QString CompanyName;
+    QString TaxpayerID;
+    QString ApplicationName = ApplicationTitle;
+    QString DeveloperName = QStringLiteral("砚川信息科技");
+    QString QQNo;
+    QString WeChatNo;
+    QString SupportQQCaption;
+
+    core::DataSet EmployeeModuleRightDataSet;
+};
+
+ClientGlobals &Globals();
+
+// The data folder "SoftwareData" under the program's folder when that can be written, else under the
+// user's data folder. Returns the folder with a trailing separator, created; empty when neither works.
+QString ChooseSoftwareDataPath(const QString &programFolder, const QString &userDataFolder);
+
+// Fills the path globals for a data folder (with trailing separator).
+void SetSoftwareDataPath(const QString &softwareDataPath);
+
+} // namespace shell
