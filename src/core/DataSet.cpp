@@ -170,10 +170,14 @@ void DataSet::Impl::notify(DataSetEvent event, int row, const Field *field) cons
 {
     if (disableCount > 0)
         return;
-    // A copy: an observer may detach itself while being told.
-    const auto listeners = observers;
-    for (DataSetObserver *o : listeners)
+    // By position, without a copy (this runs per row on bulk loads); an observer may detach itself meanwhile.
+    size_t i = 0;
+    while (i < observers.size()) {
+        DataSetObserver *o = observers[i];
         o->dataSetEvent(event, row, field);
+        if (i < observers.size() && observers[i] == o)
+            ++i;   // else it removed itself and the next one moved into its place
+    }
 }
 
 void DataSet::Impl::setCurrentPosition(int pos)
@@ -802,6 +806,8 @@ bool DataSet::revertRecord()
 std::unique_ptr<DataSet> DataSet::delta() const
 {
     auto result = std::make_unique<DataSet>();
+    if (d->fields.empty())
+        return result;   // nothing was ever loaded: no columns, no changes
     for (const auto &f : d->fields)
         result->addField(f->def());
     result->createDataSet();

@@ -348,3 +348,16 @@ TEST_F(GoodsTable, EmptyDataSetLogsEveryDelete)
     ds.cancelUpdates();
     EXPECT_EQ(goodsNos(), (std::vector<int>{1, 2, 3, 4}));
 }
+
+TEST_F(GoodsTable, ValueAtShowsTheEditBufferOfTheCurrentRow)
+{
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Qty")).setValue(99.0);
+    EXPECT_EQ(ds.valueAt(1, 4), Value(99.0));
+    EXPECT_EQ(ds.valueAt(0, 4), Value(10.0));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).oldValue(), Value(20.0));
+    ds.cancel();
+    EXPECT_EQ(ds.valueAt(1, 4), Value(20.0));
+    EXPECT_FALSE(ds.hasChanges());
+}

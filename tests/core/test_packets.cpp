@@ -93,6 +93,9 @@ TEST(Packets, EmptyPacketTravelsAsEmptyBytes)
     EXPECT_EQ(ds->loadPacket(QByteArray()), QString());
     EXPECT_FALSE(ds->isActive());
     EXPECT_EQ(ds->recordCount(), 0);
+    EXPECT_TRUE(ds->toPacket().isEmpty());
+    EXPECT_TRUE(ds->deltaPacket().isEmpty());
+    EXPECT_FALSE(ds->hasChanges());
 }
 
 TEST(Packets, ToPacketSkipsDeletedRowsAndIgnoresFilterAndIndex)

@@ -123,3 +123,15 @@ TEST(Format, DisplayFormats)
     for (const Case &c : cases)
         EXPECT_EQ(formatValue(c.value, c.kind, QString::fromUtf8(c.format)), QString::fromUtf8(c.shown)) << c.format;
 }
+
+TEST(Value, DateTimesAreWallClockTimes)
+{
+    // A time that a daylight-saving switch would skip in some zones must stay as written.
+    Value stored;
+    ASSERT_TRUE(coerceValue(FieldKind::DateTime, Value(QStringLiteral("2026-03-29 02:30:00")), stored));
+    EXPECT_EQ(stored.toString(), QStringLiteral("2026-03-29 02:30:00"));
+    ASSERT_TRUE(coerceValue(FieldKind::DateTime, Value(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::OffsetFromUTC, 8 * 3600)), stored));
+    EXPECT_EQ(stored.toString(), QStringLiteral("2024-05-06 07:08:09"));
+    EXPECT_EQ(Value::compare(Value(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::OffsetFromUTC, 3600)), stored), 0);
+    EXPECT_LT(Value::compare(stored, Value(QStringLiteral("2024-05-06 07:08:10"))), 0);
+}
