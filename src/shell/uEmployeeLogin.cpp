@@ -212,6 +212,8 @@ void TfrmEmployeeLogin::btnOKClick()
 void TfrmEmployeeLogin::btnClearRecordClick()
 {
     cbbEmployee->setCurrentIndex(-1);
+    if (cbbEmployee->isEditable())
+        cbbEmployee->setEditText(QString());
     edtPassword->clear();
     const QString config = Globals().ConfigIniFileName;
     core::IniWriteString(config, rememberSection(), rememberKey(), QString());

@@ -168,6 +168,7 @@ TfrmSelectUserDatabase::TfrmSelectUserDatabase(QWidget *parent) : QDialog(parent
         forms::ShowHintMessage(Globals().ApplicationName, Globals().DeveloperName);
     });
     PrepareGeneralForm(this);
+    (edtDatabaseName->text().isEmpty() ? edtDatabaseName : edtPassword)->setFocus();
 }
 
 void TfrmSelectUserDatabase::btnOKClick()

@@ -1,0 +1,22 @@
+#include "ShellServer.h"
+
+#include "server/uClientDataConnection.h"
+
+ShellServer::ShellServer()
+{
+    appserver::ServerSettings settings;
+    settings.dataDir = m_dir.filePath(QStringLiteral("data"));
+    settings.seedDir = appserver::AppServer::defaultSeedDir();
+    settings.port = 0;
+    settings.workerThreads = 2;
+    settings.hashCost = appserver::security::HashCost::Minimum;
+    m_server = std::make_unique<appserver::AppServer>(settings);
+    m_server->start();
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), port());
+}
+
+ShellServer::~ShellServer()
+{
+    server::DestroyBaseClientDataConnection();
+    m_server.reset();
+}

@@ -1,0 +1,283 @@
+// The client against a real application server in-process: the system data disk cache, the account-set
+// and login forms, and the main window's tabs.
+#include "QtTestApp.h"
+#include "ShellServer.h"
+
+#include "core/DataSet.h"
+#include "core/IniFile.h"
+#include "forms/uMessageDialog.h"
+#include "metadata/uLoadModuleData.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "metadata/uSystemDataSets.h"
+#include "server/uRemoteCalls.h"
+#include "shell/uAutoLoginCountdown.h"
+#include "shell/uClientGlobals.h"
+#include "shell/uEmployeeLogin.h"
+#include "shell/uFormRegistry.h"
+#include "shell/uMain.h"
+#include "shell/uMainMenu.h"
+#include "shell/uSelectUserDatabase.h"
+#include "shell/uStartUp.h"
+#include "shell/uSystemDataCache.h"
+#include "sql/uReportQuery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString AccountSetName = QStringLiteral("shelltst");
+const QString AccountSetPassword = QStringLiteral("Pw-605");
+
+int RowCount(const QByteArray &packet)
+{
+    core::DataSet ds;
+    return packet.isEmpty() || !ds.loadPacket(packet).isEmpty() ? 0 : ds.recordCount();
+}
+
+// Records every message instead of showing it.
+struct MessageLog {
+    QStringList titles;
+    forms::ScopedMessageResponder responder{[this](const forms::MessageRequest &r) {
+        titles << r.title;
+        return forms::MessageAnswer{true, {}, false};
+    }};
+};
+
+class ClientAgainstServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testApp();
+        server = new ShellServer;
+        QString password = AccountSetPassword;
+        ASSERT_EQ(server::ServerCreateUserDatabase3(AccountSetName, password, QStringLiteral("test"), QStringLiteral("test")), QString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataDir.isValid());
+        shell::SetSoftwareDataPath(dataDir.path());
+    }
+
+    // Fetches through the connection and counts the rows each set brought.
+    shell::SystemDataFetch countingFetch()
+    {
+        return [this](int index, int &editCount) {
+            const QByteArray packet = server::InterfaceGetSystemDataByIndex(index, editCount);
+            rowsByIndex[index] += RowCount(packet);
+            return packet;
+        };
+    }
+
+    QString cacheFolder() const { return QDir(dataDir.path()).filePath(QStringLiteral("SystemData")); }
+
+    static ShellServer *server;
+    QTemporaryDir dataDir;
+    QHash<int, int> rowsByIndex;
+};
+
+ShellServer *ClientAgainstServer::server = nullptr;
+
+TEST_F(ClientAgainstServer, SystemDataCacheIsWrittenReusedAndRepaired)
+{
+    const QStringList &names = metadata::SystemDataNames();
+    const shell::SystemDataLoadResult first = shell::LoadSystemData(dataDir.path(), false, countingFetch());
+    EXPECT_TRUE(first.errors.isEmpty()) << first.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(first.rowsReceived, 0);
+    const QString ini = QDir(cacheFolder()).filePath(QStringLiteral("SystemDataConfig.ini"));
+    for (const QString &name : names) {
+        EXPECT_TRUE(QFile::exists(QDir(cacheFolder()).filePath(name + QStringLiteral(".CacheData")))) << name.toStdString();
+        bool numeric = false;
+        core::IniReadString(ini, name, QStringLiteral("EditCount")).toInt(&numeric);
+        EXPECT_TRUE(numeric) << name.toStdString();
+    }
+
+    // An up-to-date client receives no rows and still has every set.
+    const shell::SystemDataLoadResult second = shell::LoadSystemData(dataDir.path(), false, countingFetch());
+    EXPECT_EQ(second.rowsReceived, 0);
+    ASSERT_EQ(second.packets.size(), first.packets.size());
+    for (size_t i = 0; i < first.packets.size(); ++i)
+        EXPECT_EQ(RowCount(second.packets[i]), RowCount(first.packets[i])) << names[int(i)].toStdString();
+
+    // A deleted cache file brings that set alone again.
+    const int moduleField = names.indexOf(QStringLiteral("ModuleField"));
+    ASSERT_TRUE(QFile::remove(QDir(cacheFolder()).filePath(QStringLiteral("ModuleField.CacheData"))));
+    rowsByIndex.clear();
+    const shell::SystemDataLoadResult third = shell::LoadSystemData(dataDir.path(), false, countingFetch());
+    EXPECT_TRUE(third.errors.isEmpty());
+    for (int i = 0; i < names.size(); ++i) {
+        if (i == moduleField)
+            EXPECT_EQ(rowsByIndex.value(i), RowCount(first.packets[size_t(i)]));
+        else
+            EXPECT_EQ(rowsByIndex.value(i), 0) << names[i].toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(QDir(cacheFolder()).filePath(QStringLiteral("ModuleField.CacheData"))));
+}
+
+TEST_F(ClientAgainstServer, DeveloperModeLeavesTheDiskAlone)
+{
+    const shell::SystemDataLoadResult result = shell::LoadSystemData(dataDir.path(), true, countingFetch());
+    EXPECT_GT(result.rowsReceived, 0);
+    EXPECT_FALSE(QDir(cacheFolder()).exists());
+    EXPECT_FALSE(shell::LoadSystemData(dataDir.path(), true, countingFetch()).rowsReceived == 0);
+}
+
+TEST_F(ClientAgainstServer, AccountSetFormChecks)
+{
+    struct Case {
+        QString name, password;
+        bool accepted;
+        QString message;   // the first message shown; "*" = any text beginning with the name in brackets
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("x"), false, QStringLiteral("【账套】不能为空。")},
+        {QStringLiteral("ShellTst"), QString(), false, QStringLiteral("【密码】不能为空。")},
+        {QStringLiteral("nosuch_Test"), QString(), false, QStringLiteral("*")},   // reaches the server
+        {AccountSetName, QStringLiteral("wrong"), false, QStringLiteral("*")},
+        {QStringLiteral("SHELLTST"), AccountSetPassword, true, QString()},
+    };
+    for (const Case &c : cases) {
+        MessageLog log;
+        shell::TfrmSelectUserDatabase form;
+        form.edtDatabaseName->setText(c.name);
+        form.edtPassword->setText(c.password);
+        form.btnOK->click();
+        EXPECT_EQ(form.IsOK, c.accepted) << c.name.toStdString();
+        if (c.message == QStringLiteral("*")) {
+            ASSERT_EQ(log.titles.size(), 1);
+            const QString prefix = QStringLiteral("【") + c.name.toLower() + QStringLiteral("】");
+            EXPECT_TRUE(log.titles[0].startsWith(prefix) && log.titles[0].size() > prefix.size())
+                << log.titles[0].toStdString();
+        } else if (!c.message.isEmpty()) {
+            EXPECT_EQ(log.titles, QStringList{c.message});
+        }
+    }
+    // The accepted name is remembered in lower case; no password is written.
+    const QString config = shell::Globals().ConfigIniFileName;
+    EXPECT_EQ(core::IniReadString(config, QStringLiteral("Database"), QStringLiteral("DatabaseName")), AccountSetName);
+    EXPECT_EQ(core::IniReadString(config, QStringLiteral("Database"), QStringLiteral("Password")), QString());
+}
+
+TEST_F(ClientAgainstServer, AutoLoginPressesOkOnTheThirdTick)
+{
+    core::IniWriteString(shell::Globals().ConfigIniFileName, QStringLiteral("Database"), QStringLiteral("DatabaseName"), AccountSetName);
+    core::IniWriteString(shell::Globals().ConfigIniFileName, QStringLiteral("Database"), QStringLiteral("AutoLogin"), QStringLiteral("1"));
+    MessageLog log;
+    shell::TfrmSelectUserDatabase form;
+    EXPECT_EQ(form.edtDatabaseName->text(), AccountSetName);
+    EXPECT_TRUE(form.countdown->CheckBoxAutoLogin->isChecked());
+    EXPECT_TRUE(form.countdown->Timer1->isActive());
+    form.edtPassword->setText(AccountSetPassword);
+    form.countdown->Timer1Timer();
+    form.countdown->Timer1Timer();
+    EXPECT_FALSE(form.IsOK);
+    EXPECT_EQ(form.countdown->lblCountDown->text(), QStringLiteral("1"));
+    form.countdown->Timer1Timer();
+    EXPECT_TRUE(form.IsOK);
+    EXPECT_FALSE(form.countdown->Timer1->isActive());
+    EXPECT_TRUE(log.titles.isEmpty());
+
+    // Unticking the box stops the countdown.
+    shell::TfrmSelectUserDatabase again;
+    again.countdown->CheckBoxAutoLogin->setChecked(false);
+    EXPECT_FALSE(again.countdown->Timer1->isActive());
+}
+
+TEST_F(ClientAgainstServer, EmployeeLoginIsCheckedByTheServer)
+{
+    ASSERT_EQ(server::ServerCheckDatabase(AccountSetName, AccountSetPassword), QString());
+    const auto chooseSystemEmployee = [](shell::TfrmEmployeeLogin &form) {
+        if (form.cbbEmployee->isEditable())
+            form.cbbEmployee->setEditText(QStringLiteral("1"));
+        else
+            form.cbbEmployee->setCurrentIndex(0);
+    };
+    {
+        MessageLog log;
+        shell::TfrmEmployeeLogin form;
+        chooseSystemEmployee(form);
+        form.edtPassword->setText(QStringLiteral("not the password"));
+        form.btnOK->click();
+        EXPECT_FALSE(form.IsOK);
+        ASSERT_EQ(log.titles.size(), 1);
+    }
+    {
+        MessageLog log;
+        shell::TfrmEmployeeLogin form;
+        form.btnClearRecordClick();
+        form.btnOK->click();
+        EXPECT_FALSE(form.IsOK);
+        EXPECT_EQ(log.titles, QStringList{QStringLiteral("【员工】不能为空。")});
+    }
+    MessageLog log;
+    shell::TfrmEmployeeLogin form;
+    chooseSystemEmployee(form);
+    form.btnOK->click();   // the initial system employee password is empty
+    EXPECT_TRUE(form.IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shell::Globals().LoginEmployeeNo, 1);
+}
+
+TEST_F(ClientAgainstServer, MainWindowTabs)
+{
+    const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), false, countingFetch());
+    metadata::SystemDataSets sets;
+    ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
+    metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
+    shell::Globals().LoginEmployeeSystemFlag = true;
+    shell::RegisterFormClasses();
+
+    MessageLog log;
+    shell::TfrmMain main;
+    QTabWidget *tabs = main.RzPageControlNavigator;
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmMapSystemNavigation")));
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_FALSE(main.RzPageControlNavigatorClose(0));
+    EXPECT_EQ(tabs->count(), 1);
+
+    // A top-level map opened twice keeps one tab and one window, and becomes the active tab again.
+    QString mapCode;
+    const metadata::ModuleStores &stores = metadata::CurrentModuleStores();
+    for (int i = 0; i < stores.ModuleCount() && mapCode.isEmpty(); ++i) {
+        const metadata::TModuleClass *m = stores.ModuleAt(i);
+        if (shell::IsTopLevelMapModule(m->ModuleTypeCode, m->ModuleNo, m->ModuleCode))
+            mapCode = m->ModuleCode;
+    }
+    ASSERT_FALSE(mapCode.isEmpty());
+    ASSERT_TRUE(main.LoadTabForm(mapCode));
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(main.LoadTabForm(mapCode));
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(shell::OpenFormNames().count(mapCode), 1);
+
+    // "关闭其它标签" from the system map keeps only the system map.
+    tabs->setCurrentIndex(0);
+    main.NCloseOtherTabsClick();
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(main.TabIndexOf(QStringLiteral("frmMapSystemNavigation")), 0);
+
+    // A module type without its window yet says so and leaves no tab behind.
+    log.titles.clear();
+    EXPECT_FALSE(main.LoadTabForm(QStringLiteral("frmGoods")));
+    EXPECT_EQ(tabs->count(), 1);
+    ASSERT_EQ(log.titles.size(), 1);
+    EXPECT_TRUE(log.titles[0].contains(QStringLiteral("尚未提供"))) << log.titles[0].toStdString();
+}
+
+} // namespace
