@@ -259,6 +259,7 @@ QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &co
 void ClearBaseDataCaches()
 {
     Caches().clear();
+    DataMethodsMissing() = false;
 }
 
 } // namespace shell

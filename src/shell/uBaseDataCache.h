@@ -50,7 +50,7 @@ QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code);
 QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName);
 // True once the server answered that it does not offer the module data methods; caches then stay closed.
 bool ServerLacksDataMethods();
-// Drops every cache (the metadata they point to is being replaced).
+// Drops every cache (the metadata they point to is being replaced) and asks the server afresh next time.
 void ClearBaseDataCaches();
 
 } // namespace shell

@@ -214,6 +214,7 @@ bool InitApplication(TfrmMain &main)
     if (!InitUserDatabase())
         return false;
     LoadUserDatabaseInfo();
+    ClearBaseDataCaches();   // they point into the stores being replaced
     metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
     server::LoadInterfaceHints(metadata::CurrentModuleStores(), sets);
     if (!InitLogin(-1))

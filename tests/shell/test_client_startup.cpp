@@ -12,6 +12,7 @@
 #include "metadata/uSystemDataSets.h"
 #include "server/uRemoteCalls.h"
 #include "shell/uAutoLoginCountdown.h"
+#include "shell/uBaseDataCache.h"
 #include "shell/uClientGlobals.h"
 #include "shell/uEmployeeLogin.h"
 #include "shell/uFormRegistry.h"
@@ -238,6 +239,7 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), false, countingFetch());
     metadata::SystemDataSets sets;
     ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
+    shell::ClearBaseDataCaches();
     metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
     shell::Globals().LoginEmployeeSystemFlag = true;
     shell::RegisterFormClasses();

@@ -1,0 +1,125 @@
+// The base-data cache against a scripted server: whole fetch on first use, then deletions and changes
+// since the newest EditDate; a server without the data methods leaves the cache closed without an error storm.
+#include "FakeServer.h"
+#include "QtTestApp.h"
+
+#include "core/DataSet.h"
+#include "core/Packet.h"
+#include "forms/uMessageDialog.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "metadata/uModuleStores.h"
+#include "server/uClientDataConnection.h"
+#include "server/uMessageSink.h"
+#include "shell/uBaseDataCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ThingCode = QStringLiteral("frmThing");
+constexpr int ThingModuleNo = 10100;
+
+QByteArray ThingRows(const QList<std::tuple<int, QString, QString>> &rows)
+{
+    core::DataSet ds;
+    ds.addField(QStringLiteral("ThingNo"), core::FieldKind::Integer);
+    ds.addField(QStringLiteral("ThingName"), core::FieldKind::WideString, 50);
+    ds.addField(QStringLiteral("EditDate"), core::FieldKind::DateTime);
+    ds.createDataSet();
+    for (const auto &[no, name, editDate] : rows)
+        ds.appendRowUnlogged({core::Value(qint64(no)), core::Value(name),
+                              core::Value(QDateTime::fromString(editDate, Qt::ISODate))});
+    return core::wrapPacket(ds.toPacket());
+}
+
+class BaseDataCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        auto stores = std::make_shared<metadata::ModuleStores>();
+        auto thing = std::make_unique<metadata::TModuleClass>();
+        thing->ModuleNo = ThingModuleNo;
+        thing->ModuleCode = ThingCode;
+        thing->ModuleTypeCode = QStringLiteral("BaseData");
+        thing->PrimaryKeyField = QStringLiteral("ThingNo");
+        thing->PrimaryCodeField = QStringLiteral("ThingNo");
+        thing->PrimaryNameField = QStringLiteral("ThingName");
+        stores->AddModule(std::move(thing));
+        shell::ClearBaseDataCaches();
+        metadata::SetCurrentModuleStores(stores);
+        previous = server::setMessageResponder([this](const server::ShownMessage &m) { shown << m.title + m.detail; });
+    }
+    void TearDown() override
+    {
+        server::DestroyBaseClientDataConnection();
+        server::setMessageResponder(previous);
+        shell::ClearBaseDataCaches();
+        metadata::SetCurrentModuleStores(nullptr);
+    }
+    QStringList shown;
+    server::MessageResponder previous;
+};
+
+TEST_F(BaseDataCacheTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
+{
+    servertest::FakeServer fake;
+    fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &) {
+        return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-01T08:00:00"},
+                                                 {2, "二", "2026-01-03T09:30:00"},
+                                                 {3, "三", "2026-01-02T10:00:00"}}));
+    });
+    QStringList sinceSent;
+    fake.on(QStringLiteral("InterfaceSyncModuleTable"), [&sinceSent](servertest::FakeCall &call) {
+        sinceSent << call.params[2].toString();
+        const int table = call.params[3].toInt32();
+        if (table == 0)   // deleted since then
+            return rpc::WireValue::packet(ThingRows({{2, "二", "2026-01-04T00:00:00"}}));
+        return rpc::WireValue::packet(ThingRows({{3, "三改", "2026-01-05T12:00:00"}, {4, "四", "2026-01-05T11:00:00"}}));
+    });
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+
+    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    ASSERT_TRUE(cache && cache->isOpen());
+    EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
+    EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-03T09:30:00"), Qt::ISODate));
+    EXPECT_TRUE(sinceSent.isEmpty());
+
+    ASSERT_TRUE(shell::SyncBaseData(ThingCode));
+    EXPECT_EQ(sinceSent, (QStringList{QStringLiteral("20260103 09:30:00"), QStringLiteral("20260103 09:30:00")}));
+    EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("2"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("3"), QStringLiteral("ThingName"), false), QStringLiteral("三改"));
+    EXPECT_EQ(shell::GetBaseDataName(ThingModuleNo, QStringLiteral("4")), QStringLiteral("四"));
+    EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-05T12:00:00"), Qt::ISODate));
+    EXPECT_FALSE(cache->dtsDetailSource.hasChanges());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BaseDataCacheTest, AServerWithoutDataMethodsLeavesTheCacheClosedQuietly)
+{
+    servertest::FakeServer fake;   // answers every method with "method not implemented"
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_FALSE(cache->isOpen());
+    EXPECT_TRUE(shell::ServerLacksDataMethods());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), true), QString());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.calls().size(), 1u);   // asked once, not again for the lookup
+}
+
+TEST_F(BaseDataCacheTest, UnknownModuleIsASystemError)
+{
+    QStringList errors;
+    forms::ScopedMessageResponder responder([&errors](const forms::MessageRequest &r) {
+        errors << r.title;
+        return forms::MessageAnswer{true, {}, false};
+    });
+    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmNoSuchModule")), nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("PointToBaseData [ModuleCode:frmNoSuchModule]")));
+}
+
+} // namespace
