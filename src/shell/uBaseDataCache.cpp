@@ -7,6 +7,7 @@
 #include "server/uModuleData.h"
 #include "server/uRemoteCalls.h"
 
+#include <QDebug>
 #include <QHash>
 
 namespace shell {
@@ -34,27 +35,31 @@ bool &DataMethodsMissing()
     return missing;
 }
 
-// Runs a data call; a server that does not offer the data methods yet is noted once and not asked again,
-// instead of showing the same network error for every cache. Other failures are shown as usual.
 template <typename Call>
 void CallDataMethod(const Call &call)
 {
-    if (DataMethodsMissing())
-        return;
-    server::MessageResponder previous;
-    previous = server::setMessageResponder([&previous](const server::ShownMessage &message) {
-        if ((message.title + message.detail).contains(QStringLiteral("not implemented"))) {
-            DataMethodsMissing() = true;
-            return;
-        }
-        if (previous)
-            previous(message);
-    });
-    call();
-    server::setMessageResponder(previous);
+    if (!DataMethodsMissing() && !CallUnlessNotImplemented(call))
+        DataMethodsMissing() = true;
 }
 
 } // namespace
+
+bool CallUnlessNotImplemented(const std::function<void()> &call)
+{
+    bool missing = false;
+    server::MessageResponder previous;
+    previous = server::setMessageResponder([&](const server::ShownMessage &message) {
+        if ((message.title + message.detail).contains(QStringLiteral("not implemented")))
+            missing = true;
+        else if (previous)
+            previous(message);
+        else
+            qWarning().noquote() << message.title << message.detail;
+    });
+    call();
+    server::setMessageResponder(previous);
+    return !missing;
+}
 
 bool ServerLacksDataMethods()
 {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace metadata {
@@ -48,6 +49,9 @@ QString GetBaseDataName(int moduleNo, const QString &key);
 // The key of the record whose PrimaryCodeField equals `code` (ignoring case); "" when none.
 QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code);
 QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName);
+// Runs a server call whose failure would be reported; a "method not implemented" answer is kept quiet
+// (a server that does not offer the method yet). False in that case.
+bool CallUnlessNotImplemented(const std::function<void()> &call);
 // True once the server answered that it does not offer the module data methods; caches then stay closed.
 bool ServerLacksDataMethods();
 // Drops every cache (the metadata they point to is being replaced) and asks the server afresh next time.

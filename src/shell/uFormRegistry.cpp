@@ -148,7 +148,7 @@ QWidget *CreateModuleForm(const QString &moduleCode)
     }
 }
 
-bool CheckModuleAccess(const QString &moduleCode)
+bool HasModuleAccess(const QString &moduleCode)
 {
     const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
     const ClientGlobals &g = Globals();
@@ -159,8 +159,14 @@ bool CheckModuleAccess(const QString &moduleCode)
                                                                           {core::Value(qint64(module->ModuleNo))},
                                                                           QStringLiteral("EnabledFlag"))
                                     : core::Value();
-    if (!allowed.isNull() && allowed.toBool())
+    return !allowed.isNull() && allowed.toBool();
+}
+
+bool CheckModuleAccess(const QString &moduleCode)
+{
+    if (HasModuleAccess(moduleCode))
         return true;
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
     forms::ShowHintMessage(forms::Translate(QStringLiteral("模块")) + QStringLiteral("【") +
                            forms::Translate(module->ModuleName) + QStringLiteral("】:") + CRLF +
                            forms::Translate(QStringLiteral("对不起，您没有该模块的访问权限。")));

@@ -31,7 +31,9 @@ QWidget *CreateModuleForm(const QString &moduleCode);
 QWidget *FindOpenForm(const QString &formName);
 QStringList OpenFormNames();
 
-// Whether the logged-in employee may open the module; a denial is shown.
+// Whether the logged-in employee may open the module, without a message.
+bool HasModuleAccess(const QString &moduleCode);
+// The same; a denial is shown.
 bool CheckModuleAccess(const QString &moduleCode);
 // Modal window of the module, freed afterwards.
 void OpenModuleDialog(const QString &moduleCode, bool checkRight);

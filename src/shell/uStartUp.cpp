@@ -58,7 +58,7 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
             env->detailRows = reports::MapDetailRowsFromDataSet(*details);
     }
     env->systemAdministrator = Globals().LoginEmployeeSystemFlag;
-    env->hasModuleRight = [](const QString &code) { return CheckModuleAccess(code); };
+    env->hasModuleRight = [](const QString &code) { return HasModuleAccess(code); };
     env->relogin = [] {
         if (!InitLogin(Globals().LoginEmployeeNo))
             QCoreApplication::exit(1);
@@ -128,12 +128,18 @@ bool InitLogin(int operatorNo)
         forms::ShowTimedHint(forms::Translate(LoginFailedText));
         return false;
     }
-    return InitEmployeeModuleRight();
+    InitEmployeeModuleRight();
+    return true;
 }
 
 bool InitEmployeeModuleRight()
 {
-    return server::InterfaceGetEmployeeModuleRight(Globals().EmployeeModuleRightDataSet, Globals().LoginEmployeeNo);
+    // A server without the rights method leaves the rights empty: controlled modules stay closed.
+    bool loaded = false;
+    CallUnlessNotImplemented([&] {
+        loaded = server::InterfaceGetEmployeeModuleRight(Globals().EmployeeModuleRightDataSet, Globals().LoginEmployeeNo);
+    });
+    return loaded;
 }
 
 bool LoadUserDatabaseInfo()
