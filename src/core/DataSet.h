@@ -137,8 +137,11 @@ public:
 
     // ---- filter
     // Grammar: comparisons (= <> < > <= >=) between fields and literals ('text' with '' doubled, numbers,
-    // true/false, null), "like" with % and _ wildcards, "is [not] null", "in (...)", and/or/not, parentheses.
-    // Returns an error text (empty = accepted); on error the previous filter stays.
+    // true/false, null), "like" with % and _ wildcards, "is [not] null", "in (...)", and/or/not, parentheses,
+    // [bracketed] field names, a Boolean field alone. "X=null" / "X<>null" test for null; any other comparison
+    // with null is false. A literal takes the kind of the field it is compared with ('2024-01-31' against a
+    // date). "=" on text is case-sensitive, "like" is not. A record that no longer passes after a post leaves
+    // the view. Returns an error text (empty = accepted); on error the previous filter stays.
     QString setFilterText(const QString &text);
     QString filterText() const;
     void setFiltered(bool on);
