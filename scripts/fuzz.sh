@@ -8,7 +8,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$dir" --parallel "$(nproc)"
 passed=0; failed=0
 for target in "$dir"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="$dir/corpus/$name"; mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/${name#fuzz_}"
