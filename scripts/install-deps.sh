@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libsodium-dev libsqlite3-dev sqlite3 libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-noto-cjk adwaita-icon-theme imagemagick
+  xvfb xauth xdotool fonts-noto-cjk adwaita-icon-theme imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
