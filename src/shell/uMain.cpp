@@ -95,7 +95,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     rebuildRecentMenu();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    m_destroying = true;   // module windows die with their tabs now; nothing to close any more
+}
 
 bool TfrmMain::InitForm()
 {
@@ -184,7 +187,10 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
     RzPageControlNavigator->setCurrentIndex(index);
     setWindowTitle(caption);
     // A window that closes itself takes its tab with it.
-    connect(form, &QObject::destroyed, this, [this, strFormName] { CloseMainFormTagSheet(strFormName); });
+    connect(form, &QObject::destroyed, this, [this, strFormName] {
+        if (!m_destroying)
+            CloseMainFormTagSheet(strFormName);
+    });
     return true;
 }
 

@@ -54,6 +54,7 @@ private:
     void rebuildRecentMenu();
 
     std::unique_ptr<RecentMapModuleList> m_recentMaps;
+    bool m_destroying = false;
 };
 
 // The process's main window (nullptr before it exists).
