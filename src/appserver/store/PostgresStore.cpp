@@ -1,0 +1,451 @@
+#include "PostgresStore.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace appserver::store {
+
+namespace {
+
+const char systemSchema[] = R"(
+CREATE TABLE IF NOT EXISTS "SystemData" (
+  "DataIndex" integer PRIMARY KEY,
+  "Name" text NOT NULL UNIQUE,
+  "EditCount" integer NOT NULL,
+  "ContentHash" bytea,
+  "Packet" bytea NOT NULL);
+CREATE TABLE IF NOT EXISTS "UserDatabase" (
+  "UserDatabaseCode" bigint PRIMARY KEY,
+  "UserDatabaseName" text NOT NULL UNIQUE,
+  "PasswordHash" text NOT NULL,
+  "ContactInformation" text NOT NULL DEFAULT '',
+  "ChannelOfHearingAbout" text NOT NULL DEFAULT '',
+  "CreateDate" text NOT NULL,
+  "ShelfLifeEnabled" boolean NOT NULL DEFAULT true,
+  "ManufacturingEnabled" boolean NOT NULL DEFAULT true);
+)";
+
+// Where a login finds the employees; written once when the account set is built.
+const char employeeTableInfo[] = "ServerEmployeeTable";
+
+const char accountSetColumns[] =
+    R"("UserDatabaseCode", "UserDatabaseName", "PasswordHash", "ContactInformation", "ChannelOfHearingAbout", "CreateDate", )"
+    R"("ShelfLifeEnabled", "ManufacturingEnabled")";
+
+AccountSetRecord readAccountSet(const PgResult &r)
+{
+    AccountSetRecord a;
+    a.code = r.intAt(0, 0);
+    a.name = r.textAt(0, 1);
+    a.passwordHash = r.textAt(0, 2);
+    a.contactInformation = r.textAt(0, 3);
+    a.channelOfHearingAbout = r.textAt(0, 4);
+    a.createDate = QDateTime::fromString(r.textAt(0, 5), Qt::ISODate);
+    a.shelfLifeEnabled = r.boolAt(0, 6);
+    a.manufacturingEnabled = r.boolAt(0, 7);
+    return a;
+}
+
+bool isTextType(const QString &columnType)
+{
+    return columnType == QLatin1String("text") || columnType.startsWith(QLatin1String("varchar"));
+}
+
+QString createTableSql(PgConnection &db, const schema::TablePlan &table)
+{
+    QStringList parts;
+    for (const schema::ColumnPlan &c : table.columns)
+        parts << db.quote(c.name) + QLatin1Char(' ') + PostgresStore::columnType(c.typeCode);
+    if (!table.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString &k : table.primaryKey)
+            keys << db.quote(k);
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1String(", ")));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(db.quote(table.name), parts.join(QLatin1String(", ")));
+}
+
+// An empty text where the column is not a text column (a date, a number) is stored as null, as the
+// typeless SQLite files would hold it as nothing usable either.
+void insertRows(PgConnection &db, const schema::InitialRows &rows, const schema::TablePlan *table)
+{
+    QStringList columns, marks;
+    std::vector<bool> typed;
+    for (int i = 0; i < rows.columns.size(); ++i) {
+        columns << db.quote(rows.columns[i]);
+        marks << QStringLiteral("$%1").arg(i + 1);
+        const schema::ColumnPlan *plan = table ? table->findColumn(rows.columns[i]) : nullptr;
+        typed.push_back(plan && !isTextType(PostgresStore::columnType(plan->typeCode)));
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(db.quote(rows.table), columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    for (const auto &row : rows.rows) {
+        std::vector<core::Value> values(size_t(rows.columns.size()));
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i] = i < row.size() ? row[i] : core::Value();
+            if (typed[i] && std::holds_alternative<QString>(values[i].storage()) && values[i].toString().isEmpty())
+                values[i] = core::Value();
+        }
+        db.exec(sql, values);
+    }
+}
+
+class PostgresAccountSet final : public AccountSetStore {
+public:
+    PostgresAccountSet(PgPool &pool, QString database) : m_pool(pool), m_database(std::move(database)) {}
+
+private:
+    // On the running transaction's connection, else on a pooled one.
+    template <typename Fn>
+    auto withConnection(Fn &&fn)
+    {
+        if (m_transactionDb)
+            return fn(*m_transactionDb);
+        auto lease = m_pool.acquire(m_database);
+        return fn(*lease);
+    }
+
+public:
+    std::optional<EmployeeLogin> employee(qint64 employeeNo) override
+    {
+        return withConnection([&](PgConnection &db) { return employeeOn(db, employeeNo); });
+    }
+
+    tsql::Dialect dialect() const override { return tsql::Dialect::PostgreSQL; }
+    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+
+    QueryRows select(const QString &sql, const std::vector<core::Value> &params) override
+    {
+        return withConnection([&](PgConnection &db) {
+            const PgResult r = db.exec(sql, params);
+            QueryRows result;
+            for (int c = 0; c < r.columnCount(); ++c)
+                result.columns << r.fieldDef(c).name;
+            result.rows.reserve(size_t(r.rowCount()));
+            for (int row = 0; row < r.rowCount(); ++row) {
+                std::vector<core::Value> values;
+                values.reserve(size_t(r.columnCount()));
+                for (int c = 0; c < r.columnCount(); ++c)
+                    values.push_back(r.plainValueAt(row, c));
+                result.rows.push_back(std::move(values));
+            }
+            return result;
+        });
+    }
+
+    qint64 execute(const QString &sql, const std::vector<core::Value> &params) override
+    {
+        return withConnection([&](PgConnection &db) { return db.exec(sql, params).affectedRows(); });
+    }
+
+    void transaction(const std::function<void()> &work) override
+    {
+        if (m_transactionDb) {
+            work();
+            return;
+        }
+        auto lease = m_pool.acquire(m_database);
+        PgTransaction transaction(*lease);
+        m_transactionDb = &*lease;
+        try {
+            work();
+        } catch (...) {
+            m_transactionDb = nullptr;
+            throw;
+        }
+        m_transactionDb = nullptr;
+        transaction.commit();
+    }
+
+    QStringList tableColumns(const QString &table) override
+    {
+        // Case-insensitive like SQLite's table lookup; the tables are created with the metadata's spelling.
+        QStringList columns;
+        const QueryRows r = select(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                  "WHERE table_schema = current_schema() AND lower(table_name) = lower($1) ORDER BY ordinal_position"),
+                                   {core::Value(table)});
+        for (const auto &row : r.rows)
+            columns << row.at(0).toString();
+        return columns;
+    }
+
+    void ensureChangeLogTables() override
+    {
+        withConnection([&](PgConnection &db) {
+            const QString log = db.quote(ChangeLogTables::DeletionLog);
+            db.exec(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS %1 ("TableName" text NOT NULL, "KeyValue" text NOT NULL, "DeleteTime" text NOT NULL, "EditorNo" bigint))").arg(log));
+            db.exec(QStringLiteral(R"(CREATE INDEX IF NOT EXISTS %1 ON %2 ("TableName", "DeleteTime"))")
+                        .arg(db.quote(ChangeLogTables::DeletionLog + QLatin1String("_Time")), log));
+            db.exec(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS %1 ("TableName" text NOT NULL, "KeyValue" text NOT NULL, "DeleteTime" text NOT NULL, "EditorNo" bigint, "RowJson" text NOT NULL))")
+                        .arg(db.quote(ChangeLogTables::DeletedBackup)));
+            return 0;
+        });
+    }
+
+private:
+    static std::optional<EmployeeLogin> employeeOn(PgConnection &db, qint64 employeeNo)
+    {
+        const schema::EmployeeTablePlan plan = employeePlan(db);
+        using P = schema::EmployeeTablePlan;
+        QStringList quoted;
+        for (const QString &c : {plan.keyField, plan.codeField, plan.nameField, P::PasswordField, P::CanLoginField, P::StopField, P::SystemField})
+            quoted << db.quote(c);
+        const PgResult r = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                                        .arg(quoted.join(QLatin1String(", ")), db.quote(plan.table), db.quote(plan.keyField)),
+                                    {core::Value(employeeNo)});
+        if (r.rowCount() == 0)
+            return std::nullopt;
+        EmployeeLogin e;
+        e.employeeNo = r.intAt(0, 0);
+        e.code = r.textAt(0, 1);
+        e.name = r.textAt(0, 2);
+        e.passwordHash = r.textAt(0, 3);
+        e.canLogin = !r.isNull(0, 4) && r.boolAt(0, 4);
+        e.stopped = !r.isNull(0, 5) && r.boolAt(0, 5);
+        e.system = !r.isNull(0, 6) && r.boolAt(0, 6);
+        return e;
+    }
+
+    static schema::EmployeeTablePlan employeePlan(PgConnection &db)
+    {
+        schema::EmployeeTablePlan plan;
+        const PgResult r = db.exec(QStringLiteral(R"(SELECT "Name", "Value" FROM %1)").arg(db.quote(QLatin1String(employeeTableInfo))));
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const QString name = r.textAt(row, 0);
+            QString *target = name == QLatin1String("Table") ? &plan.table
+                : name == QLatin1String("KeyField")          ? &plan.keyField
+                : name == QLatin1String("CodeField")         ? &plan.codeField
+                : name == QLatin1String("NameField")         ? &plan.nameField
+                                                             : nullptr;
+            if (target)
+                *target = r.textAt(row, 1);
+        }
+        return plan;
+    }
+
+    PgPool &m_pool;
+    QString m_database;
+    PgConnection *m_transactionDb = nullptr;   // while transaction() runs
+};
+
+} // namespace
+
+PostgresStore::PostgresStore(const QString &address) : m_pool(PostgresAddress(address))
+{
+    if (!databaseExists(systemDatabase()))
+        createDatabase(systemDatabase());
+    auto db = systemDb();
+    for (const QString &statement : QString::fromLatin1(systemSchema).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            db->exec(statement);
+}
+
+QString PostgresStore::systemDatabase() const
+{
+    return m_pool.address().prefix() + QStringLiteral("_system");
+}
+
+QString PostgresStore::accountSetDatabase(qint64 code) const
+{
+    return m_pool.address().prefix() + QStringLiteral("_%1").arg(code);
+}
+
+QString PostgresStore::columnType(const QString &typeCode)
+{
+    const QString t = typeCode.trimmed().toLower();
+    static const QRegularExpression sized(QStringLiteral("^n?(var)?char\\s*\\(\\s*(\\d+)\\s*\\)$"));
+    static const QRegularExpression decimal(QStringLiteral("^(decimal|numeric)\\s*\\(\\s*(\\d+)\\s*(,\\s*(\\d+)\\s*)?\\)$"));
+    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint"))
+        return QStringLiteral("bigint");   // 64-bit like the SQLite files: keys and codes may exceed 32 bits
+    if (t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
+        return QStringLiteral("smallint");
+    if (t == QLatin1String("bit"))
+        return QStringLiteral("smallint");   // 0/1 as in the SQLite files: compares, sums and binds like a number
+    if (const auto m = decimal.match(t); m.hasMatch())
+        return QStringLiteral("numeric(%1, %2)").arg(m.captured(2), m.captured(4).isEmpty() ? QStringLiteral("0") : m.captured(4));
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
+        return QStringLiteral("numeric(18, 0)");
+    if (t == QLatin1String("money"))
+        return QStringLiteral("numeric(19, 4)");
+    if (t == QLatin1String("float"))
+        return QStringLiteral("double precision");
+    if (t == QLatin1String("real"))
+        return QStringLiteral("real");
+    if (t == QLatin1String("date") || t.startsWith(QLatin1String("datetime")) || t == QLatin1String("smalldatetime"))
+        return QStringLiteral("timestamp(0)");   // whole seconds, read back as "YYYY-MM-DD HH:MM:SS" like the SQLite text
+    if (t.contains(QLatin1String("binary")) || t == QLatin1String("image"))
+        return QStringLiteral("bytea");
+    if (const auto m = sized.match(t); m.hasMatch())
+        return QStringLiteral("varchar(%1)").arg(m.captured(2));
+    return QStringLiteral("text");   // varchar(max), nvarchar(max), text, ntext and unknown codes
+}
+
+bool PostgresStore::databaseExists(const QString &database)
+{
+    auto db = m_pool.acquire(PostgresAddress::maintenanceDatabase());
+    return db->exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {core::Value(database)}).rowCount() > 0;
+}
+
+void PostgresStore::createDatabase(const QString &database)
+{
+    auto db = m_pool.acquire(PostgresAddress::maintenanceDatabase());
+    try {
+        db->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(db->quote(database)));
+    } catch (const StoreError &e) {
+        // Another server process made it a moment ago: fine for the system database.
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("already exists")) || database != systemDatabase())
+            throw;
+    }
+}
+
+void PostgresStore::dropDatabase(const QString &database)
+{
+    m_pool.forget(database);
+    auto db = m_pool.acquire(PostgresAddress::maintenanceDatabase());
+    db->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db->quote(database)));
+}
+
+void PostgresStore::dropAllDatabases(const QString &address)
+{
+    PgPool pool{PostgresAddress(address)};
+    auto db = pool.acquire(PostgresAddress::maintenanceDatabase());
+    const QString prefix = pool.address().prefix() + QLatin1Char('_');
+    const PgResult r = db->exec(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, length($1)) = $1"), {core::Value(prefix)});
+    for (int row = 0; row < r.rowCount(); ++row)
+        db->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db->quote(r.textAt(row, 0))));
+}
+
+std::optional<SystemDataRecord> PostgresStore::systemData(int index)
+{
+    auto db = systemDb();
+    const PgResult r = db->exec(QStringLiteral(R"(SELECT "DataIndex", "Name", "EditCount", "ContentHash", "Packet" FROM "SystemData" WHERE "DataIndex" = $1)"),
+                                {core::Value(index)});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return SystemDataRecord{int(r.intAt(0, 0)), r.textAt(0, 1), int(r.intAt(0, 2)), r.isNull(0, 3) ? QByteArray() : r.bytesAt(0, 3), r.bytesAt(0, 4)};
+}
+
+int PostgresStore::storeSystemData(int index, const QString &name, const QByteArray &packet, const QByteArray &contentHash)
+{
+    auto db = systemDb();
+    PgTransaction transaction(*db);
+    int editCount = 1;
+    {
+        const PgResult r = db->exec(QStringLiteral(R"(SELECT "EditCount", "ContentHash" FROM "SystemData" WHERE "DataIndex" = $1 FOR UPDATE)"),
+                                    {core::Value(index)});
+        if (r.rowCount() > 0) {
+            editCount = int(r.intAt(0, 0));
+            if ((r.isNull(0, 1) ? QByteArray() : r.bytesAt(0, 1)) == contentHash)
+                return editCount;
+            ++editCount;
+        }
+    }
+    db->exec(QStringLiteral(R"(INSERT INTO "SystemData" ("DataIndex", "Name", "EditCount", "ContentHash", "Packet") VALUES ($1, $2, $3, $4, $5) )"
+                            R"(ON CONFLICT ("DataIndex") DO UPDATE SET "Name" = excluded."Name", "EditCount" = excluded."EditCount", )"
+                            R"("ContentHash" = excluded."ContentHash", "Packet" = excluded."Packet")"),
+             {core::Value(index), core::Value(name), core::Value(editCount), core::Value(contentHash), core::Value(packet)});
+    transaction.commit();
+    return editCount;
+}
+
+std::optional<AccountSetRecord> PostgresStore::accountSetWhere(const QString &condition, const core::Value &value)
+{
+    auto db = systemDb();
+    const PgResult r = db->exec(QStringLiteral(R"(SELECT %1 FROM "UserDatabase" WHERE %2)").arg(QLatin1String(accountSetColumns), condition), {value});
+    if (r.rowCount() == 0)
+        return std::nullopt;
+    return readAccountSet(r);
+}
+
+std::optional<AccountSetRecord> PostgresStore::accountSetByName(const QString &name)
+{
+    return accountSetWhere(QStringLiteral(R"("UserDatabaseName" = $1)"), core::Value(name));
+}
+
+std::optional<AccountSetRecord> PostgresStore::accountSetByCode(qint64 code)
+{
+    return accountSetWhere(QStringLiteral(R"("UserDatabaseCode" = $1)"), core::Value(code));
+}
+
+QStringList PostgresStore::accountSetNames()
+{
+    auto db = systemDb();
+    const PgResult r = db->exec(QStringLiteral(R"(SELECT "UserDatabaseName" FROM "UserDatabase" ORDER BY "UserDatabaseName" COLLATE "C")"));
+    QStringList names;
+    for (int row = 0; row < r.rowCount(); ++row)
+        names << r.textAt(row, 0);
+    return names;
+}
+
+bool PostgresStore::insertAccountSet(const AccountSetRecord &a)
+{
+    auto db = systemDb();
+    const PgResult r = db->exec(QStringLiteral(R"(INSERT INTO "UserDatabase" (%1) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING)")
+                                    .arg(QLatin1String(accountSetColumns)),
+                                {core::Value(a.code), core::Value(a.name), core::Value(a.passwordHash), core::Value(a.contactInformation),
+                                 core::Value(a.channelOfHearingAbout), core::Value(a.createDate.toString(Qt::ISODate)),
+                                 core::Value(a.shelfLifeEnabled), core::Value(a.manufacturingEnabled)});
+    return r.affectedRows() == 1;
+}
+
+void PostgresStore::removeAccountSet(qint64 code)
+{
+    auto db = systemDb();
+    db->exec(QStringLiteral(R"(DELETE FROM "UserDatabase" WHERE "UserDatabaseCode" = $1)"), {core::Value(code)});
+}
+
+void PostgresStore::setAccountSetPasswordHash(qint64 code, const QString &passwordHash)
+{
+    auto db = systemDb();
+    db->exec(QStringLiteral(R"(UPDATE "UserDatabase" SET "PasswordHash" = $1 WHERE "UserDatabaseCode" = $2)"),
+             {core::Value(passwordHash), core::Value(code)});
+}
+
+void PostgresStore::createAccountSetDatabase(const AccountSetRecord &record, const schema::AccountSetSchema &schema)
+{
+    const QString database = accountSetDatabase(record.code);
+    if (databaseExists(database))
+        throw StoreError(QStringLiteral("the database of account set %1 exists already").arg(record.code));
+    createDatabase(database);
+    try {
+        PgConnection db(m_pool.address().connectionParameters(database));
+        PgTransaction transaction(db);
+        for (const schema::TablePlan &table : schema.tables) {
+            try {
+                db.exec(createTableSql(db, table));
+            } catch (const StoreError &e) {
+                throw StoreError(QStringLiteral("table %1: %2").arg(table.name, QString::fromUtf8(e.what())));
+            }
+        }
+        db.exec(QStringLiteral(R"(CREATE TABLE %1 ("Name" text PRIMARY KEY, "Value" text NOT NULL))").arg(db.quote(QLatin1String(employeeTableInfo))));
+        insertRows(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
+                        {{QStringLiteral("Table"), schema.employee.table}, {QStringLiteral("KeyField"), schema.employee.keyField},
+                         {QStringLiteral("CodeField"), schema.employee.codeField}, {QStringLiteral("NameField"), schema.employee.nameField}}},
+                   nullptr);
+        for (const schema::InitialRows &rows : schema.rows) {
+            const auto table = std::find_if(schema.tables.begin(), schema.tables.end(),
+                                            [&](const schema::TablePlan &t) { return t.name.compare(rows.table, Qt::CaseInsensitive) == 0; });
+            insertRows(db, rows, table == schema.tables.end() ? nullptr : &*table);
+        }
+        transaction.commit();
+    } catch (...) {
+        try {
+            dropDatabase(database);
+        } catch (const StoreError &) {
+            // the failure that brought us here is the one to report
+        }
+        throw;
+    }
+}
+
+void PostgresStore::dropAccountSetDatabase(const AccountSetRecord &record)
+{
+    dropDatabase(accountSetDatabase(record.code));
+}
+
+std::unique_ptr<AccountSetStore> PostgresStore::accountSet(const AccountSetRecord &record)
+{
+    return std::make_unique<PostgresAccountSet>(m_pool, accountSetDatabase(record.code));
+}
+
+} // namespace appserver::store
