@@ -1,6 +1,7 @@
 #include "AppServer.h"
 
 #include "accounts/AccountSets.h"
+#include "data/ModuleCatalogue.h"
 #include "methods/Dispatcher.h"
 #include "net/Listener.h"
 #include "net/Log.h"
@@ -17,6 +18,7 @@ struct AppServer::Impl {
     SystemData systemData;
     Sessions sessions;
     std::unique_ptr<AccountSets> accountSets;
+    std::unique_ptr<ModuleCatalogue> modules;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<net::Listener> listener;
@@ -48,7 +50,8 @@ void AppServer::start()
     for (const QString &warning : d->systemData.load(d->store->system(), d->settings.seedDir))
         log::warning(warning);
     d->accountSets = std::make_unique<AccountSets>(*d->store, d->systemData, d->sessions, d->settings);
-    d->services.reset(new AppServices{*d->store, d->systemData, d->sessions, *d->accountSets, d->settings});
+    d->modules = std::make_unique<ModuleCatalogue>(d->systemData);
+    d->services.reset(new AppServices{*d->store, d->systemData, d->sessions, *d->accountSets, d->settings, d->modules.get()});
     d->dispatcher = std::make_unique<Dispatcher>(*d->services, MethodRegistry::standard(), d->settings.logCalls);
 
     net::ListenerOptions options;

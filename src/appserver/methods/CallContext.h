@@ -13,6 +13,7 @@
 namespace appserver {
 
 class AccountSets;
+class ModuleCatalogue;
 class SystemData;
 struct ServerSettings;
 namespace store {
@@ -25,6 +26,7 @@ struct AppServices {
     Sessions &sessions;
     AccountSets &accountSets;
     const ServerSettings &settings;
+    ModuleCatalogue *modules = nullptr;   // module metadata and parsed statements
 };
 
 class CallContext final {

@@ -17,6 +17,7 @@ MethodRegistry MethodRegistry::standard()
     registerServiceMethods(registry);
     registerAccountSetMethods(registry);
     registerSystemDataMethods(registry);
+    registerModuleDataMethods(registry);
     return registry;
 }
 

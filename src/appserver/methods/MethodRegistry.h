@@ -26,5 +26,6 @@ private:
 void registerServiceMethods(MethodRegistry &registry);
 void registerAccountSetMethods(MethodRegistry &registry);
 void registerSystemDataMethods(MethodRegistry &registry);
+void registerModuleDataMethods(MethodRegistry &registry);
 
 } // namespace appserver

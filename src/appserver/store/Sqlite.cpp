@@ -155,6 +155,21 @@ QByteArray SqliteStatement::blobAt(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
 }
 
+core::Value SqliteStatement::valueAt(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return core::Value(qint64(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT: return core::Value(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB: return core::Value(blobAt(column));
+    default: return core::Value(textAt(column));
+    }
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString SqliteStatement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
 {
     m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));

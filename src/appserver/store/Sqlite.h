@@ -59,6 +59,9 @@ public:
     qint64 intAt(int column) const;
     QString textAt(int column) const;
     QByteArray blobAt(int column) const;
+    core::Value valueAt(int column) const;   // by the stored type of the value
+    int columnCount() const;
+    QString columnName(int column) const;
 
 private:
     void check(int rc) const;

@@ -1,8 +1,11 @@
 #include "SqliteStore.h"
 
+#include "PostgresStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <type_traits>
 #include <sqlite3.h>
 
 namespace appserver::store {
@@ -109,7 +112,93 @@ public:
         return e;
     }
 
+    tsql::Dialect dialect() const override { return tsql::Dialect::SQLite; }
+    QString placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
+
+    QueryRows select(const QString &sql, const std::vector<core::Value> &params) override
+    {
+        return withConnection([&](SqliteConnection &db) {
+            SqliteStatement s = prepared(db, sql, params);
+            QueryRows result;
+            for (int c = 0; c < s.columnCount(); ++c)
+                result.columns << s.columnName(c);
+            while (s.step()) {
+                std::vector<core::Value> row;
+                row.reserve(size_t(result.columns.size()));
+                for (int c = 0; c < result.columns.size(); ++c)
+                    row.push_back(s.valueAt(c));
+                result.rows.push_back(std::move(row));
+            }
+            return result;
+        });
+    }
+
+    qint64 execute(const QString &sql, const std::vector<core::Value> &params) override
+    {
+        return withConnection([&](SqliteConnection &db) {
+            prepared(db, sql, params).run();
+            return db.changes();
+        });
+    }
+
+    void transaction(const std::function<void()> &work) override
+    {
+        if (m_transactionDb) {
+            work();
+            return;
+        }
+        auto lease = m_pool.acquire(m_path);
+        SqliteTransaction transaction(*lease);
+        m_transactionDb = &*lease;
+        try {
+            work();
+        } catch (...) {
+            m_transactionDb = nullptr;
+            throw;
+        }
+        m_transactionDb = nullptr;
+        transaction.commit();
+    }
+
+    QStringList tableColumns(const QString &table) override
+    {
+        QStringList columns;
+        for (const auto &row : select(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {core::Value(table)}).rows)
+            columns << row.at(0).toString();
+        return columns;
+    }
+
+    void ensureChangeLogTables() override
+    {
+        withConnection([&](SqliteConnection &db) {
+            db.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS %1 (TableName TEXT NOT NULL, KeyValue TEXT NOT NULL, DeleteTime TEXT NOT NULL, EditorNo INTEGER);"
+                "CREATE INDEX IF NOT EXISTS %3 ON %1 (TableName, DeleteTime);"
+                "CREATE TABLE IF NOT EXISTS %2 (TableName TEXT NOT NULL, KeyValue TEXT NOT NULL, DeleteTime TEXT NOT NULL, EditorNo INTEGER, RowJson TEXT NOT NULL);")
+                        .arg(quoteIdentifier(ChangeLogTables::DeletionLog), quoteIdentifier(ChangeLogTables::DeletedBackup),
+                             quoteIdentifier(ChangeLogTables::DeletionLog + QLatin1String("_Time"))));
+            return 0;
+        });
+    }
+
 private:
+    template <typename Fn>
+    std::invoke_result_t<Fn, SqliteConnection &> withConnection(Fn &&fn)
+    {
+        if (m_transactionDb)
+            return fn(*m_transactionDb);
+        auto lease = m_pool.acquire(m_path);
+        return fn(*lease);
+    }
+
+    static SqliteStatement prepared(SqliteConnection &db, const QString &sql, const std::vector<core::Value> &params)
+    {
+        SqliteStatement s = db.prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i)
+            s.bind(int(i) + 1, params[i]);
+        return s;
+    }
+
     static schema::EmployeeTablePlan employeePlan(SqliteConnection &db)
     {
         schema::EmployeeTablePlan plan;
@@ -129,6 +218,7 @@ private:
 
     SqlitePool &m_pool;
     QString m_path;
+    SqliteConnection *m_transactionDb = nullptr;   // while transaction() runs
 };
 
 } // namespace
@@ -292,10 +382,12 @@ std::unique_ptr<AccountSetStore> SqliteStore::accountSet(const AccountSetRecord 
 
 std::unique_ptr<Store> openStore(const QString &dataDir, const QString &databaseUrl)
 {
-    if (databaseUrl.startsWith(QLatin1String("postgresql://")) || databaseUrl.startsWith(QLatin1String("postgres://")))
-        throw StoreError(QStringLiteral("the PostgreSQL store is not implemented yet; leave out --database to use the SQLite files in the data folder"));
+    // A URI or a "key=value ..." connection string of libpq.
+    if (databaseUrl.startsWith(QLatin1String("postgresql://")) || databaseUrl.startsWith(QLatin1String("postgres://"))
+        || databaseUrl.contains(QLatin1Char('=')))
+        return std::make_unique<PostgresStore>(databaseUrl);
     if (!databaseUrl.isEmpty())
-        throw StoreError(QStringLiteral("unknown database address %1 (expected postgresql://...)").arg(databaseUrl));
+        throw StoreError(QStringLiteral("unknown database address %1 (expected postgresql://... or a PostgreSQL connection string)").arg(databaseUrl));
     return std::make_unique<SqliteStore>(dataDir);
 }
 

@@ -5,11 +5,16 @@
 
 #include "schema/AccountSetSchema.h"
 
+#include "appserver/tsql/Writer.h"
+#include "core/Value.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace appserver::store {
@@ -61,10 +66,40 @@ public:
     virtual void setAccountSetPasswordHash(qint64 code, const QString &passwordHash) = 0;
 };
 
+// Rows of a select: column names as the statement gives them, values in column order. Integers come back
+// as qint64, decimals as double, texts (dates included) as QString, blobs as QByteArray, NULL as a null Value.
+struct QueryRows {
+    QStringList columns;
+    std::vector<std::vector<core::Value>> rows;
+};
+
+// The deletion log and the backup of deleted rows that every account set keeps (created on demand by
+// ensureChangeLogTables):
+//   ServerDeletionLog (TableName, KeyValue, DeleteTime "YYYYMMDD HH:NN:SS", EditorNo)
+//   ServerDeletedBackup (TableName, KeyValue, DeleteTime, EditorNo, RowJson: the row as a JSON object)
+struct ChangeLogTables {
+    static inline const QString DeletionLog = QStringLiteral("ServerDeletionLog");
+    static inline const QString DeletedBackup = QStringLiteral("ServerDeletedBackup");
+};
+
 class AccountSetStore {
 public:
     virtual ~AccountSetStore() = default;
     virtual std::optional<EmployeeLogin> employee(qint64 employeeNo) = 0;
+
+    // Generic access for the data methods. SQL text is in the store's dialect (tsql writes it for
+    // dialect()); values are bound to the placeholders that placeholder(n) spells (n from 1). Both throw
+    // StoreError. Inside transaction() every call runs on the transaction's connection.
+    virtual tsql::Dialect dialect() const = 0;
+    virtual QString placeholder(int n) const = 0;
+    virtual QueryRows select(const QString &sql, const std::vector<core::Value> &params = {}) = 0;
+    virtual qint64 execute(const QString &sql, const std::vector<core::Value> &params = {}) = 0;   // rows affected
+    // Runs work in one transaction: committed when it returns, rolled back when it throws (the exception
+    // goes on). A nested call joins the running transaction.
+    virtual void transaction(const std::function<void()> &work) = 0;
+    // The columns of a table as created (empty when there is no such table).
+    virtual QStringList tableColumns(const QString &table) = 0;
+    virtual void ensureChangeLogTables() = 0;
 };
 
 class Store {

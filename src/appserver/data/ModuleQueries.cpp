@@ -1,0 +1,85 @@
+#include "ModuleQueries.h"
+
+#include "RowsPacket.h"
+#include "schema/AccountSetSchema.h"
+
+#include "core/DataSet.h"
+
+#include <stdexcept>
+
+namespace appserver {
+
+namespace {
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QSet<QString> hiddenColumns()
+{
+    return {schema::EmployeeTablePlan::PasswordField.toLower()};
+}
+
+} // namespace
+
+QByteArray ModuleQueries::fetch(const ModuleQuery &query)
+{
+    const auto statement = m_catalogue.statement(query.moduleNo, query.tableNo,
+                                                 [this](const QString &table) { return m_store.tableColumns(table); });
+    tsql::ModuleRequest request;
+    request.condition = query.condition;
+    request.groupBy = query.groupBy;
+    request.fieldList = query.fieldList;
+    request.sumFields = statement->sumFields;
+    const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
+                                                        tsql::WriteOptions{m_store.dialect(), {}});
+    if (!text.ok())
+        refuse(text.error);
+    return rowsToPacket(m_store.select(text.text), hiddenColumns());
+}
+
+std::optional<QDateTime> ModuleQueries::syncTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyyMMdd HH:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+QString ModuleQueries::storedTime(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QByteArray ModuleQueries::deletedSince(int moduleNo, const QDateTime &since)
+{
+    const metadata::TModuleClass *module = m_catalogue.module(moduleNo);
+    if (!module || module->TableName.isEmpty())
+        refuse(QStringLiteral("there is no module %1 with a table").arg(moduleNo));
+    m_store.ensureChangeLogTables();
+    const QStringList keys = module->PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const store::QueryRows logged = m_store.select(
+        QStringLiteral("SELECT KeyValue FROM %1 WHERE TableName = %2 AND DeleteTime > %3")
+            .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), m_store.placeholder(1), m_store.placeholder(2)),
+        {core::Value(module->TableName), core::Value(storedTime(since))});
+    store::QueryRows rows;
+    for (const QString &key : keys)
+        rows.columns << key.trimmed();
+    for (const auto &row : logged.rows) {
+        const QStringList parts = row.at(0).toString().split(QLatin1Char(','));
+        std::vector<core::Value> values;
+        for (int i = 0; i < keys.size(); ++i)
+            values.push_back(i < parts.size() ? core::Value(parts[i]) : core::Value());
+        rows.rows.push_back(std::move(values));
+    }
+    return rowsToPacket(rows);
+}
+
+QByteArray ModuleQueries::changedSince(int moduleNo, const QDateTime &since)
+{
+    // The time was read as a date-time above, so the condition text is ours, not the client's.
+    return fetch({moduleNo, 1, QStringLiteral("a.EditDate > '%1'").arg(storedTime(since)), {}, {}});
+}
+
+} // namespace appserver

@@ -1,0 +1,42 @@
+#pragma once
+// Module data for clients: a module table's own statement restricted by the client's condition, grouped
+// by its group-by list, cut to its field list; and the incremental synchronisation of base data.
+#include "ModuleCatalogue.h"
+#include "store/Store.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace appserver {
+
+struct ModuleQuery {
+    int moduleNo = 0;
+    int tableNo = 1;
+    QString condition;
+    QString groupBy;
+    QString fieldList;
+};
+
+class ModuleQueries final {
+public:
+    ModuleQueries(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
+
+    // The rows as an uncompressed packet. Throws std::runtime_error with a message for the client when the
+    // module, its statement or the client's text is refused. Password columns never leave.
+    QByteArray fetch(const ModuleQuery &query);
+
+    // "YYYYMMDD HH:NN:SS" of the client; nullopt when it does not read as such a time.
+    static std::optional<QDateTime> syncTime(const QString &text);
+    // Keys of the module's rows deleted since the time (one column per key field).
+    QByteArray deletedSince(int moduleNo, const QDateTime &since);
+    // Rows of the module's table 1 with an EditDate after the time.
+    QByteArray changedSince(int moduleNo, const QDateTime &since);
+
+    static QString storedTime(const QDateTime &time);   // the form EditDate and the deletion log keep
+
+private:
+    ModuleCatalogue &m_catalogue;
+    store::AccountSetStore &m_store;
+};
+
+} // namespace appserver

@@ -1,0 +1,106 @@
+// Module data: the three query methods and the two synchronisation methods.
+#include "MethodRegistry.h"
+
+#include "accounts/AccountSets.h"
+#include "data/ModuleQueries.h"
+#include "data/ModuleRights.h"
+
+#include "core/Packet.h"
+
+#include <stdexcept>
+
+namespace appserver {
+
+namespace {
+
+const QString EditDateColumn = QStringLiteral("EditDate");
+
+// Runs a module data request; refusals of the request become errors for the client.
+template <typename Fn>
+void answerPacket(CallContext &call, Fn &&fetch)
+{
+    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
+    ModuleQueries queries(*call.services.modules, *store);
+    QByteArray packet;
+    try {
+        packet = fetch(queries);
+    } catch (const store::StoreError &) {
+        throw;
+    } catch (const std::runtime_error &e) {
+        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
+    }
+    call.setResult(rpc::WireValue::packet(core::wrapPacket(packet)));
+}
+
+QByteArray syncPacket(ModuleQueries &queries, int moduleNo, const QString &timeText, int part)
+{
+    const std::optional<QDateTime> since = ModuleQueries::syncTime(timeText);
+    if (!since)
+        throw std::runtime_error(QStringLiteral("\"%1\" is not an edit time (YYYYMMDD HH:NN:SS)").arg(timeText.left(40)).toStdString());
+    return part == 0 ? queries.deletedSince(moduleNo, *since) : queries.changedSince(moduleNo, *since);
+}
+
+// The referenced modules the client keeps synchronised: those whose table has an EditDate.
+QList<int> syncedReferencedModules(CallContext &call, store::AccountSetStore &store, int moduleNo, int tableNo)
+{
+    QList<int> modules;
+    const metadata::ModuleStores &stores = call.services.modules->stores();
+    for (const QString &no : stores.GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const metadata::TModuleClass *module = stores.GetModuleProperty(no.toInt());
+        if (module && !module->TableName.isEmpty() && store.tableColumns(module->TableName).contains(EditDateColumn, Qt::CaseInsensitive))
+            modules << module->ModuleNo;
+    }
+    return modules;
+}
+
+} // namespace
+
+void registerModuleDataMethods(MethodRegistry &registry)
+{
+    registry.add(QStringLiteral("InterfaceGetModuleTableData"), [](CallContext &call) {
+        const int moduleNo = call.int32(1);
+        requireModuleRead(call, moduleNo);
+        answerPacket(call, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, {}}); });
+    });
+    registry.add(QStringLiteral("InterfaceGetModuleSqlData"), [](CallContext &call) {
+        const int moduleNo = call.int32(1);
+        requireModuleRead(call, moduleNo);
+        answerPacket(call, [&](ModuleQueries &q) { return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), {}}); });
+    });
+    registry.add(QStringLiteral("InterfaceGetModuleSqlFieldData"), [](CallContext &call) {
+        const int moduleNo = call.int32(1);
+        requireModuleRead(call, moduleNo);
+        answerPacket(call, [&](ModuleQueries &q) {
+            return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), call.string(5)});
+        });
+    });
+    registry.add(QStringLiteral("InterfaceSyncModuleTable"), [](CallContext &call) {
+        const int moduleNo = call.int32(1);
+        requireModuleRead(call, moduleNo);
+        const int index = call.int32(3);
+        if (index < 0 || index > 1) {
+            call.setVar(3, rpc::WireValue::int32(2));
+            call.setResult(rpc::WireValue::packet({}));
+            return;
+        }
+        answerPacket(call, [&](ModuleQueries &q) { return syncPacket(q, moduleNo, call.string(2), index); });
+    });
+    registry.add(QStringLiteral("InterfaceSyncModuleRefTableList"), [](CallContext &call) {
+        const int moduleNo = call.int32(1);
+        requireModuleRead(call, moduleNo);
+        const int index = call.int32(4);
+        const QStringList times = call.string(3).split(QLatin1Char(','));
+        std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
+        const QList<int> modules = syncedReferencedModules(call, *store, moduleNo, call.int32(2));
+        const int count = int(std::min<qsizetype>(modules.size(), times.size()));
+        if (index < 0 || index >= 2 * count) {
+            call.setVar(4, rpc::WireValue::int32(2 * count));
+            call.setResult(rpc::WireValue::packet({}));
+            return;
+        }
+        requireModuleRead(call, modules[index / 2]);
+        answerPacket(call, [&](ModuleQueries &q) { return syncPacket(q, modules[index / 2], times[index / 2], index % 2); });
+    });
+}
+
+} // namespace appserver

@@ -1,0 +1,184 @@
+// Module data methods against a running server: queries with client conditions, hostile conditions,
+// the login gate, and incremental synchronisation. The account set's rows are written through the store
+// interface, so the same tests run on any backend the server is started with.
+#include "TestServer.h"
+
+#include "store/Store.h"
+
+#include "core/DataSet.h"
+#include "core/Packet.h"
+#include "rpc/MethodCatalogue.h"
+
+#include <gtest/gtest.h>
+
+using rpc::WireValue;
+
+namespace {
+
+constexpr int GoodsModule = 10001;
+constexpr int EmployeeModule = 10002;
+
+class ModuleData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<TestServer>([](appserver::ServerSettings &s) { s.initialEmployeePassword = QStringLiteral("emp-pw"); });
+        ASSERT_EQ(server->createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
+        client = std::make_unique<rpc::Client>(server->client());
+        code = TestServer::checkAccountSet(*client, QStringLiteral("shop"), QStringLiteral("pw"));
+        ASSERT_NE(code, 0);
+        store = appserver::store::openStore(server->dataDir(), server->server().settings().databaseUrl);
+        auto record = store->system().accountSetByCode(code);
+        ASSERT_TRUE(record);
+        accountSet = store->accountSet(*record);
+        accountSet->transaction([&] {
+            for (int i = 1; i <= 5; ++i)
+                accountSet->execute(QStringLiteral("INSERT INTO Goods (GoodsNo, GoodsCode, GoodsName, StopFlag, EditDate) VALUES (%1, %2, %3, %4, %5)")
+                                        .arg(accountSet->placeholder(1), accountSet->placeholder(2), accountSet->placeholder(3),
+                                             accountSet->placeholder(4), accountSet->placeholder(5)),
+                                    {qint64(i), QStringLiteral("G%1").arg(i), QStringLiteral("商品 %1").arg(i), qint64(i % 2),
+                                     QStringLiteral("2026-01-0%1 10:00:00").arg(i)});
+        });
+    }
+
+    void loginEmployee()
+    {
+        ASSERT_EQ(client->call(QString::fromUtf16(rpc::method::EmployeeLogin),
+                               {WireValue::int64(code), WireValue::int32(1), WireValue::string(QStringLiteral("emp-pw"))})
+                      .result.toString(),
+                  QString());
+    }
+
+    std::unique_ptr<core::DataSet> sqlData(int moduleNo, int tableNo, const QString &condition, const QString &groupBy = {},
+                                           const QString &fieldList = {})
+    {
+        const rpc::CallResult r = fieldList.isEmpty()
+            ? client->call(QStringLiteral("InterfaceGetModuleSqlData"),
+                           {WireValue::int64(code), WireValue::int32(moduleNo), WireValue::int32(tableNo),
+                            WireValue::string(condition), WireValue::string(groupBy)})
+            : client->call(QStringLiteral("InterfaceGetModuleSqlFieldData"),
+                           {WireValue::int64(code), WireValue::int32(moduleNo), WireValue::int32(tableNo),
+                            WireValue::string(condition), WireValue::string(groupBy), WireValue::string(fieldList)});
+        return unpack(r.result);
+    }
+
+    static std::unique_ptr<core::DataSet> unpack(const WireValue &value)
+    {
+        auto data = std::make_unique<core::DataSet>();
+        QString error;
+        const QByteArray packet = core::unwrapPacket(value.toPacket(), &error);
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(data->loadPacket(packet), QString());
+        return data;
+    }
+
+    QString errorOf(const QString &method, std::vector<WireValue> params)
+    {
+        try {
+            client->call(method, std::move(params));
+        } catch (const rpc::RemoteError &e) {
+            return e.errorClass() + QLatin1String(": ") + e.message();
+        }
+        return {};
+    }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<rpc::Client> client;
+    qint64 code = 0;
+    std::unique_ptr<appserver::store::Store> store;
+    std::unique_ptr<appserver::store::AccountSetStore> accountSet;
+};
+
+} // namespace
+
+TEST_F(ModuleData, BeforeTheEmployeeLoginOnlyTheEmployeeListWithoutPasswords)
+{
+    EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleTableData"), {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string({})})
+                    .startsWith(QLatin1String("EAccessDenied")));
+    const auto employees = unpack(client->call(QStringLiteral("InterfaceGetModuleTableData"),
+                                               {WireValue::int64(code), WireValue::int32(EmployeeModule), WireValue::string({})}).result);
+    EXPECT_GE(employees->recordCount(), 1);
+    EXPECT_TRUE(employees->findField(QStringLiteral("EmployeeCode")));
+    EXPECT_FALSE(employees->findField(QStringLiteral("Password")));
+}
+
+TEST_F(ModuleData, ConditionShapesRestrictTheModuleStatement)
+{
+    loginEmployee();
+    const struct {
+        const char *condition;
+        int rows;
+    } cases[] = {
+        {"", 5},
+        {"a.GoodsNo='3'", 1},
+        {" and a.GoodsNo='2' and a.GoodsCode='G2'", 1},
+        {" and 1=2", 0},
+        {"0=1", 0},
+        {"a.GoodsName like '%商品%' and a.StopFlag = '1'", 3},
+        {"a.EditDate >= '2026-01-02 00:00:00' and a.EditDate <= '2026-01-03 23:59:59'", 2},
+        {"GoodsNo in (1, 2, 4) or a.GoodsCode between 'G4' and 'G5'", 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sqlData(GoodsModule, 1, QString::fromUtf8(c.condition))->recordCount(), c.rows) << c.condition;
+}
+
+TEST_F(ModuleData, GroupByAndFieldListsKeepTheTotals)
+{
+    loginEmployee();
+    auto all = sqlData(GoodsModule, 1, {});
+    qint64 total = 0;
+    for (all->first(); !all->eof(); all->next())
+        total += all->fieldByName(QStringLiteral("GoodsNo")).value().toInt64();
+    auto grouped = sqlData(GoodsModule, 1, {}, QStringLiteral("StopFlag"));
+    EXPECT_EQ(grouped->recordCount(), 2);
+    auto fields = sqlData(GoodsModule, 1, QStringLiteral("a.StopFlag=1"), {}, QStringLiteral("GoodsCode,GoodsName"));
+    EXPECT_EQ(fields->fieldNames(), (QStringList{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")}));
+    EXPECT_EQ(fields->recordCount(), 3);
+    EXPECT_EQ(total, 15);
+}
+
+TEST_F(ModuleData, HostileConditionsAreRefusedAndTablesStayIntact)
+{
+    loginEmployee();
+    const char *hostile[] = {
+        "1=1; drop table Goods",
+        "1=1 -- ",
+        "a.GoodsNo in (select EmployeeNo from Employee)",
+        "exists (select 1 from Employee)",
+        "a.Password = 'x'",
+        "1=1 union select * from Employee",
+        "load_extension('x')",
+        "a.GoodsNo = 1 /* */",
+    };
+    for (const char *condition : hostile)
+        EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleSqlData"),
+                            {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                             WireValue::string(QString::fromUtf8(condition)), WireValue::string({})})
+                        .startsWith(QLatin1String("EBadRequest")))
+            << condition;
+    EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleSqlData"),
+                        {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1), WireValue::string({}),
+                         WireValue::string(QStringLiteral("GoodsNo; drop table Goods"))})
+                    .startsWith(QLatin1String("EBadRequest")));
+    EXPECT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 5);
+}
+
+TEST_F(ModuleData, SyncSendsChangesAndDeletionsSinceTheTime)
+{
+    loginEmployee();
+    auto sync = [&](const QString &since, int index, int *indexOut = nullptr) {
+        const rpc::CallResult r = client->call(QStringLiteral("InterfaceSyncModuleTable"),
+                                               {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(since), WireValue::int32(index)});
+        if (indexOut)
+            *indexOut = r.params[3].toInt32();
+        return r.result.toPacket().isEmpty() ? std::unique_ptr<core::DataSet>() : unpack(r.result);
+    };
+    EXPECT_EQ(sync(QStringLiteral("20260103 12:00:00"), 1)->recordCount(), 2);
+    EXPECT_EQ(sync(QStringLiteral("20260103 12:00:00"), 0)->recordCount(), 0);
+    int next = 0;
+    EXPECT_FALSE(sync(QStringLiteral("20260103 12:00:00"), 2, &next));
+    EXPECT_GT(next, 1);
+    EXPECT_TRUE(errorOf(QStringLiteral("InterfaceSyncModuleTable"),
+                        {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(QStringLiteral("x' or 1=1")), WireValue::int32(1)})
+                    .startsWith(QLatin1String("EBadRequest")));
+}
