@@ -172,11 +172,26 @@ void LoadBaseDataCaches()
     forms::ShowProgress(forms::Translate(QStringLiteral("加载")) + QStringLiteral("【") +
                             forms::Translate(QStringLiteral("系统数据")) + QStringLiteral("】"),
                         int(codes.size()));
+    // Failures are gathered into one message instead of one dialog per module.
+    QStringList failures;
+    QString firstTitle;
+    const server::MessageResponder previous = server::setMessageResponder([&](const server::ShownMessage &m) {
+        if (firstTitle.isEmpty())
+            firstTitle = m.title;
+        // The wrappers put the server's message after the network text in the title.
+        failures << (m.detail.isEmpty() ? m.title.section(QLatin1Char('\n'), -1).trimmed() : m.detail);
+    });
     for (const QString &code : codes) {
+        const qsizetype before = failures.size();
         PointToAndSyncBaseData(code);
+        for (qsizetype i = before; i < failures.size(); ++i)
+            failures[i] = metadata::GetModuleNameByCode(code) + QStringLiteral(": ") + failures[i];
         forms::StepProgress(metadata::GetModuleNameByCode(code));
     }
+    server::setMessageResponder(previous);
     forms::CloseProgress();
+    if (!failures.isEmpty())
+        forms::ShowErrorMessage(firstTitle, failures.join(QStringLiteral("\r\n")));
 }
 
 bool InitDeveloperInfo()
