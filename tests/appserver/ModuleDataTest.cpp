@@ -182,3 +182,82 @@ TEST_F(ModuleData, SyncSendsChangesAndDeletionsSinceTheTime)
                         {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(QStringLiteral("x' or 1=1")), WireValue::int32(1)})
                     .startsWith(QLatin1String("EBadRequest")));
 }
+
+namespace {
+
+QStringList goodsNames(core::DataSet &data)
+{
+    QStringList names;
+    for (data.first(); !data.eof(); data.next())
+        names << data.fieldByName(QStringLiteral("GoodsCode")).value().toString() + QLatin1Char('=')
+                + data.fieldByName(QStringLiteral("GoodsName")).value().toString();
+    return names;
+}
+
+bool locate(core::DataSet &data, qint64 goodsNo)
+{
+    for (data.first(); !data.eof(); data.next())
+        if (data.fieldByName(QStringLiteral("GoodsNo")).value().toInt64() == goodsNo)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ModuleData, AppliedDeltaIsSeenByTheNextSync)
+{
+    loginEmployee();
+    auto goods = sqlData(GoodsModule, 1, {});
+    for (qint64 no : {2, 4}) {
+        ASSERT_TRUE(locate(*goods, no));
+        goods->edit();
+        goods->fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("新名 %1").arg(no));
+        goods->post();
+    }
+    ASSERT_TRUE(locate(*goods, 5));
+    goods->remove();
+    const rpc::CallResult applied = client->call(QStringLiteral("ServerApplyUpdates"),
+                                                 {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                                                  WireValue::packet(core::wrapPacket(goods->deltaPacket()))});
+    EXPECT_EQ(applied.result.toInt32(), 0);
+
+    // Another client, synchronising since just before the change, sees exactly the two edits and the deletion.
+    rpc::Client other = server->client();
+    ASSERT_EQ(TestServer::checkAccountSet(other, QStringLiteral("shop"), QStringLiteral("pw")), code);
+    other.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(1), WireValue::string(QStringLiteral("emp-pw"))});
+    const QString since = QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
+    auto sync = [&](int index) {
+        return unpack(other.call(QStringLiteral("InterfaceSyncModuleTable"),
+                                 {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(since), WireValue::int32(index)}).result);
+    };
+    auto deleted = sync(0);
+    ASSERT_EQ(deleted->recordCount(), 1);
+    EXPECT_EQ(deleted->fieldByName(QStringLiteral("GoodsNo")).value().toString(), QStringLiteral("5"));
+    auto changed = sync(1);
+    EXPECT_EQ(goodsNames(*changed), (QStringList{QStringLiteral("G2=新名 2"), QStringLiteral("G4=新名 4")}));
+    EXPECT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 4);
+    const auto backup = accountSet->select(QStringLiteral("SELECT KeyValue FROM ServerDeletedBackup"));
+    ASSERT_EQ(backup.rows.size(), 1u);
+}
+
+TEST_F(ModuleData, AConcurrentEditRefusesTheWholeDelta)
+{
+    loginEmployee();
+    auto mine = sqlData(GoodsModule, 1, {});
+    // Someone else changes goods 3 after this client read it.
+    accountSet->execute(QStringLiteral("UPDATE Goods SET GoodsName = 'other' WHERE GoodsNo = 3"));
+    ASSERT_TRUE(locate(*mine, 1));
+    mine->remove();
+    ASSERT_TRUE(locate(*mine, 3));
+    mine->edit();
+    mine->fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("mine"));
+    mine->post();
+    const rpc::CallResult r = client->call(QStringLiteral("ServerApplyUpdates"),
+                                           {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                                            WireValue::packet(core::wrapPacket(mine->deltaPacket()))});
+    EXPECT_EQ(r.result.toInt32(), 2);   // the fixture's SaveHint_EditByOthers
+    auto after = sqlData(GoodsModule, 1, {});
+    EXPECT_EQ(after->recordCount(), 5);
+    ASSERT_TRUE(locate(*after, 3));
+    EXPECT_EQ(after->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("other"));
+}

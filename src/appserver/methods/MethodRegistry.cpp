@@ -18,6 +18,7 @@ MethodRegistry MethodRegistry::standard()
     registerAccountSetMethods(registry);
     registerSystemDataMethods(registry);
     registerModuleDataMethods(registry);
+    registerApplyUpdateMethods(registry);
     return registry;
 }
 

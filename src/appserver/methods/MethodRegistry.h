@@ -27,5 +27,6 @@ void registerServiceMethods(MethodRegistry &registry);
 void registerAccountSetMethods(MethodRegistry &registry);
 void registerSystemDataMethods(MethodRegistry &registry);
 void registerModuleDataMethods(MethodRegistry &registry);
+void registerApplyUpdateMethods(MethodRegistry &registry);
 
 } // namespace appserver

@@ -1,0 +1,215 @@
+#include "DeltaApplier.h"
+
+#include "ModuleQueries.h"
+#include "systemdata/SystemData.h"
+
+#include "core/DataSet.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <stdexcept>
+
+namespace appserver {
+
+namespace {
+
+const QString EditDateColumn = QStringLiteral("EditDate");
+const QString EditorNoColumn = QStringLiteral("EditorNo");
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+struct EditedByOthers {};
+
+// Values are compared by their text, so that a stored integer matches the same number sent as a decimal.
+bool sameValue(const core::Value &stored, const core::Value &original)
+{
+    if (stored.isNull() || original.isNull())
+        return stored.isNull() && original.isNull();
+    if (stored.toString() == original.toString())
+        return true;
+    bool a = false, b = false;
+    const double x = stored.toString().toDouble(&a), y = original.toString().toDouble(&b);
+    return a && b && qFuzzyCompare(x + 1.0, y + 1.0);
+}
+
+QString columnIn(const QStringList &columns, const QString &name)
+{
+    for (const QString &c : columns)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+QStringList keyColumns(const metadata::ModuleStores &stores, const metadata::TModuleClass &module, int tableNo)
+{
+    QStringList keys;
+    if (tableNo == 1) {
+        for (const QString &k : module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            keys << k.trimmed();
+        return keys;
+    }
+    for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, tableNo))
+        if (stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == QLatin1String("PrimaryKey"))
+            keys << field->FieldName;
+    return keys;
+}
+
+} // namespace
+
+int interfaceHintNo(const SystemData &systemData, const QString &code)
+{
+    const SystemDataSet *set = systemData.byName(QStringLiteral("InterfaceHint"));
+    core::DataSet hints;
+    if (set && hints.loadPacket(set->packet).isEmpty()) {
+        for (hints.first(); !hints.eof(); hints.next())
+            if (hints.fieldByName(QStringLiteral("InterfaceHintCode")).value().toString() == code)
+                return int(hints.fieldByName(QStringLiteral("InterfaceHintNo")).value().toInt64());
+    }
+    refuse(QStringLiteral("the system data has no interface hint %1").arg(code));
+}
+
+DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo)
+{
+    const metadata::ModuleStores &stores = m_catalogue.stores();
+    const metadata::TModuleClass *module = stores.GetModuleProperty(moduleNo);
+    if (!module)
+        refuse(QStringLiteral("there is no module %1").arg(moduleNo));
+    const QString table = tableNo == 1 ? module->TableName : tableNo == 2 ? module->DetailTableName : QString();
+    const QStringList tableColumns = table.isEmpty() ? QStringList() : m_store.tableColumns(table);
+    if (tableColumns.isEmpty())
+        refuse(QStringLiteral("module %1 has no stored table %2").arg(module->ModuleCode).arg(tableNo));
+    const QStringList keys = keyColumns(stores, *module, tableNo);
+    if (keys.isEmpty())
+        refuse(QStringLiteral("module %1 table %2 has no key fields").arg(module->ModuleCode).arg(tableNo));
+
+    core::DataSet delta;
+    if (const QString error = delta.loadPacket(deltaPacket); !error.isEmpty())
+        refuse(QStringLiteral("the delta cannot be read: %1").arg(error));
+    // Delta column -> table column, for the columns the table has.
+    std::vector<std::pair<int, QString>> columns;
+    for (int c = 0; c < delta.fieldCount(); ++c)
+        if (const QString column = columnIn(tableColumns, delta.field(c).def().name); !column.isEmpty())
+            columns.emplace_back(c, column);
+    std::vector<int> keyIndexes;
+    for (const QString &k : keys) {
+        const int index = delta.findField(k) ? delta.fieldNames().indexOf(delta.findField(k)->def().name) : -1;
+        if (index < 0)
+            refuse(QStringLiteral("the delta lacks the key field %1").arg(k));
+        keyIndexes.push_back(index);
+    }
+    const QString editDate = columnIn(tableColumns, EditDateColumn);
+    const QString editor = columnIn(tableColumns, EditorNoColumn);
+    const QString now = ModuleQueries::storedTime(QDateTime::currentDateTime());
+    auto q = [](const QString &name) { return tsql::quoteIdentifier(name); };
+
+    auto whereKey = [&](int row, std::vector<core::Value> &params) {
+        QStringList parts;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            params.push_back(delta.oldValueAt(row, keyIndexes[i]));
+            parts << QStringLiteral("%1 = %2").arg(q(columnIn(tableColumns, keys[int(i)])), m_store.placeholder(int(params.size())));
+        }
+        return parts.join(QLatin1String(" AND "));
+    };
+    // The stored row must still hold the original values the client saw.
+    auto storedRow = [&](int row) {
+        std::vector<core::Value> params;
+        const QString where = whereKey(row, params);
+        const store::QueryRows rows = m_store.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(q(table), where), params);
+        if (rows.rows.size() != 1)
+            throw EditedByOthers();
+        for (const auto &[index, column] : columns) {
+            const int stored = rows.columns.indexOf(column);
+            if (stored >= 0 && !sameValue(rows.rows[0][size_t(stored)], delta.oldValueAt(row, index)))
+                throw EditedByOthers();
+        }
+        return rows;
+    };
+    auto keyText = [&](int row) {
+        QStringList parts;
+        for (int index : keyIndexes)
+            parts << delta.oldValueAt(row, index).toString();
+        return parts.join(QLatin1Char(','));
+    };
+
+    try {
+        m_store.transaction([&] {
+            for (int row = 0; row < delta.recordCount(); ++row) {
+                switch (delta.statusAt(row)) {
+                case core::UpdateStatus::Inserted: {
+                    QStringList names, marks;
+                    std::vector<core::Value> params;
+                    for (const auto &[index, column] : columns) {
+                        if (column == editDate || column == editor)
+                            continue;
+                        names << q(column);
+                        params.push_back(delta.valueAt(row, index));
+                        marks << m_store.placeholder(int(params.size()));
+                    }
+                    for (const auto &[column, value] : {std::pair{editDate, core::Value(now)}, std::pair{editor, core::Value(editorNo)}}) {
+                        if (column.isEmpty())
+                            continue;
+                        names << q(column);
+                        params.push_back(value);
+                        marks << m_store.placeholder(int(params.size()));
+                    }
+                    m_store.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))), params);
+                    break;
+                }
+                case core::UpdateStatus::Modified: {
+                    storedRow(row);
+                    QStringList sets;
+                    std::vector<core::Value> params;
+                    for (const auto &[index, column] : columns) {
+                        if (column == editDate || column == editor || sameValue(delta.valueAt(row, index), delta.oldValueAt(row, index)))
+                            continue;
+                        params.push_back(delta.valueAt(row, index));
+                        sets << QStringLiteral("%1 = %2").arg(q(column), m_store.placeholder(int(params.size())));
+                    }
+                    for (const auto &[column, value] : {std::pair{editDate, core::Value(now)}, std::pair{editor, core::Value(editorNo)}}) {
+                        if (column.isEmpty())
+                            continue;
+                        params.push_back(value);
+                        sets << QStringLiteral("%1 = %2").arg(q(column), m_store.placeholder(int(params.size())));
+                    }
+                    if (sets.isEmpty())
+                        break;
+                    const QString where = whereKey(row, params);
+                    m_store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(table), sets.join(QLatin1String(", ")), where), params);
+                    break;
+                }
+                case core::UpdateStatus::Deleted: {
+                    const store::QueryRows stored = storedRow(row);
+                    QJsonObject json;
+                    for (int c = 0; c < stored.columns.size(); ++c)
+                        json.insert(stored.columns[c], QJsonValue::fromVariant(stored.rows[0][size_t(c)].toString()));
+                    m_store.ensureChangeLogTables();
+                    const QString key = keyText(row);
+                    m_store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo, RowJson) VALUES (%2, %3, %4, %5, %6)")
+                                        .arg(q(store::ChangeLogTables::DeletedBackup), m_store.placeholder(1), m_store.placeholder(2),
+                                             m_store.placeholder(3), m_store.placeholder(4), m_store.placeholder(5)),
+                                    {core::Value(table), core::Value(key), core::Value(now), core::Value(editorNo),
+                                     core::Value(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)))});
+                    m_store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo) VALUES (%2, %3, %4, %5)")
+                                        .arg(q(store::ChangeLogTables::DeletionLog), m_store.placeholder(1), m_store.placeholder(2),
+                                             m_store.placeholder(3), m_store.placeholder(4)),
+                                    {core::Value(table), core::Value(key), core::Value(now), core::Value(editorNo)});
+                    std::vector<core::Value> params;
+                    const QString where = whereKey(row, params);
+                    m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), where), params);
+                    break;
+                }
+                case core::UpdateStatus::Unmodified:
+                    break;
+                }
+            }
+        });
+    } catch (const EditedByOthers &) {
+        return Outcome::EditedByOthers;
+    }
+    return Outcome::Applied;
+}
+
+} // namespace appserver

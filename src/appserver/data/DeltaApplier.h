@@ -1,0 +1,29 @@
+#pragma once
+// Applies a client's delta (inserted, modified and deleted rows with their original values) to one module
+// table in one transaction. A modified or deleted row whose stored values no longer match its original
+// values was changed by someone else: nothing of the delta is applied. EditDate and EditorNo are stamped;
+// deleted rows are copied to the backup table and written to the deletion log first.
+#include "ModuleCatalogue.h"
+#include "store/Store.h"
+
+#include <QByteArray>
+
+namespace appserver {
+
+class DeltaApplier final {
+public:
+    DeltaApplier(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
+
+    enum class Outcome { Applied, EditedByOthers };
+    // Throws std::runtime_error with a message for the client for a bad module, table or packet.
+    Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo);
+
+private:
+    ModuleCatalogue &m_catalogue;
+    store::AccountSetStore &m_store;
+};
+
+// The number of an InterfaceHint row by its code; throws std::runtime_error when the system data lacks it.
+int interfaceHintNo(const class SystemData &systemData, const QString &code);
+
+} // namespace appserver

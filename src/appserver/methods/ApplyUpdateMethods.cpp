@@ -1,0 +1,45 @@
+// Applying client deltas to module tables.
+#include "MethodRegistry.h"
+
+#include "data/DeltaApplier.h"
+#include "data/ModuleRights.h"
+
+#include "core/Packet.h"
+
+#include <stdexcept>
+
+namespace appserver {
+
+namespace {
+
+void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireValue &packet)
+{
+    requireModuleWrite(call, moduleNo);
+    QString error;
+    const QByteArray delta = core::unwrapPacket(packet.toPacket(), &error);
+    if (!error.isEmpty())
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the delta cannot be unpacked: %1").arg(error));
+    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
+    DeltaApplier applier(*call.services.modules, *store);
+    DeltaApplier::Outcome outcome;
+    try {
+        outcome = applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo);
+    } catch (const store::StoreError &) {
+        throw;
+    } catch (const std::runtime_error &e) {
+        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
+    }
+    call.setResult(rpc::WireValue::int32(outcome == DeltaApplier::Outcome::Applied
+                                             ? 0
+                                             : interfaceHintNo(call.services.systemData, QStringLiteral("SaveHint_EditByOthers"))));
+}
+
+} // namespace
+
+void registerApplyUpdateMethods(MethodRegistry &registry)
+{
+    registry.add(QStringLiteral("ServerApplyUpdates"), [](CallContext &call) { applyDelta(call, call.int32(1), call.int32(2), call.param(3)); });
+    registry.add(QStringLiteral("ApplyUpdatesAndBackupDeleted"), [](CallContext &call) { applyDelta(call, call.int32(1), 1, call.param(2)); });
+}
+
+} // namespace appserver
