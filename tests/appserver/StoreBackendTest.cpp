@@ -7,6 +7,7 @@
 
 #include "rpc/MethodCatalogue.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using appserver::store::AccountSetRecord;
@@ -120,6 +121,10 @@ TEST_P(StoreBackend, AccountSetTablesRowsAndTransactions)
     EXPECT_EQ(rows.rows[1][2], core::Value(12.5));
     EXPECT_EQ(rows.rows[1][3], core::Value(QStringLiteral("2026-12-01 08:30:00")));
 
+    // A row without its integer key gets the next one, as in SQLite.
+    set->execute(QStringLiteral(R"(INSERT INTO "Employee" ("EmployeeCode") VALUES ('e2'))"));
+    EXPECT_EQ(set->select(QStringLiteral(R"(SELECT "EmployeeNo" FROM "Employee" WHERE "EmployeeCode" = 'e2')")).rows.at(0)[0], core::Value(qint64(2)));
+
     // Hostile text stays a value.
     const QString hostile = QStringLiteral("x'); DROP TABLE \"Goods\"; --");
     EXPECT_EQ(set->execute(QStringLiteral(R"(UPDATE "Goods" SET "GoodsName" = %1, "Picture" = %2 WHERE "GoodsNo" = %3)")
@@ -169,6 +174,19 @@ TEST_P(StoreBackend, TheServerKeepsAccountSetsAcrossARestart)
     const qint64 code = TestServer::checkAccountSet(c, QStringLiteral("shop"), QStringLiteral("pw"));
     ASSERT_NE(code, 0);
     const QString login = c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(1), WireValue::string(QStringLiteral("pw1"))}).result.toString();
+    EXPECT_EQ(login, QString());
+}
+
+TEST_P(StoreBackend, TheSystemDataSeedBuildsAnAccountSet)
+{
+    const QString seed = appserver::AppServer::defaultSeedDir();
+    if (!QFile::exists(seed + QStringLiteral("/Module.json")))
+        GTEST_SKIP() << "no seed in " << seed.toStdString();
+    TestServer server(backendSettings([&](appserver::ServerSettings &s) { s.seedDir = seed; }));
+    ASSERT_EQ(server.createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
+    rpc::Client c = server.client();
+    const qint64 code = TestServer::checkAccountSet(c, QStringLiteral("shop"), QStringLiteral("pw"));
+    const QString login = c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(1), WireValue::string({})}).result.toString();
     EXPECT_EQ(login, QString());
 }
 

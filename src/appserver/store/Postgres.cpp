@@ -258,6 +258,17 @@ QString PgConnection::quote(const QString &identifier) const
     return out;
 }
 
+QString PgConnection::quoteLiteral(const QString &text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    char *quoted = PQescapeLiteral(m_conn, utf8.constData(), size_t(utf8.size()));
+    if (!quoted)
+        throw StoreError(QStringLiteral("cannot quote a literal: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    const QString out = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
 bool PgConnection::inTransaction() const { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
 bool PgConnection::isBroken() const { return PQstatus(m_conn) != CONNECTION_OK; }
 

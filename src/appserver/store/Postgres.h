@@ -79,6 +79,8 @@ public:
     PgResult exec(const QString &sql, const std::vector<core::Value> &parameters = {});
     // "name" quoted by the server's own rules.
     QString quote(const QString &identifier) const;
+    // 'text' quoted by the server's own rules, for the few places that take no parameters (DDL).
+    QString quoteLiteral(const QString &text) const;
     bool inTransaction() const;
     bool isBroken() const;
     const QString &database() const { return m_database; }

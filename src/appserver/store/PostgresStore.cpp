@@ -51,6 +51,17 @@ bool isTextType(const QString &columnType)
     return columnType == QLatin1String("text") || columnType.startsWith(QLatin1String("varchar"));
 }
 
+// A single integer key is numbered when left out (see addKeyNumbering); other keys take nulls as SQLite's
+// do, so they become a unique constraint rather than a primary key.
+bool hasNumberedKey(const schema::TablePlan &table)
+{
+    if (table.primaryKey.size() != 1)
+        return false;
+    const schema::ColumnPlan *key = table.findColumn(table.primaryKey.front());
+    const QString type = key ? PostgresStore::columnType(key->typeCode) : QString();
+    return type == QLatin1String("bigint") || type == QLatin1String("smallint");
+}
+
 QString createTableSql(PgConnection &db, const schema::TablePlan &table)
 {
     QStringList parts;
@@ -60,9 +71,31 @@ QString createTableSql(PgConnection &db, const schema::TablePlan &table)
         QStringList keys;
         for (const QString &k : table.primaryKey)
             keys << db.quote(k);
-        parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1String(", ")));
+        parts << (hasNumberedKey(table) ? QStringLiteral("PRIMARY KEY (%1)") : QStringLiteral("UNIQUE (%1)")).arg(keys.join(QLatin1String(", ")));
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(db.quote(table.name), parts.join(QLatin1String(", ")));
+}
+
+// A row inserted without its integer key gets the largest key plus one, as SQLite gives an INTEGER
+// PRIMARY KEY column. Concurrent inserts of that kind may collide and fail on the key; none is lost.
+const char nextKeyFunction[] = R"(
+CREATE FUNCTION yc_next_key() RETURNS trigger LANGUAGE plpgsql AS $body$
+DECLARE next_key bigint;
+BEGIN
+  IF (to_jsonb(NEW) ->> TG_ARGV[0]) IS NULL THEN
+    EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I.%I', TG_ARGV[0], TG_TABLE_SCHEMA, TG_TABLE_NAME) INTO next_key;
+    NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], next_key));
+  END IF;
+  RETURN NEW;
+END $body$)";
+
+void addKeyNumbering(PgConnection &db, const schema::TablePlan &table)
+{
+    if (!hasNumberedKey(table))
+        return;
+    const schema::ColumnPlan *key = table.findColumn(table.primaryKey.front());
+    db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION yc_next_key(%3)")
+                .arg(db.quote(table.name + QLatin1String("_NextKey")), db.quote(table.name), db.quoteLiteral(key->name)));
 }
 
 // An empty text where the column is not a text column (a date, a number) is stored as null, as the
@@ -410,9 +443,11 @@ void PostgresStore::createAccountSetDatabase(const AccountSetRecord &record, con
     try {
         PgConnection db(m_pool.address().connectionParameters(database));
         PgTransaction transaction(db);
+        db.exec(QString::fromLatin1(nextKeyFunction));
         for (const schema::TablePlan &table : schema.tables) {
             try {
                 db.exec(createTableSql(db, table));
+                addKeyNumbering(db, table);
             } catch (const StoreError &e) {
                 throw StoreError(QStringLiteral("table %1: %2").arg(table.name, QString::fromUtf8(e.what())));
             }
