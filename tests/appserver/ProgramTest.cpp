@@ -84,13 +84,13 @@ TEST(ServerProgram, ServesAndStopsCleanlyOnSigterm)
     EXPECT_TRUE(server.allLog().contains(QStringLiteral("stopped")));
 }
 
-TEST(ServerProgram, RefusesPostgreSqlUntilItExists)
+TEST(ServerProgram, RefusesAnUnreachablePostgreSqlServer)
 {
-    ServerProcess server({QStringLiteral("--database"), QStringLiteral("postgresql://localhost/x")});
+    ServerProcess server({QStringLiteral("--database"), QStringLiteral("postgresql://localhost:1/x?connect_timeout=3")});
     server.process().waitForFinished(10000);
     ASSERT_EQ(server.process().state(), QProcess::NotRunning);
     EXPECT_EQ(server.process().exitCode(), 1);
-    EXPECT_TRUE(server.allLog().contains(QStringLiteral("not implemented yet")));
+    EXPECT_TRUE(server.allLog().contains(QStringLiteral("cannot connect to PostgreSQL database")));
 }
 
 #ifdef YC_TOOL_PROGRAM

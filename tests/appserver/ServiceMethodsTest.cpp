@@ -66,19 +66,19 @@ TEST(ServiceMethods, RefusesUnknownUnimplementedAndMistypedCalls)
     EXPECT_FALSE(missing.contains(QStringLiteral("ServerCheckDatabase")));
 }
 
-TEST(ServiceMethods, PostgreSqlStoreSaysNotImplementedYet)
+TEST(ServiceMethods, AnUnreachablePostgreSqlServerStopsTheStart)
 {
     appserver::ServerSettings settings;
     QTemporaryDir dir;
     settings.dataDir = dir.path();
     settings.seedDir = TestServer::fixtureSeedDir();
     settings.port = 0;
-    settings.databaseUrl = QStringLiteral("postgresql://localhost/yanchuan");
+    settings.databaseUrl = QStringLiteral("postgresql://localhost:1/yanchuan?connect_timeout=3");
     appserver::AppServer server(settings);
     try {
         server.start();
         FAIL() << "started on PostgreSQL";
     } catch (const std::exception &e) {
-        EXPECT_NE(std::string(e.what()).find("not implemented yet"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot connect to PostgreSQL database"), std::string::npos) << e.what();
     }
 }
