@@ -8,8 +8,9 @@ set(yc_core_fuzz_sources
   ${PROJECT_SOURCE_DIR}/src/core/DataSetFilter.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSetPacket.cpp
   ${PROJECT_SOURCE_DIR}/src/core/Packet.cpp)
+yc_add_fuzz_objects(yc_fuzz_core_objects SOURCES ${yc_core_fuzz_sources})
 
-yc_add_fuzzer(fuzz_core_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_packet.cpp ${yc_core_fuzz_sources} LIBS ZLIB::ZLIB)
+yc_add_fuzzer(fuzz_core_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_packet.cpp LIBS yc_fuzz_core_objects ZLIB::ZLIB)
 yc_add_fuzzer(fuzz_core_unwrap SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_unwrap.cpp ${PROJECT_SOURCE_DIR}/src/core/Packet.cpp LIBS ZLIB::ZLIB)
-yc_add_fuzzer(fuzz_core_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_file.cpp ${yc_core_fuzz_sources} LIBS ZLIB::ZLIB)
-yc_add_fuzzer(fuzz_core_filter SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_filter.cpp ${yc_core_fuzz_sources} LIBS ZLIB::ZLIB)
+yc_add_fuzzer(fuzz_core_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_file.cpp LIBS yc_fuzz_core_objects ZLIB::ZLIB)
+yc_add_fuzzer(fuzz_core_filter SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_filter.cpp LIBS yc_fuzz_core_objects ZLIB::ZLIB)
