@@ -261,3 +261,25 @@ TEST_F(ModuleData, AConcurrentEditRefusesTheWholeDelta)
     ASSERT_TRUE(locate(*after, 3));
     EXPECT_EQ(after->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("other"));
 }
+
+TEST_F(ModuleData, AReferencedRecordIsNotDeletedAndItsUserIsNamed)
+{
+    loginEmployee();
+    accountSet->execute(QStringLiteral("INSERT INTO PurchaseOrder (OrderNo, SupplierNo) VALUES (7001, 2)"));
+    const rpc::CallResult usage = client->call(QStringLiteral("CheckDataUsage"),
+                                               {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(QStringLiteral("2")),
+                                                WireValue::int32(0), WireValue::string({})});
+    EXPECT_EQ(usage.result.toInt32(), 3);   // the fixture's SaveHint_UseByAnotherRecord
+    EXPECT_EQ(usage.params[3].toInt32(), 10003);
+    EXPECT_FALSE(usage.params[4].toString().isEmpty());   // the using order row (its key when the order module lists key fields)
+    auto remove = [&](const char *key) {
+        return client->call(QStringLiteral("DeleteBaseData"), {WireValue::int64(code), WireValue::int32(GoodsModule),
+                                                                WireValue::string(QString::fromLatin1(key)), WireValue::int32(1)}).result.toInt32();
+    };
+    EXPECT_EQ(remove("2"), 3);
+    EXPECT_EQ(remove("1"), 0);
+    auto goods = sqlData(GoodsModule, 1, {});
+    EXPECT_EQ(goods->recordCount(), 4);
+    EXPECT_TRUE(locate(*goods, 2));
+    EXPECT_FALSE(locate(*goods, 1));
+}

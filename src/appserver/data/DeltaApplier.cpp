@@ -59,6 +59,28 @@ QStringList keyColumns(const metadata::ModuleStores &stores, const metadata::TMo
 
 } // namespace
 
+void recordDeletion(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
+                    qint64 editorNo, const QString &time)
+{
+    QJsonObject json;
+    for (int c = 0; c < stored.columns.size(); ++c)
+        json.insert(stored.columns[c], stored.rows.at(0)[size_t(c)].toString());
+    store.ensureChangeLogTables();
+    auto marks = [&](int count) {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << store.placeholder(i);
+        return list.join(QLatin1String(", "));
+    };
+    store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo, RowJson) VALUES (%2)")
+                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletedBackup), marks(5)),
+                  {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo),
+                   core::Value(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)))});
+    store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo) VALUES (%2)")
+                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), marks(4)),
+                  {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo)});
+}
+
 int interfaceHintNo(const SystemData &systemData, const QString &code)
 {
     const SystemDataSet *set = systemData.byName(QStringLiteral("InterfaceHint"));
@@ -182,20 +204,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                 }
                 case core::UpdateStatus::Deleted: {
                     const store::QueryRows stored = storedRow(row);
-                    QJsonObject json;
-                    for (int c = 0; c < stored.columns.size(); ++c)
-                        json.insert(stored.columns[c], QJsonValue::fromVariant(stored.rows[0][size_t(c)].toString()));
-                    m_store.ensureChangeLogTables();
-                    const QString key = keyText(row);
-                    m_store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo, RowJson) VALUES (%2, %3, %4, %5, %6)")
-                                        .arg(q(store::ChangeLogTables::DeletedBackup), m_store.placeholder(1), m_store.placeholder(2),
-                                             m_store.placeholder(3), m_store.placeholder(4), m_store.placeholder(5)),
-                                    {core::Value(table), core::Value(key), core::Value(now), core::Value(editorNo),
-                                     core::Value(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)))});
-                    m_store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo) VALUES (%2, %3, %4, %5)")
-                                        .arg(q(store::ChangeLogTables::DeletionLog), m_store.placeholder(1), m_store.placeholder(2),
-                                             m_store.placeholder(3), m_store.placeholder(4)),
-                                    {core::Value(table), core::Value(key), core::Value(now), core::Value(editorNo)});
+                    recordDeletion(m_store, table, keyText(row), stored, editorNo, now);
                     std::vector<core::Value> params;
                     const QString where = whereKey(row, params);
                     m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), where), params);

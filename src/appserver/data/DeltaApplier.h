@@ -23,6 +23,10 @@ private:
     store::AccountSetStore &m_store;
 };
 
+// Copies a stored row to the backup table and writes its key to the deletion log (before it is deleted).
+void recordDeletion(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
+                    qint64 editorNo, const QString &time);
+
 // The number of an InterfaceHint row by its code; throws std::runtime_error when the system data lacks it.
 int interfaceHintNo(const class SystemData &systemData, const QString &code);
 

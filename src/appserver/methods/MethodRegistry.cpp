@@ -19,6 +19,7 @@ MethodRegistry MethodRegistry::standard()
     registerSystemDataMethods(registry);
     registerModuleDataMethods(registry);
     registerApplyUpdateMethods(registry);
+    registerBaseDataMethods(registry);
     return registry;
 }
 

@@ -28,5 +28,6 @@ void registerAccountSetMethods(MethodRegistry &registry);
 void registerSystemDataMethods(MethodRegistry &registry);
 void registerModuleDataMethods(MethodRegistry &registry);
 void registerApplyUpdateMethods(MethodRegistry &registry);
+void registerBaseDataMethods(MethodRegistry &registry);
 
 } // namespace appserver
