@@ -22,10 +22,15 @@ QString ServerSettings::loadSettingsFile()
     if (ini.status() != QSettings::NoError)
         return QStringLiteral("cannot read %1").arg(path);
     ini.beginGroup(QStringLiteral("Server"));
-    applicationExeDownloadLink = ini.value(QStringLiteral("ApplicationExeDownloadLink"), applicationExeDownloadLink).toString();
-    initialEmployeePassword = ini.value(QStringLiteral("InitialEmployeePassword"), initialEmployeePassword).toString();
-    adminPasswordHash = ini.value(QStringLiteral("AdminPasswordHash"), adminPasswordHash).toString();
-    initialRowsDir = ini.value(QStringLiteral("InitialRowsDir"), initialRowsDir).toString();
+    // An unquoted value with commas (every argon2id hash has them) reads as a list: join it back.
+    const auto text = [&ini](const QString &key, const QString &fallback) {
+        const QVariant v = ini.value(key, fallback);
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    };
+    applicationExeDownloadLink = text(QStringLiteral("ApplicationExeDownloadLink"), applicationExeDownloadLink);
+    initialEmployeePassword = text(QStringLiteral("InitialEmployeePassword"), initialEmployeePassword);
+    adminPasswordHash = text(QStringLiteral("AdminPasswordHash"), adminPasswordHash);
+    initialRowsDir = text(QStringLiteral("InitialRowsDir"), initialRowsDir);
     workerThreads = qBound(1, ini.value(QStringLiteral("WorkerThreads"), workerThreads).toInt(), 256);
     maxConnections = qBound(1, ini.value(QStringLiteral("MaxConnections"), maxConnections).toInt(), 100000);
     const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), qint64(maxFrameBytes)).toLongLong();

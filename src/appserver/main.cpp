@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of system.db, the account-set files and server.ini."), QStringLiteral("DIR"));
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (default 605)."), QStringLiteral("N"), QStringLiteral("605"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("postgresql://... instead of the SQLite files (not implemented yet)."), QStringLiteral("URL"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("postgresql://... or a libpq connection string: the PostgreSQL store instead of the SQLite files."), QStringLiteral("URL"));
     const QCommandLineOption seedDir(QStringLiteral("seed-dir"), QStringLiteral("Folder of the system data seed files."), QStringLiteral("DIR"), appserver::AppServer::defaultSeedDir());
     parser.addOptions({dataDir, listen, port, database, seedDir});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("optional: hash-password"));
