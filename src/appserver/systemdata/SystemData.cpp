@@ -5,6 +5,7 @@
 #include "core/DataSet.h"
 #include "core/Packet.h"
 #include "core/PacketJson.h"
+#include "metadata/uSystemDataSets.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,14 +34,7 @@ QByteArray packetOfSeedFile(const QString &path, const QByteArray &content)
 
 const QStringList &systemDataNames()
 {
-    static const QStringList names = {
-        QStringLiteral("Module"), QStringLiteral("ModuleSQL"), QStringLiteral("ModuleField"),
-        QStringLiteral("OrderModuleFieldTemplate"), QStringLiteral("ReportModuleFieldTemplate"),
-        QStringLiteral("SystemLanguage"), QStringLiteral("FieldDataType"), QStringLiteral("FieldUseType"),
-        QStringLiteral("ControlType"), QStringLiteral("OperatorType"), QStringLiteral("ProductType"),
-        QStringLiteral("MaterialSourceType"), QStringLiteral("InterfaceHint"),
-    };
-    return names;
+    return metadata::SystemDataNames();   // the client asks by position: one list for both sides
 }
 
 QStringList SystemData::load(store::SystemStore &store, const QString &seedDir)
