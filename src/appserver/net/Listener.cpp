@@ -111,7 +111,11 @@ void Listener::stop()
 {
     if (!m_poller.joinable())
         return;
-    m_stopping = true;
+    {
+        // Under the workers' mutex, so a worker between its check and its wait cannot miss the stop.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     wake();
     m_workReady.notify_all();
     m_poller.join();
