@@ -1,5 +1,6 @@
 #include "uBaseMap.h"
 
+#include "forms/uClickableLabel.h"
 #include "forms/uClientState.h"
 #include "forms/uFormProperties.h"
 #include "forms/uHotKey.h"
@@ -38,20 +39,7 @@ QColor colorFromDecimal(const QString &text, const QColor &fallback)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// A label that can be clicked like a button.
-class MapLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-        QLabel::mouseReleaseEvent(event);
-    }
-};
+using MapLabel = forms::ClickableLabel;
 
 // A box, circle or badge drawn by hand.
 class MapShape final : public QWidget {

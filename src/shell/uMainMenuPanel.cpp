@@ -1,5 +1,6 @@
 #include "uMainMenuPanel.h"
 
+#include "forms/uClickableLabel.h"
 #include "forms/uFormProperties.h"
 #include "forms/uImageList.h"
 #include "forms/uTranslate.h"
@@ -19,19 +20,7 @@ constexpr int MenuHeight = 41;
 constexpr int PictureSize = 32;
 constexpr int BadgeSize = 24;
 
-class MenuLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-        QLabel::mouseReleaseEvent(event);
-    }
-};
+using MenuLabel = forms::ClickableLabel;
 
 class BadgeEllipse final : public QWidget {
 public:
