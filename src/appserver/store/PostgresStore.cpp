@@ -1,4 +1,5 @@
 #include "PostgresStore.h"
+#include "NestedTransaction.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -173,21 +174,7 @@ public:
 
     void transaction(const std::function<void()> &work) override
     {
-        if (m_transactionDb) {
-            work();
-            return;
-        }
-        auto lease = m_pool.acquire(m_database);
-        PgTransaction transaction(*lease);
-        m_transactionDb = &*lease;
-        try {
-            work();
-        } catch (...) {
-            m_transactionDb = nullptr;
-            throw;
-        }
-        m_transactionDb = nullptr;
-        transaction.commit();
+        runNestedTransaction<PgTransaction>(m_transactionDb, m_pool, m_database, work);
     }
 
     QStringList tableColumns(const QString &table) override

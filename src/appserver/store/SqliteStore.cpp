@@ -1,4 +1,5 @@
 #include "SqliteStore.h"
+#include "NestedTransaction.h"
 
 #include "PostgresStore.h"
 
@@ -143,21 +144,7 @@ public:
 
     void transaction(const std::function<void()> &work) override
     {
-        if (m_transactionDb) {
-            work();
-            return;
-        }
-        auto lease = m_pool.acquire(m_path);
-        SqliteTransaction transaction(*lease);
-        m_transactionDb = &*lease;
-        try {
-            work();
-        } catch (...) {
-            m_transactionDb = nullptr;
-            throw;
-        }
-        m_transactionDb = nullptr;
-        transaction.commit();
+        runNestedTransaction<SqliteTransaction>(m_transactionDb, m_pool, m_path, work);
     }
 
     QStringList tableColumns(const QString &table) override
