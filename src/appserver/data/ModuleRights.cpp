@@ -53,4 +53,24 @@ void requireModuleWrite(CallContext &call, int moduleNo)
         throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("log in as an employee first to change module %1").arg(module.ModuleCode));
 }
 
+QString operationCode(ModuleOperation operation)
+{
+    switch (operation) {
+    case ModuleOperation::Add: return QStringLiteral("add");
+    case ModuleOperation::Edit: return QStringLiteral("edit");
+    case ModuleOperation::Delete: return QStringLiteral("delete");
+    case ModuleOperation::Audit: return QStringLiteral("audit");
+    case ModuleOperation::UnAudit: return QStringLiteral("unaudit");
+    case ModuleOperation::Import: return QStringLiteral("import");
+    case ModuleOperation::Export: return QStringLiteral("export");
+    }
+    return {};
+}
+
+void requireModuleOperation(CallContext &call, int moduleNo, ModuleOperation)
+{
+    // Operation rights are not checked yet: any logged-in employee may write.
+    requireModuleWrite(call, moduleNo);
+}
+
 } // namespace appserver

@@ -16,4 +16,10 @@ void requireModuleRead(CallContext &call, int moduleNo);
 // Writing needs a logged-in employee.
 void requireModuleWrite(CallContext &call, int moduleNo);
 
+// The operations a write may need the right of; codes as the Operation table spells them.
+enum class ModuleOperation { Add, Edit, Delete, Audit, UnAudit, Import, Export };
+QString operationCode(ModuleOperation operation);   // "add", "edit", ...
+// Refuses (EAccessDenied) unless the session's employee holds the operation right on the module.
+void requireModuleOperation(CallContext &call, int moduleNo, ModuleOperation operation);
+
 } // namespace appserver
