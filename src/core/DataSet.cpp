@@ -474,26 +474,36 @@ void DataSet::Impl::requireActive(const char *what) const
         throw DataSetError(QStringLiteral("Cannot %1: the data set is not open").arg(QLatin1String(what)));
 }
 
+int DataSet::Impl::addPendingRow()
+{
+    Row row;
+    row.values.resize(fields.size());
+    row.status = UpdateStatus::Inserted;
+    row.pending = true;
+    rows.push_back(std::move(row));
+    return int(rows.size()) - 1;
+}
+
+void DataSet::Impl::enterInsert(int pos)
+{
+    buffer = rows.back().values;
+    state = DataSetState::Insert;
+    currentPos = -1;
+    notify(DataSetEvent::RowInserted, pos);
+    setCurrentPosition(pos);
+    bof = eof = false;
+    notify(DataSetEvent::StateChanged);
+}
+
 void DataSet::append()
 {
     d->requireActive("append");
     post();
     d->ensureView();
-    Row row;
-    row.values.resize(d->fields.size());
-    row.status = UpdateStatus::Inserted;
-    row.pending = true;
-    const int storage = int(d->rows.size());
-    d->rows.push_back(std::move(row));
+    const int storage = d->addPendingRow();
     d->natural.push_back(storage);
     d->view.push_back(storage);
-    d->buffer = d->rows.back().values;
-    d->state = DataSetState::Insert;
-    const int pos = int(d->view.size()) - 1;
-    d->notify(DataSetEvent::RowInserted, pos);
-    d->setCurrentPosition(pos);
-    d->bof = d->eof = false;
-    d->notify(DataSetEvent::StateChanged);
+    d->enterInsert(int(d->view.size()) - 1);
 }
 
 void DataSet::insert()
@@ -501,24 +511,13 @@ void DataSet::insert()
     d->requireActive("insert");
     post();
     d->ensureView();
-    Row row;
-    row.values.resize(d->fields.size());
-    row.status = UpdateStatus::Inserted;
-    row.pending = true;
-    const int storage = int(d->rows.size());
     const int pos = std::max(d->currentPos, 0);
     // In insertion order the new record goes before the current one.
     auto at = d->current >= 0 ? std::find(d->natural.begin(), d->natural.end(), d->current) : d->natural.end();
-    d->rows.push_back(std::move(row));
+    const int storage = d->addPendingRow();
     d->natural.insert(at, storage);
     d->view.insert(d->view.begin() + pos, storage);
-    d->buffer = d->rows.back().values;
-    d->state = DataSetState::Insert;
-    d->currentPos = -1;
-    d->notify(DataSetEvent::RowInserted, pos);
-    d->setCurrentPosition(pos);
-    d->bof = d->eof = false;
-    d->notify(DataSetEvent::StateChanged);
+    d->enterInsert(pos);
 }
 
 void DataSet::edit()

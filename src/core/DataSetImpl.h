@@ -95,6 +95,10 @@ struct DataSet::Impl {
     void compactNatural();
 
     void requireActive(const char *what) const;
+    // A pending inserted row at the end of the storage; returns its storage index.
+    int addPendingRow();
+    // Puts the data set into insert state on the new row shown at view position pos.
+    void enterInsert(int pos);
     internal::LocateSpec makeLocateSpec(const QString &fieldList, const std::vector<Value> &values, LocateOptions options) const;
     int locatePosition(const internal::LocateSpec &spec) const;   // view position or -1
 
