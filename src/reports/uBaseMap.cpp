@@ -3,6 +3,7 @@
 #include "forms/uClickableLabel.h"
 #include "forms/uClientState.h"
 #include "forms/uFormProperties.h"
+#include "forms/uGradientPaint.h"
 #include "forms/uHotKey.h"
 #include "forms/uImageList.h"
 #include "forms/uMessageDialog.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -86,11 +86,7 @@ MapPanel::MapPanel(QWidget *parent) : QWidget(parent)
 
 void MapPanel::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor(255, 250, 232));
-    gradient.setColorAt(1, palette().color(QPalette::Highlight));
-    painter.fillRect(rect(), gradient);
+    forms::PaintVerticalGradient(this, QColor(255, 250, 232), palette().color(QPalette::Highlight));
 }
 
 TfrmBaseMap::TfrmBaseMap(const QString &mapModuleCode, std::shared_ptr<const MapEnvironment> environment, QWidget *parent)

@@ -2,12 +2,12 @@
 
 #include "forms/uClickableLabel.h"
 #include "forms/uFormProperties.h"
+#include "forms/uGradientPaint.h"
 #include "forms/uImageList.h"
 #include "forms/uTranslate.h"
 #include "shell/uMainMenu.h"
 
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -179,11 +179,8 @@ void MainMenuPanel::resizeEvent(QResizeEvent *event)
 
 void MainMenuPanel::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, palette().color(QPalette::Window).lighter(108));
-    gradient.setColorAt(1, palette().color(QPalette::Window).darker(110));
-    painter.fillRect(rect(), gradient);
+    const QColor window = palette().color(QPalette::Window);
+    forms::PaintVerticalGradient(this, window.lighter(108), window.darker(110));
 }
 
 void FillRecentMapMenu(QMenu *pmnTab, const QList<RecentMapEntry> &entries, const std::function<void()> &closeOtherTabs,
