@@ -1,6 +1,7 @@
 #include "shell/uBaseDataCache.h"
 
 #include "forms/uMessageDialog.h"
+#include "metadata/uLanguage.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "server/uMessageSink.h"
@@ -9,6 +10,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <stdexcept>
 
 namespace shell {
 
@@ -17,6 +19,8 @@ namespace {
 const QString EditDateField = QStringLiteral("EditDate");
 const QString SyncDateFormat = QStringLiteral("yyyyMMdd hh:mm:ss");
 constexpr int FirstBusinessModuleNo = 10000;
+// Asked for when a cache holds no dated row yet: every row is newer.
+const QString EarliestSyncTime = QStringLiteral("19000101 00:00:00");
 
 QHash<QString, std::shared_ptr<BaseDataCache>> &Caches()
 {
@@ -147,13 +151,33 @@ void BaseDataCache::applyChanges(const QByteArray &packet, bool deleted)
     dtsDetailSource.mergeChangeLog();
 }
 
+bool BaseDataCache::hasEditDate() const
+{
+    return dtsDetailSource.isActive() && dtsDetailSource.findField(EditDateField);
+}
+
+QString BaseDataCache::sinceText() const
+{
+    return dtMaxEditDate.isValid() ? dtMaxEditDate.toString(SyncDateFormat) : EarliestSyncTime;
+}
+
+void BaseDataCache::finishSync()
+{
+    if (!MP.PrimaryKeyField.isEmpty())
+        dtsDetailSource.setIndexFieldNames(QString(MP.PrimaryKeyField).replace(QLatin1Char(','), QLatin1Char(';')));
+    if (MP.ModuleCode.compare(QStringLiteral("frmUserLanguage"), Qt::CaseInsensitive) == 0) {
+        if (const QString error = metadata::MergeLanguageRows(dtsDetailSource); !error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    }
+}
+
 bool BaseDataCache::sync()
 {
     if (!isOpen())
         return fetchWhole();
-    if (!dtsDetailSource.findField(EditDateField) || MP.ModuleNo < FirstBusinessModuleNo)
+    if (!hasEditDate() || MP.ModuleNo < FirstBusinessModuleNo)
         return false;
-    const QString since = dtMaxEditDate.isValid() ? dtMaxEditDate.toString(SyncDateFormat) : QString();
+    const QString since = sinceText();
     // Table 0 holds the rows deleted since then, table 1 the rows inserted or changed.
     for (int i = 0; i < 2;) {
         int tableIndex = i;
@@ -166,8 +190,7 @@ bool BaseDataCache::sync()
         applyChanges(packet, tableIndex == 0);
         i = tableIndex + 1;
     }
-    if (!MP.PrimaryKeyField.isEmpty())
-        dtsDetailSource.setIndexFieldNames(QString(MP.PrimaryKeyField).replace(QLatin1Char(','), QLatin1Char(';')));
+    finishSync();
     return true;
 }
 
@@ -205,6 +228,51 @@ bool SyncBaseData(const QString &moduleCode)
 {
     BaseDataCache *cache = PointToBaseData(moduleCode);
     return cache && cache->sync();
+}
+
+bool SyncReferencedBaseData(int moduleNo, int tableNo)
+{
+    // The caches in the order of the module list, each with the time it was last brought up to date.
+    QList<BaseDataCache *> caches;
+    QStringList dates;
+    const QStringList moduleNos = metadata::GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &no : moduleNos) {
+        const metadata::TModuleClass *module = metadata::GetModuleProperty(no.toInt());
+        BaseDataCache *cache = module ? PointToBaseData(module->ModuleCode) : nullptr;
+        if (!cache)
+            continue;
+        if (!cache->isOpen())
+            cache->fetchWhole();
+        if (!cache->hasEditDate())
+            continue;
+        caches << cache;
+        dates << cache->sinceText();
+    }
+    if (caches.isEmpty())
+        return false;
+    const QString dateList = dates.join(QLatin1Char(','));
+    // Even indexes carry a module's deleted rows, odd ones its inserted or changed rows.
+    const int last = 2 * int(caches.size()) - 1;
+    for (int i = 0; i <= last;) {
+        int index = i;
+        QByteArray packet;
+        CallDataMethod([&] { packet = server::InterfaceSyncModuleRefTableList(moduleNo, tableNo, dateList, index); });
+        if (DataMethodsMissing())
+            return false;
+        if (index < 0 || index > last)
+            break;
+        caches[index / 2]->applyChanges(packet, index % 2 == 0);
+        i = index + 1;
+    }
+    for (BaseDataCache *cache : caches) {
+        try {
+            cache->finishSync();
+        } catch (const std::exception &e) {
+            forms::ShowErrorMessage(QStringLiteral("SyncReferencedBaseData [") + cache->MP.ModuleCode +
+                                    QStringLiteral("]\r\n") + QString::fromUtf8(e.what()));
+        }
+    }
+    return true;
 }
 
 core::DataSet *GetBaseDataSet(const QString &moduleCode)

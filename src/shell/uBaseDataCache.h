@@ -28,9 +28,17 @@ public:
     // The record whose primary key equals `key`; the current record moves there.
     bool locateKey(const QString &key);
 
-private:
+    // Whether incremental synchronisation applies: an open cache with an EditDate column.
+    bool hasEditDate() const;
+    // dtMaxEditDate as the server reads it; a cache without any dated row asks for everything.
+    QString sinceText() const;
     bool fetchWhole();
+    // Rows of a sync answer: deletions or insertions/changes, keyed by the module's primary key.
     void applyChanges(const QByteArray &packet, bool deleted);
+    // After a round of changes: keep the cache ordered by its key; user translations take effect.
+    void finishSync();
+
+private:
     void noteEditDate(const QDateTime &editDate);
 };
 
@@ -39,6 +47,9 @@ BaseDataCache *PointToBaseData(const QString &moduleCode);
 // PointToBaseData, then synchronised.
 BaseDataCache *PointToAndSyncBaseData(const QString &moduleCode);
 bool SyncBaseData(const QString &moduleCode);
+// Synchronises the caches of every business module that the table's fields refer to, in one exchange.
+// False when nothing could be synchronised (no referenced module with EditDate, or the server failed).
+bool SyncReferencedBaseData(int moduleNo, int tableNo);
 // The cache's data set without synchronising; nullptr for an unknown code.
 core::DataSet *GetBaseDataSet(const QString &moduleCode);
 core::DataSet *GetSyncedBaseDataSet(const QString &moduleCode);

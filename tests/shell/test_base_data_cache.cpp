@@ -97,6 +97,66 @@ TEST_F(BaseDataCacheTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
+{
+    // frmUser's table 1 refers to frmThing and frmOther (a second base-data module of the same shape).
+    constexpr int OtherModuleNo = 10300, UserModuleNo = 10400;
+    metadata::ModuleStores &stores = metadata::CurrentModuleStores();
+    for (const auto &[no, code] : {std::pair{OtherModuleNo, QStringLiteral("frmOther")},
+                                   std::pair{UserModuleNo, QStringLiteral("frmUser")}}) {
+        auto module = std::make_unique<metadata::TModuleClass>();
+        module->ModuleNo = no;
+        module->ModuleCode = code;
+        module->ModuleTypeCode = QStringLiteral("BaseData");
+        module->PrimaryKeyField = QStringLiteral("ThingNo");
+        stores.AddModule(std::move(module));
+    }
+    int counter = 0;
+    stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("ThingNo"), counter)->RefModuleNo = ThingModuleNo;
+    stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("OtherNo"), counter)->RefModuleNo = OtherModuleNo;
+
+    servertest::FakeServer fake;
+    fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &call) {
+        if (call.params[1].toInt32() == ThingModuleNo)
+            return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-01T08:00:00"}, {2, "二", "2026-01-03T09:30:00"}}));
+        return rpc::WireValue::packet(ThingRows({{7, "七", "2026-02-01T10:00:00"}}));
+    });
+    QStringList dateLists;
+    QList<int> indexes;
+    fake.on(QStringLiteral("InterfaceSyncModuleRefTableList"), [&](servertest::FakeCall &call) {
+        dateLists << call.params[3].toString();
+        const int index = call.params[4].toInt32();
+        indexes << index;
+        switch (index) {
+        case 0: return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-04T00:00:00"}}));   // frmThing deleted
+        case 1: return rpc::WireValue::packet(ThingRows({{5, "五", "2026-01-05T00:00:00"}}));   // frmThing changed
+        case 2: return rpc::WireValue::packet({});                                               // frmOther deleted
+        case 3: return rpc::WireValue::packet(ThingRows({{7, "七改", "2026-02-02T00:00:00"}}));  // frmOther changed
+        default:
+            call.params[4] = rpc::WireValue::int32(4);
+            return rpc::WireValue::packet({});
+        }
+    });
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+
+    ASSERT_TRUE(shell::SyncReferencedBaseData(UserModuleNo, 1));
+    // Closed caches are opened first; one date per module, in the order of the module list.
+    EXPECT_EQ(dateLists.value(0), QStringLiteral("20260103 09:30:00,20260201 10:00:00"));
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("5"), QStringLiteral("ThingName"), false), QStringLiteral("五"));
+    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("7"), QStringLiteral("ThingName"), false),
+              QStringLiteral("七改"));
+    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmOther"))->dtMaxEditDate,
+              QDateTime::fromString(QStringLiteral("2026-02-02T00:00:00"), Qt::ISODate));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // A table that refers to no business module has nothing to synchronise and asks nothing.
+    const size_t callsBefore = fake.calls().size();
+    EXPECT_FALSE(shell::SyncReferencedBaseData(ThingModuleNo, 1));
+    EXPECT_EQ(fake.calls().size(), callsBefore);
+}
+
 TEST_F(BaseDataCacheTest, AServerWithoutDataMethodsLeavesTheCacheClosedQuietly)
 {
     servertest::FakeServer fake;   // answers every method with "method not implemented"
