@@ -66,14 +66,18 @@ int main(int argc, char *argv[])
     shell::ConnectClientSeams();
     shell::RegisterFormClasses();
     shell::TfrmMain main;
-    main.show();
+    // The main window appears, maximised, once the start-up has finished: shown before, it stood empty
+    // and small behind the account-set and login forms. Closing those forms must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     int exitCode = 0;
     QTimer::singleShot(64, &main, [&] {
         if (!shell::RunAfterShowStartUp(main)) {
             exitCode = 1;
             main.close();
             QCoreApplication::exit(1);
+            return;
         }
+        QApplication::setQuitOnLastWindowClosed(true);
     });
     const int loopCode = QApplication::exec();
     server::DestroyBaseClientDataConnection();

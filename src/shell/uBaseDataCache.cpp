@@ -3,6 +3,7 @@
 #include "forms/uMessageDialog.h"
 #include "metadata/uLanguage.h"
 #include "metadata/uModuleClass.h"
+#include "metadata/uModuleFieldClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "server/uMessageSink.h"
 #include "server/uModuleData.h"
@@ -294,8 +295,19 @@ QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, con
     BaseDataCache *cache = synchronise ? PointToAndSyncBaseData(moduleCode) : PointToBaseData(moduleCode);
     if (!cache || !cache->locateKey(key))
         return {};
-    const core::Field *field = cache->dtsDetailSource.findField(fieldName);
-    return field ? field->asString() : QString();
+    const core::DataSet &ds = cache->dtsDetailSource;
+    // A looked-up field: its key column names the row of the referenced module, which holds the value.
+    const metadata::TModuleFieldClass *field = metadata::GetModuleFieldRecord(cache->MP.ModuleNo, 1, fieldName);
+    if (field && field->RefModuleNo > 0 && field->RefModuleNo != cache->MP.ModuleNo && !field->KeyFieldName.isEmpty()) {
+        const metadata::TModuleClass *referenced = metadata::GetModuleProperty(field->RefModuleNo);
+        const core::Field *keyColumn = ds.findField(field->KeyFieldName);
+        if (!referenced || !keyColumn)
+            return {};
+        return GetBaseDataFieldValue(referenced->ModuleCode, keyColumn->asString(),
+                                     metadata::GetSourceColumnName(*field), synchronise);
+    }
+    const core::Field *column = ds.findField(fieldName);
+    return column ? column->asString() : QString();
 }
 
 QString GetBaseDataName(int moduleNo, const QString &key)

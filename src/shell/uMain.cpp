@@ -10,6 +10,7 @@
 #include "shell/uMainMenu.h"
 #include "shell/uMainMenuPanel.h"
 #include "shell/uMainTabs.h"
+#include "shell/uServerClock.h"
 #include "shell/uSystemInfoBar.h"
 
 #include <QKeyEvent>
@@ -90,6 +91,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(Timer1ForInitApplication, &QTimer::timeout, this, &TfrmMain::Timer1ForInitApplicationTimer);
     tmr1sForServerDateTime = new QTimer(this);
     tmr1sForServerDateTime->setInterval(1000);
+    connect(tmr1sForServerDateTime, &QTimer::timeout, this, [] { TheServerClock().tick(); });
 
     m_recentMaps = std::make_unique<RecentMapModuleList>(Globals().UserParametersIniFileName);
     rebuildRecentMenu();

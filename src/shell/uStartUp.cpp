@@ -22,6 +22,7 @@
 #include "shell/uFormRegistry.h"
 #include "shell/uMain.h"
 #include "shell/uSelectUserDatabase.h"
+#include "shell/uServerClock.h"
 #include "shell/uSystemDataCache.h"
 #include "sql/uReportQuery.h"
 
@@ -241,6 +242,7 @@ bool InitApplication(TfrmMain &main)
     if (!InitLogin(-1))
         return false;
     server::BuildNetworkErrorText();
+    forms::TranslateForm(&main);
     LoadBaseDataCaches();
     InitDeveloperInfo();
     main.setWindowTitle(g.ApplicationName);
@@ -251,6 +253,7 @@ bool InitApplication(TfrmMain &main)
         if (const core::Field *f = company->findField(QStringLiteral("TaxpayerID")))
             g.TaxpayerID = f->asString();
     }
+    TheServerClock().synchronise();
     return true;
 }
 
@@ -274,6 +277,7 @@ bool RunAfterShowStartUp(TfrmMain &main)
     if (!InitApplication(main) || !main.InitForm())
         return false;
     main.showMaximized();
+    main.tmr1sForServerDateTime->start();
     main.LoadRecentMapModuleList();
     main.Timer1ForInitApplication->start();
     return true;

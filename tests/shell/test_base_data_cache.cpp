@@ -7,6 +7,7 @@
 #include "core/Packet.h"
 #include "forms/uMessageDialog.h"
 #include "metadata/uModuleClass.h"
+#include "metadata/uModuleFieldClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "metadata/uModuleStores.h"
 #include "server/uClientDataConnection.h"
@@ -114,12 +115,16 @@ TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
     int counter = 0;
     stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("ThingNo"), counter)->RefModuleNo = ThingModuleNo;
     stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("OtherNo"), counter)->RefModuleNo = OtherModuleNo;
+    metadata::TModuleFieldClass *lookedUp = stores.AddModuleFieldRecord(OtherModuleNo, 1, QStringLiteral("LookedUpName"), counter);
+    lookedUp->RefModuleNo = ThingModuleNo;
+    lookedUp->KeyFieldName = QStringLiteral("ThingNo");
+    lookedUp->OriFieldName = QStringLiteral("b.ThingName");
 
     servertest::FakeServer fake;
     fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &call) {
         if (call.params[1].toInt32() == ThingModuleNo)
             return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-01T08:00:00"}, {2, "二", "2026-01-03T09:30:00"}}));
-        return rpc::WireValue::packet(ThingRows({{7, "七", "2026-02-01T10:00:00"}}));
+        return rpc::WireValue::packet(ThingRows({{5, "伍", "2026-02-01T10:00:00"}}));
     });
     QStringList dateLists;
     QList<int> indexes;
@@ -131,7 +136,7 @@ TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
         case 0: return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-04T00:00:00"}}));   // frmThing deleted
         case 1: return rpc::WireValue::packet(ThingRows({{5, "五", "2026-01-05T00:00:00"}}));   // frmThing changed
         case 2: return rpc::WireValue::packet({});                                               // frmOther deleted
-        case 3: return rpc::WireValue::packet(ThingRows({{7, "七改", "2026-02-02T00:00:00"}}));  // frmOther changed
+        case 3: return rpc::WireValue::packet(ThingRows({{5, "伍改", "2026-02-02T00:00:00"}}));  // frmOther changed
         default:
             call.params[4] = rpc::WireValue::int32(4);
             return rpc::WireValue::packet({});
@@ -145,8 +150,11 @@ TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
     EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), false), QString());
     EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("5"), QStringLiteral("ThingName"), false), QStringLiteral("五"));
-    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("7"), QStringLiteral("ThingName"), false),
-              QStringLiteral("七改"));
+    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("ThingName"), false),
+              QStringLiteral("伍改"));
+    // A looked-up field of frmOther reads its value from the frmThing row its key column names.
+    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("LookedUpName"), false),
+              QStringLiteral("五"));
     EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmOther"))->dtMaxEditDate,
               QDateTime::fromString(QStringLiteral("2026-02-02T00:00:00"), Qt::ISODate));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
