@@ -2,6 +2,7 @@
 
 #include "uTranslate.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
@@ -9,6 +10,16 @@
 #include <QVBoxLayout>
 
 namespace forms {
+
+namespace {
+
+// The work being shown blocks the event loop: without this the window stays an empty frame until it ends.
+void PaintNow()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 TfrmPublicProgressBar::TfrmPublicProgressBar(QWidget *parent) : QDialog(parent)
 {
@@ -45,7 +56,7 @@ void ShowProgress(const QString &title, int maximum)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         form->move(screen->availableGeometry().center() - form->rect().center());
     form->show();
-    form->ProgressBar1->repaint();
+    PaintNow();
 }
 
 void StepProgress(const QString &itemText)
@@ -55,7 +66,7 @@ void StepProgress(const QString &itemText)
     bar->setValue(qMin(bar->value() + 1, bar->maximum()));
     form->setWindowTitle(form->title() + QLatin1Char(' ') + QString::number(bar->value()) + QStringLiteral(" / ")
                          + QString::number(bar->maximum()) + QLatin1Char(' ') + itemText);
-    bar->repaint();
+    PaintNow();
 }
 
 void CloseProgress()
