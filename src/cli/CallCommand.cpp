@@ -1,9 +1,11 @@
 // yanchuan-tool call: calls any server method and prints {"result":...,"var":{...}} as JSON.
 #include "Command.h"
+#include "SystemDataFetch.h"
 
 #include "core/DataSet.h"
 #include "core/Packet.h"
 #include "core/PacketJson.h"
+#include "metadata/uLoadModuleData.h"
 #include "rpc/Client.h"
 #include "rpc/MethodCatalogue.h"
 
@@ -21,6 +23,8 @@ struct CallOptions {
     QString account;
     std::optional<QString> password;
     std::optional<qint64> code;
+    QString employee;                    // code of the employee to log in as after the account set
+    std::optional<QString> employeePassword;
     QString method;
     QStringList args;
 };
@@ -58,6 +62,10 @@ CallOptions parseOptions(QStringList args)
             o.code = takeValue(option).toLongLong(&ok);
             if (!ok)
                 throw UsageError(QStringLiteral("--code must be a number"));
+        } else if (option == QLatin1String("--employee")) {
+            o.employee = takeValue(option);
+        } else if (option == QLatin1String("--employee-password")) {
+            o.employeePassword = takeValue(option);
         } else if (option == QLatin1String("--")) {
             break;
         } else {
@@ -66,6 +74,10 @@ CallOptions parseOptions(QStringList args)
     }
     if (o.account.isEmpty() != !o.password.has_value())
         throw UsageError(QStringLiteral("--account and --password go together"));
+    if (!o.employee.isEmpty() && o.account.isEmpty())
+        throw UsageError(QStringLiteral("--employee needs --account (the employee logs in after the account set)"));
+    if (o.employeePassword && o.employee.isEmpty())
+        throw UsageError(QStringLiteral("--employee-password needs --employee"));
     if (args.isEmpty())
         throw UsageError(QStringLiteral("name the method to call"));
     o.method = args.takeFirst();
@@ -198,6 +210,43 @@ std::vector<rpc::WireValue> buildParams(const rpc::MethodSpec &method, const Cal
     return params;
 }
 
+// The employee's password: the option, else YC_EMPLOYEE_PASSWORD, else empty.
+QString employeePassword(const CallOptions &o)
+{
+    if (o.employeePassword)
+        return *o.employeePassword;
+    return qEnvironmentVariable("YC_EMPLOYEE_PASSWORD");
+}
+
+// The number of the employee with that code, looked up in the employee list the account set shows
+// before the login. Throws UsageError when there is none.
+qint32 employeeNumber(rpc::Client &client, const CallOptions &o, qint64 code)
+{
+    metadata::SystemDataSets systemData;
+    if (const QString error = cli::fetchSystemData(o.host, o.port, systemData, true); !error.isEmpty())
+        throw UsageError(QStringLiteral("the module metadata cannot be read: %1").arg(error));
+    metadata::ModuleStores stores;
+    metadata::BuildModuleStores(stores, systemData);
+    const metadata::TModuleClass *module = stores.GetModulePropertyByCode(QStringLiteral("frmEmployee"));
+    if (!module || module->PrimaryCodeField.isEmpty() || module->PrimaryKeyFieldIsMulti)
+        throw UsageError(QStringLiteral("the server's metadata has no employee module with a code"));
+    const rpc::CallResult list = client.call(QStringLiteral("InterfaceGetModuleTableData"),
+                                             {rpc::WireValue::int64(code), rpc::WireValue::int32(module->ModuleNo), rpc::WireValue::string({})});
+    QString error;
+    const QByteArray packet = core::unwrapPacket(list.result.toPacket(), &error);
+    core::DataSet employees;
+    if (error.isEmpty())
+        error = employees.loadPacket(packet);
+    if (error.isEmpty() && (!employees.findField(module->PrimaryCodeField) || !employees.findField(module->FirstPrimaryKeyField)))
+        error = QStringLiteral("the list lacks the code or the key column");
+    if (!error.isEmpty())
+        throw UsageError(QStringLiteral("the employee list cannot be read: %1").arg(error));
+    for (employees.first(); !employees.eof(); employees.next())
+        if (employees.fieldByName(module->PrimaryCodeField).value().toString() == o.employee)
+            return qint32(employees.fieldByName(module->FirstPrimaryKeyField).value().toInt64());
+    throw UsageError(QStringLiteral("account set %1 has no employee with the code %2").arg(o.account, o.employee));
+}
+
 int run(const QStringList &args)
 {
     try {
@@ -215,6 +264,15 @@ int run(const QStringList &args)
                 return cli::fail(QStringLiteral("account set %1: %2").arg(o.account, checked.result.toString()));
             if (!code)
                 code = checked.params[2].toInt64();
+        }
+        if (!o.employee.isEmpty()) {
+            const qint64 accountSetCode = *code;
+            const rpc::CallResult login = client.call(
+                QString::fromUtf16(rpc::method::EmployeeLogin),
+                {rpc::WireValue::int64(accountSetCode), rpc::WireValue::int32(employeeNumber(client, o, accountSetCode)),
+                 rpc::WireValue::string(employeePassword(o))});
+            if (!login.result.toString().isEmpty())
+                return cli::fail(QStringLiteral("employee %1: %2").arg(o.employee, login.result.toString()));
         }
         const std::vector<rpc::WireValue> params = buildParams(*method, o, code);
         const rpc::CallResult result = client.call(method->name, params);
@@ -236,9 +294,12 @@ int run(const QStringList &args)
 
 const cli::CommandRegistration registration({
     "call",
-    "  call [--host H] [--port P] [--account NAME --password PW] [--code N] METHOD [ARG...]\n"
+    "  call [--host H] [--port P] [--account NAME --password PW [--employee CODE [--employee-password PW]]]\n"
+    "       [--code N] METHOD [ARG...]\n"
     "       calls a server method; ARGs are its parameters in order (intCode is filled from --account\n"
-    "       or --code), a packet is @FILE.json; prints {\"result\":...,\"var\":{...}}",
+    "       or --code), a packet is @FILE.json; prints {\"result\":...,\"var\":{...}}. With --employee the\n"
+    "       employee with that code logs in after the account set and the call has that employee's rights;\n"
+    "       without --employee-password the password comes from YC_EMPLOYEE_PASSWORD (else it is empty)",
     run,
 });
 

@@ -1,6 +1,7 @@
 // yanchuan-tool metadata dump: builds the module stores from the thirteen system data sets (files of a
 // folder, or fetched from a server) and prints every module with its fields and SQL records as JSON.
 #include "Command.h"
+#include "SystemDataFetch.h"
 
 #include "core/Packet.h"
 #include "metadata/uLoadModuleData.h"
@@ -79,8 +80,10 @@ QString storesJson(const ModuleStores &stores)
 }
 
 #ifdef YC_WITH_RPC
+} // namespace
+
 // Asks for every system data set with the edit count -1, so the server sends each one whole.
-QString fetchSystemData(const QString &host, quint16 port, SystemDataSets &systemData)
+QString fetchSystemData(const QString &host, quint16 port, SystemDataSets &systemData, bool allowMissing)
 {
     try {
         rpc::Client client;
@@ -90,6 +93,8 @@ QString fetchSystemData(const QString &host, quint16 port, SystemDataSets &syste
                                                        {rpc::WireValue::int32(index), rpc::WireValue::int32(-1)});
             const QString name = SystemDataNames().at(index);
             const QByteArray wrapped = answer.result.toPacket();
+            if (wrapped.isEmpty() && allowMissing)
+                continue;
             if (wrapped.isEmpty())
                 return QStringLiteral("the server sent no data for \"%1\"").arg(name);
             QString error;
@@ -104,6 +109,8 @@ QString fetchSystemData(const QString &host, quint16 port, SystemDataSets &syste
     }
     return {};
 }
+
+namespace {
 #endif
 
 int loadFromServer(const QStringList &args, SystemDataSets &systemData)

@@ -86,6 +86,9 @@ const Row rows[] = {
     // Ours: the server checks an employee's password and binds the session to that employee.
     // Result: "" when accepted, else the reason for the user.
     {"ServerEmployeeLogin", "intCode: Int64; intEmployeeNo: Integer; strPassword: string", "string", true},
+    // Ours: a remembered-login token for the account set (intEmployeeNo = -1) or the logged-in employee;
+    // ServerCheckDatabase and ServerEmployeeLogin accept it in place of the password.
+    {"ServerIssueLoginToken", "intCode: Int64; intEmployeeNo: Integer", "string", true},
 };
 
 WireKind kindOfType(const QString &type)

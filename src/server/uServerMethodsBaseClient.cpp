@@ -451,4 +451,9 @@ QString TServerMethodsBaseClient::ServerEmployeeLogin(qint64 intCode, qint32 int
 {
     return invoke(u"ServerEmployeeLogin", {W::int64(intCode), W::int32(intEmployeeNo), W::string(strPassword)}).result.toString();
 }
+
+QString TServerMethodsBaseClient::ServerIssueLoginToken(qint64 intCode, qint32 intEmployeeNo)
+{
+    return invoke(u"ServerIssueLoginToken", {W::int64(intCode), W::int32(intEmployeeNo)}).result.toString();
+}
 } // namespace server

@@ -91,6 +91,8 @@ public:
     QString InterfaceJson(const QString &strFunctionName, const QString &strParametersList);
     // Ours: checks an employee's password and binds the session to that employee.
     QString ServerEmployeeLogin(qint64 intCode, qint32 intEmployeeNo, const QString &strPassword);
+    // Ours: a remembered-login token for the account set (intEmployeeNo = -1) or the logged-in employee.
+    QString ServerIssueLoginToken(qint64 intCode, qint32 intEmployeeNo);
 
     // Where a `var` parameter's returned value goes.
     using VarTarget = std::variant<qint32 *, qint64 *, bool *, QString *, core::Currency *>;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -57,16 +58,23 @@ struct ToolRun {
     QByteArray err;
 };
 
-[[maybe_unused]] ToolRun tool(quint16 port, const QStringList &args)
+// employeePassword: the value of YC_EMPLOYEE_PASSWORD for the tool, or none.
+[[maybe_unused]] ToolRun tool(quint16 port, const QStringList &args, const std::optional<QString> &employeePassword = std::nullopt)
 {
 #ifdef YC_TOOL_PROGRAM
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("YC_EMPLOYEE_PASSWORD"));
+    if (employeePassword)
+        env.insert(QStringLiteral("YC_EMPLOYEE_PASSWORD"), *employeePassword);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(YC_TOOL_PROGRAM), QStringList{QStringLiteral("call"), QStringLiteral("--port"), QString::number(port)} + args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 #else
     Q_UNUSED(port);
     Q_UNUSED(args);
+    Q_UNUSED(employeePassword);
     return {};
 #endif
 }
@@ -122,5 +130,48 @@ TEST(ToolCall, CallsMethodsFillsTheCodeAndReportsErrors)
     r = tool(server.port(), {QStringLiteral("InterfaceGetSystemDataByIndex"), QStringLiteral("zero"), QStringLiteral("-1")});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("intIndex must be a 32-bit integer")) << r.err.toStdString();
+}
+
+TEST(ToolCall, EmployeeOptionCallsWithThatEmployeesRights)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0);
+    ToolRun r = tool(server.port(), {QStringLiteral("ServerCreateUserDatabase3"), QString(), QStringLiteral("shop"), QStringLiteral("pw"), QString(), QString()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList account{QStringLiteral("--account"), QStringLiteral("shop"), QStringLiteral("--password"), QStringLiteral("pw")};
+    const QStringList readGoods{QStringLiteral("InterfaceGetModuleTableData"), QStringLiteral("10001"), QString()};
+
+    // Without an employee only the employee list is readable.
+    r = tool(server.port(), account + readGoods);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("EAccessDenied")) << r.err.toStdString();
+
+    // The system employee "admin" starts with the server's initial password, empty here.
+    r = tool(server.port(), account + QStringList{QStringLiteral("--employee"), QStringLiteral("admin")} + readGoods);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("result")).toObject().contains(QStringLiteral("fields")));
+
+    // A wrong password, given either way, is refused and never echoed.
+    const struct {
+        QStringList options;
+        std::optional<QString> environment;
+        const char *secret;
+    } wrong[] = {
+        {{QStringLiteral("--employee-password"), QStringLiteral("wrong-secret-1")}, std::nullopt, "wrong-secret-1"},
+        {{}, QStringLiteral("wrong-secret-2"), "wrong-secret-2"},
+    };
+    for (const auto &w : wrong) {
+        r = tool(server.port(), account + QStringList{QStringLiteral("--employee"), QStringLiteral("admin")} + w.options + readGoods, w.environment);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("【密码】不正确。"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(w.secret) || r.out.contains(w.secret));
+    }
+
+    r = tool(server.port(), account + QStringList{QStringLiteral("--employee"), QStringLiteral("nobody")} + readGoods);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no employee with the code nobody")) << r.err.toStdString();
+    r = tool(server.port(), QStringList{QStringLiteral("--employee"), QStringLiteral("admin")} + readGoods);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("--employee needs --account")) << r.err.toStdString();
 }
 #endif

@@ -1,6 +1,7 @@
 #include "rpc/MethodCatalogue.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace rpc;
@@ -9,15 +10,19 @@ TEST(MethodCatalogue, HoldsEveryMethodOnceInDeclarationOrder)
 {
     const auto &all = methodCatalogue();
     EXPECT_EQ(all.front().name, QStringLiteral("DSServerModuleCreate"));
-    EXPECT_EQ(all[all.size() - 2].name, QStringLiteral("InterfaceJson"));
-    EXPECT_TRUE(all.back().extension);
+    // The server class's methods first, then our own.
+    const auto firstOwn = std::find_if(all.begin(), all.end(), [](const MethodSpec &m) { return m.extension; });
+    ASSERT_NE(firstOwn, all.begin());
+    EXPECT_EQ(std::prev(firstOwn)->name, QStringLiteral("InterfaceJson"));
+    EXPECT_TRUE(std::all_of(firstOwn, all.end(), [](const MethodSpec &m) { return m.extension; }));
     QSet<QString> names;
     for (const MethodSpec &m : all) {
         EXPECT_FALSE(names.contains(m.name)) << m.name.toStdString();
         names.insert(m.name);
         EXPECT_EQ(findMethod(m.name), &m);
     }
-    EXPECT_EQ(names.size(), 65);   // 64 methods of the server class + our employee login
+    EXPECT_EQ(names.size(), 66);   // 64 methods of the server class + our employee login and login token
+    EXPECT_EQ(firstOwn - all.begin(), 64);
     EXPECT_EQ(findMethod(u"NoSuchMethod"), nullptr);
 }
 

@@ -303,6 +303,9 @@ const std::vector<Probe> &probes()
     {u"ServerEmployeeLogin", [](TServerMethodsBaseClient &p) {
         p.ServerEmployeeLogin(qint64(2), qint32(1), QString("s"));
     }},
+    {u"ServerIssueLoginToken", [](TServerMethodsBaseClient &p) {
+        p.ServerIssueLoginToken(qint64(2), qint32(-1));
+    }},
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "AccountSets.h"
 
+#include "LoginTokens.h"
 #include "schema/SchemaBuilder.h"
 #include "security/Secrets.h"
 
@@ -61,7 +62,10 @@ AccountSets::Checked AccountSets::check(const QString &name, const QString &pass
     const auto record = m_store.system().accountSetByName(normalisedName(name));
     if (!record)
         return {NameUnknown, 0, {}};
-    if (!passwordMatches(*record, password))
+    // A remembered login sends the token where the password goes.
+    const bool tokenAccepted = LoginTokens::looksLikeToken(password)
+        && LoginTokens(*m_store.accountSet(*record)).verify(password, LoginTokens::AccountSetSubject, record->passwordHash);
+    if (!tokenAccepted && !passwordMatches(*record, password))
         return {PasswordWrong, 0, {}};
     return {QString(), record->code, m_sessions.open(record->code, record->name)};
 }
@@ -152,12 +156,15 @@ QString AccountSets::employeeLogin(const QByteArray &token, const Session &sessi
     const auto record = byCode(session.accountSetCode);
     if (!record)
         return NameUnknown;
-    const auto employee = m_store.accountSet(*record)->employee(employeeNo);
+    const std::unique_ptr<store::AccountSetStore> store = m_store.accountSet(*record);
+    const auto employee = store->employee(employeeNo);
     if (!employee)
         return EmployeeUnknown;
     if (!employee->canLogin)
         return EmployeeCannotLogin;
-    if (!security::verifyPassword(employee->passwordHash, password))
+    const bool tokenAccepted = LoginTokens::looksLikeToken(password)
+        && LoginTokens(*store).verify(password, employee->employeeNo, employee->passwordHash);
+    if (!tokenAccepted && !security::verifyPassword(employee->passwordHash, password))
         return PasswordWrong;
     if (employee->stopped)
         return EmployeeStopped;

@@ -33,6 +33,7 @@ public:
         qint64 code = 0;
         QByteArray token;
     };
+    // The password may also be a remembered-login token issued for the account set (LoginTokens).
     Checked check(const QString &name, const QString &password);
 
     // Creates the account set. adminPassword unlocks "_test" names; an empty password (outside test
@@ -46,7 +47,8 @@ public:
     // The account set's record as an uncompressed packet of one row.
     QByteArray infoPacket(qint64 code);
 
-    // Checks the employee's password on the server and binds the session to the employee. "" or the message.
+    // Checks the employee's password (or a remembered-login token issued for the employee) on the server
+    // and binds the session to the employee. "" or the message.
     QString employeeLogin(const QByteArray &token, const Session &session, qint64 employeeNo, const QString &password);
 
 private:

@@ -1,7 +1,23 @@
 #pragma once
 // Who may read and write module data, and the account-set store of a call.
+//
+// Rules (read fresh from the account set on every call, so a right granted or revoked, a stopped employee
+// or a changed SystemFlag counts from the next call on; nothing is cached):
+//  - before the employee login only the employee list may be read (never with passwords);
+//  - a system employee may do everything;
+//  - a module without RightControlEnabled is open to every logged-in employee, for reading and writing;
+//  - the employee list stays readable after the login, as it was before;
+//  - otherwise reading needs the module right (EnabledFlag of the employee's row in the table of
+//    "frmEmployeeModuleRight"), and writing needs it plus the operation right ("frmEmployeeModuleOperationRight");
+//  - a module the employee may not open is still readable when a module the employee holds the right to
+//    refers to it (its lookups and the caches the client synchronises for it), so permitted windows keep
+//    working;
+//  - the two rights modules are readable without their module right only with a condition that pins
+//    EmployeeNo to the employee's own number (every window loads its own operation rights that way).
 #include "methods/CallContext.h"
 #include "store/Store.h"
+
+#include "metadata/uModuleClass.h"
 
 #include <memory>
 
@@ -10,16 +26,33 @@ namespace appserver {
 // The store of the call's account set (the session was checked against intCode already).
 std::unique_ptr<store::AccountSetStore> accountSetStore(CallContext &call);
 
-// Before the employee login only the employee list may be read (without passwords); after it every
-// module. Throws CallError (EAccessDenied).
+// Module codes whose tables hold the rights.
+inline const QString ModuleRightModuleCode = QStringLiteral("frmEmployeeModuleRight");
+inline const QString OperationRightModuleCode = QStringLiteral("frmEmployeeModuleOperationRight");
+
+// Throws CallError (EAccessDenied) unless the session may read the module.
 void requireModuleRead(CallContext &call, int moduleNo);
-// Writing needs a logged-in employee.
+// Writing needs a logged-in, active employee.
 void requireModuleWrite(CallContext &call, int moduleNo);
 
 // The operations a write may need the right of; codes as the Operation table spells them.
 enum class ModuleOperation { Add, Edit, Delete, Audit, UnAudit, Import, Export };
 QString operationCode(ModuleOperation operation);   // "add", "edit", ...
-// Refuses (EAccessDenied) unless the session's employee holds the operation right on the module.
+// Refuses (EAccessDenied) unless the session's employee holds the module right and the operation right on
+// the module (or passes as above).
 void requireModuleOperation(CallContext &call, int moduleNo, ModuleOperation operation);
+
+// The logged-in employee of the call, re-read from the account set; refuses (EAccessDenied) when there is
+// none, or the employee was removed, stopped or may no longer log in.
+store::EmployeeLogin requireActiveEmployee(CallContext &call, store::AccountSetStore &store);
+
+// The module with that code, or a server error naming it.
+const metadata::TModuleClass &moduleByCode(CallContext &call, const QString &moduleCode);
+
+// Rows of a system table (modules below 10000) as the seed gives them ("<seed>/SystemTables/<table>.json"),
+// read once per file. No rows when there is no such file.
+std::shared_ptr<const store::QueryRows> systemTableRows(CallContext &call, const QString &table);
+// The column's position in rows, or -1.
+int columnIndex(const store::QueryRows &rows, const QString &column);
 
 } // namespace appserver

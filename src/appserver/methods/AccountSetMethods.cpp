@@ -1,8 +1,11 @@
 // Account sets: check (opens the session), create, change the password, the test list, the record,
-// and the employee login on a session.
+// the employee login on a session, and remembered-login tokens.
 #include "MethodRegistry.h"
 
 #include "accounts/AccountSets.h"
+#include "accounts/LoginTokens.h"
+#include "data/ModuleRights.h"
+#include "store/Store.h"
 
 #include "core/Packet.h"
 
@@ -24,6 +27,23 @@ void createAccountSet(CallContext &call)
     if (error.isEmpty())
         call.setVar(2, rpc::WireValue::string(password));
     call.setResult(rpc::WireValue::string(error));
+}
+
+// A remembered login for the account set the session checked (-1) or for the employee logged in on it.
+void issueLoginToken(CallContext &call)
+{
+    const qint64 subject = call.int32(1);
+    const std::optional<store::AccountSetRecord> record = call.services.accountSets.byCode(call.session()->accountSetCode);
+    if (!record)
+        throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("the account set of this session no longer exists"));
+    const std::unique_ptr<store::AccountSetStore> store = call.services.store.accountSet(*record);
+    QString passwordHash = record->passwordHash;
+    if (subject != LoginTokens::AccountSetSubject) {
+        if (call.session()->employeeNo < 0 || call.session()->employeeNo != subject)
+            throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("a login token is issued only for the employee logged in on this session"));
+        passwordHash = requireActiveEmployee(call, *store).passwordHash;
+    }
+    call.setResult(rpc::WireValue::string(LoginTokens(*store).issue(subject, passwordHash)));
 }
 
 } // namespace
@@ -55,6 +75,7 @@ void registerAccountSetMethods(MethodRegistry &registry)
         call.setResult(rpc::WireValue::string(
             call.services.accountSets.employeeLogin(call.token(), *call.session(), call.int64(1), call.string(2))));
     });
+    registry.add(QStringLiteral("ServerIssueLoginToken"), issueLoginToken);
 }
 
 } // namespace appserver

@@ -20,6 +20,7 @@ MethodRegistry MethodRegistry::standard()
     registerModuleDataMethods(registry);
     registerApplyUpdateMethods(registry);
     registerBaseDataMethods(registry);
+    registerRightsMethods(registry);
     return registry;
 }
 

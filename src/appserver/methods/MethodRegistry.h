@@ -29,5 +29,6 @@ void registerSystemDataMethods(MethodRegistry &registry);
 void registerModuleDataMethods(MethodRegistry &registry);
 void registerApplyUpdateMethods(MethodRegistry &registry);
 void registerBaseDataMethods(MethodRegistry &registry);
+void registerRightsMethods(MethodRegistry &registry);
 
 } // namespace appserver

@@ -40,6 +40,13 @@ QByteArray newSessionToken()
     return QByteArray(reinterpret_cast<const char *>(raw), sizeof raw).toHex();
 }
 
+QByteArray randomUrlSafe(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
 qint64 newAccountSetCode()
 {
     for (;;) {

@@ -14,6 +14,7 @@ QString hashPassword(const QString &password, HashCost cost);
 bool verifyPassword(const QString &hash, const QString &password);
 
 QByteArray newSessionToken();   // 32 random bytes as 64 hex digits
+QByteArray randomUrlSafe(int bytes);   // that many random bytes, base64url without padding
 qint64 newAccountSetCode();     // random in 1 .. 2^63-1
 QByteArray sha256(const QByteArray &bytes);
 QString randomPassword(int length);   // letters and digits
