@@ -156,6 +156,15 @@ QString ServerCheckDatabase(const QString &databaseName, const QString &password
     return proxy.ServerCheckDatabase(databaseName, password, c.UserDatabaseCode);
 }
 
+QString ServerIssueLoginToken(int employeeNo)
+{
+    try {
+        return withProxy([&](Proxy &p, qint64 code) { return p.ServerIssueLoginToken(code, employeeNo); });
+    } catch (const rpc::Error &) {
+        return {};
+    }
+}
+
 // ---- B
 
 bool InterfaceGetModuleTableData(core::DataSet &dataSet, int moduleNo, const QString &where)

@@ -29,7 +29,11 @@ int GetVersionNo();
 QString GetApplicationExeDownloadLink();
 qint64 ServerGetNewOrderNo(int moduleNo);
 // The returned account-set code lands in the session's UserDatabaseCode. Result: "" when accepted.
+// The password may be a token from ServerIssueLoginToken.
 QString ServerCheckDatabase(const QString &databaseName, const QString &password);
+// A remembered-login token for the checked account set (employeeNo -1) or the logged-in employee.
+// "" when the server gives none (the login is then not remembered); nothing is shown.
+QString ServerIssueLoginToken(int employeeNo);
 
 // ---- B: data sets are closed before the call and filled from the answer; false when the call failed.
 bool InterfaceGetModuleTableData(core::DataSet &dataSet, int moduleNo, const QString &where);

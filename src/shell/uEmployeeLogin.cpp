@@ -10,6 +10,7 @@
 #include "shell/uAutoLoginCountdown.h"
 #include "shell/uBaseDataCache.h"
 #include "shell/uClientGlobals.h"
+#include "shell/uRememberedLogin.h"
 #include "shell/uSelectUserDatabase.h"
 
 #include <QCheckBox>
@@ -99,6 +100,12 @@ TfrmEmployeeLogin::TfrmEmployeeLogin(QWidget *parent) : QDialog(parent)
         cbbEmployee->setEditText(rememberedKey);
     else
         cbbEmployee->setCurrentIndex(cbbEmployee->findData(rememberedKey));
+    edtPassword->setText(rememberedLogin().token());
+    // The remembered token belongs to the remembered employee: choosing another one empties the box.
+    connect(cbbEmployee, &QComboBox::currentIndexChanged, this, [this, rememberedKey] {
+        if (selectedKey() != rememberedKey && edtPassword->text() == rememberedLogin().token())
+            edtPassword->clear();
+    });
     countdown->reset(forms::IsInDevelopment());
     countdown->CheckBoxAutoLogin->setChecked(
         core::IniReadString(config, rememberSection(), QStringLiteral("AutoLogin")) == QStringLiteral("1"));
@@ -119,6 +126,11 @@ QString TfrmEmployeeLogin::rememberSection() const
 QString TfrmEmployeeLogin::rememberKey() const
 {
     return MPEmployee && !MPEmployee->PrimaryKeyField.isEmpty() ? MPEmployee->PrimaryKeyField : QStringLiteral("EmployeeNo");
+}
+
+RememberedLogin TfrmEmployeeLogin::rememberedLogin() const
+{
+    return RememberedLogin(Globals().ConfigIniFileName, rememberSection());
 }
 
 QString TfrmEmployeeLogin::selectedKey() const
@@ -181,8 +193,16 @@ void TfrmEmployeeLogin::btnOKClick()
     }
     edtPassword->setText(edtPassword->text().trimmed());
     // The server checks the password, the login right and the stop flag, and binds the session.
-    const QString refusal = server::ServerEmployeeLogin(key.toInt(), edtPassword->text());
+    const QString password = edtPassword->text();
+    const RememberedLogin remembered = rememberedLogin();
+    const QString refusal = server::ServerEmployeeLogin(key.toInt(), password);
     if (!refusal.isEmpty()) {
+        // A remembered token the server no longer takes is dropped: the employee types the password.
+        if (!password.isEmpty() && password == remembered.token()) {
+            remembered.forget();
+            edtPassword->clear();
+            edtPassword->setFocus();
+        }
         forms::ShowHintMessage(Bracketed(cbbEmployee->currentText()) + forms::Translate(refusal));
         return;
     }
@@ -200,9 +220,11 @@ void TfrmEmployeeLogin::btnOKClick()
         g.LoginEmployeeCanViewFinanceField = g.LoginEmployeeSystemFlag || flag("CanViewFinanceField");
     }
     const QString config = g.ConfigIniFileName;
+    // A token for the remembered employee only: another employee's token must not stay behind.
+    if (core::IniReadString(config, rememberSection(), rememberKey()) != key)
+        remembered.forget();
     core::IniWriteString(config, rememberSection(), rememberKey(), key);
-    // Only the employee is remembered: the server issues no lasting login token yet.
-    core::IniWriteString(config, rememberSection(), QStringLiteral("Password"), QString());
+    remembered.loggedIn(password, [&] { return server::ServerIssueLoginToken(key.toInt()); });
     core::IniWriteString(config, rememberSection(), QStringLiteral("AutoLogin"),
                          countdown->CheckBoxAutoLogin->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     IsOK = true;
@@ -217,7 +239,7 @@ void TfrmEmployeeLogin::btnClearRecordClick()
     edtPassword->clear();
     const QString config = Globals().ConfigIniFileName;
     core::IniWriteString(config, rememberSection(), rememberKey(), QString());
-    core::IniWriteString(config, rememberSection(), QStringLiteral("Password"), QString());
+    rememberedLogin().forget();
 }
 
 } // namespace shell

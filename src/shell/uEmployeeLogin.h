@@ -15,6 +15,7 @@ class TModuleClass;
 namespace shell {
 
 class AutoLoginCountdown;
+class RememberedLogin;
 
 class TfrmEmployeeLogin final : public QDialog {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     void fillEmployees();
     QString selectedKey() const;
     QString rememberSection() const;
+    RememberedLogin rememberedLogin() const;
     QString rememberKey() const;
 
     const metadata::TModuleClass *MPEmployee = nullptr;

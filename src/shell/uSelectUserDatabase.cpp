@@ -9,6 +9,7 @@
 #include "server/uRemoteCalls.h"
 #include "shell/uAutoLoginCountdown.h"
 #include "shell/uClientGlobals.h"
+#include "shell/uRememberedLogin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,11 @@ QString NotEmptyText(const QString &hint)
 QString Config()
 {
     return Globals().ConfigIniFileName;
+}
+
+RememberedLogin RememberedAccountSet()
+{
+    return RememberedLogin(Config(), DatabaseSection);
 }
 
 QLineEdit *PasswordBox(QWidget *parent)
@@ -156,6 +162,7 @@ TfrmSelectUserDatabase::TfrmSelectUserDatabase(QWidget *parent) : QDialog(parent
 
     server::ServerGetUserDatabaseTestList();   // read through; nothing here depends on it
     edtDatabaseName->setText(core::IniReadString(Config(), DatabaseSection, QStringLiteral("DatabaseName")));
+    edtPassword->setText(RememberedAccountSet().token());
     countdown->reset(forms::IsInDevelopment());
     countdown->CheckBoxAutoLogin->setChecked(
         core::IniReadString(Config(), DatabaseSection, QStringLiteral("AutoLogin")) == QStringLiteral("1"));
@@ -181,15 +188,21 @@ void TfrmSelectUserDatabase::btnOKClick()
         (name.isEmpty() ? edtDatabaseName : edtPassword)->setFocus();
         return;
     }
+    const RememberedLogin remembered = RememberedAccountSet();
     const QString answer = server::ServerCheckDatabase(name, password);
     if (!answer.isEmpty()) {
+        // A remembered token the server no longer takes (expired, password changed) is dropped: type the password.
+        if (!password.isEmpty() && password == remembered.token()) {
+            remembered.forget();
+            edtPassword->clear();
+            edtPassword->setFocus();
+        }
         forms::ShowHintMessage(Bracketed(name) + answer);
         return;
     }
     Globals().UserDatabaseName = name;
     core::IniWriteString(Config(), DatabaseSection, QStringLiteral("DatabaseName"), name);
-    // The server issues no lasting login token yet, so no secret is remembered at all.
-    core::IniWriteString(Config(), DatabaseSection, QStringLiteral("Password"), QString());
+    remembered.loggedIn(password, [] { return server::ServerIssueLoginToken(-1); });
     core::IniWriteString(Config(), DatabaseSection, QStringLiteral("AutoLogin"),
                          countdown->CheckBoxAutoLogin->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     IsOK = true;
@@ -224,7 +237,7 @@ void TfrmSelectUserDatabase::btnClearRecordClick()
     edtDatabaseName->clear();
     edtPassword->clear();
     core::IniWriteString(Config(), DatabaseSection, QStringLiteral("DatabaseName"), QString());
-    core::IniWriteString(Config(), DatabaseSection, QStringLiteral("Password"), QString());
+    RememberedAccountSet().forget();
 }
 
 void TfrmSelectUserDatabase::cmbLanguageChange(int index)

@@ -6,6 +6,7 @@
 #include "core/DataSet.h"
 #include "core/IniFile.h"
 #include "forms/uMessageDialog.h"
+#include "metadata/uLanguage.h"
 #include "metadata/uLoadModuleData.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
@@ -18,11 +19,13 @@
 #include "shell/uFormRegistry.h"
 #include "shell/uMain.h"
 #include "shell/uMainMenu.h"
+#include "shell/uRememberedLogin.h"
 #include "shell/uSelectUserDatabase.h"
 #include "shell/uStartUp.h"
 #include "shell/uSystemDataCache.h"
 #include "sql/uReportQuery.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +43,12 @@ namespace {
 
 const QString AccountSetName = QStringLiteral("shelltst");
 const QString AccountSetPassword = QStringLiteral("Pw-605");
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 int RowCount(const QByteArray &packet)
 {
@@ -169,10 +178,95 @@ TEST_F(ClientAgainstServer, AccountSetFormChecks)
             EXPECT_EQ(log.titles, QStringList{c.message});
         }
     }
-    // The accepted name is remembered in lower case; no password is written.
+    // The accepted name is remembered in lower case; what is remembered in place of the password is a token.
     const QString config = shell::Globals().ConfigIniFileName;
     EXPECT_EQ(core::IniReadString(config, QStringLiteral("Database"), QStringLiteral("DatabaseName")), AccountSetName);
-    EXPECT_EQ(core::IniReadString(config, QStringLiteral("Database"), QStringLiteral("Password")), QString());
+    const QString token = shell::RememberedLogin(config, QStringLiteral("Database")).token();
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_NE(token, AccountSetPassword);
+    EXPECT_FALSE(QString::fromUtf8(ReadFile(config)).contains(AccountSetPassword));
+}
+
+TEST_F(ClientAgainstServer, RememberedAccountSetTokenOpensAgainUntilThePasswordChanges)
+{
+    const QString name = QStringLiteral("tokentst"), password = QStringLiteral("Tok-605"), changed = QStringLiteral("Tok-606");
+    QString created = password;
+    ASSERT_EQ(server::ServerCreateUserDatabase3(name, created, QStringLiteral("t"), QStringLiteral("t")), QString());
+    const shell::RememberedLogin remembered(shell::Globals().ConfigIniFileName, QStringLiteral("Database"));
+    MessageLog log;
+    const auto pressOk = [&](const QString &typed) {
+        auto form = std::make_unique<shell::TfrmSelectUserDatabase>();
+        form->edtDatabaseName->setText(name);
+        if (!typed.isNull())
+            form->edtPassword->setText(typed);
+        form->btnOK->click();
+        return form;
+    };
+    ASSERT_TRUE(pressOk(password)->IsOK);
+    const QString token = remembered.token();
+    ASSERT_FALSE(token.isEmpty());
+
+    // A new form offers the token and is accepted with it; the stored entry is left as it was.
+    const QByteArray storedBefore = ReadFile(shell::Globals().ConfigIniFileName);
+    auto again = pressOk(QString());
+    EXPECT_EQ(again->edtPassword->text(), token);
+    EXPECT_TRUE(again->IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(shell::Globals().ConfigIniFileName), storedBefore);
+
+    // After a password change the token is refused, cleared from the form and the file; the password works.
+    ASSERT_TRUE(server::InterfaceUserDatabaseModifyPassword(name, password, changed));
+    log.titles.clear();
+    auto refused = pressOk(QString());
+    EXPECT_FALSE(refused->IsOK);
+    EXPECT_EQ(log.titles.size(), 1);
+    EXPECT_EQ(refused->edtPassword->text(), QString());
+    EXPECT_EQ(remembered.token(), QString());
+    EXPECT_TRUE(pressOk(changed)->IsOK);
+    EXPECT_FALSE(remembered.token().isEmpty());
+    EXPECT_NE(remembered.token(), token);
+}
+
+TEST_F(ClientAgainstServer, LanguageChangeRecreatesTheAccountSetForm)
+{
+    const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), false, countingFetch());
+    metadata::SystemDataSets sets;
+    ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
+    ASSERT_EQ(metadata::LoadLanguageTable(*sets.get(QStringLiteral("SystemLanguage"))), QString());
+    ASSERT_GE(metadata::CurrentLanguageTable().displayNames().size(), 2);
+    metadata::SetLanguageIndex(0);
+    core::IniWriteString(shell::Globals().ConfigIniFileName, QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QString());
+
+    // Plays the user on each account-set form the start-up shows: first picks language 1, then logs in.
+    QStringList titles;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<shell::TfrmSelectUserDatabase *>(QApplication::activeModalWidget());
+        if (!form || form->property("handled").toBool())
+            return;
+        form->setProperty("handled", true);
+        titles << form->windowTitle();
+        if (titles.size() == 1) {
+            form->cmbLanguage->setCurrentIndex(1);
+        } else {
+            form->edtDatabaseName->setText(AccountSetName);
+            form->edtPassword->setText(AccountSetPassword);
+            form->btnOK->click();
+        }
+    });
+    user.start(10);
+    MessageLog log;
+    const bool opened = shell::InitUserDatabase();
+    user.stop();
+    metadata::SetLanguageIndex(0);
+
+    EXPECT_TRUE(opened) << log.titles.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0], QStringLiteral("选择【账套】"));
+    EXPECT_EQ(titles[1], metadata::TranslateTo(QStringLiteral("选择"), 1) + QStringLiteral("【") +
+                             metadata::TranslateTo(QStringLiteral("账套"), 1) + QStringLiteral("】"));
+    EXPECT_NE(titles[1], titles[0]);
+    EXPECT_EQ(core::IniReadString(shell::Globals().ConfigIniFileName, QStringLiteral("Language"), QStringLiteral("LanguageFlag")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ClientAgainstServer, AutoLoginPressesOkOnTheThirdTick)
@@ -227,11 +321,36 @@ TEST_F(ClientAgainstServer, EmployeeLoginIsCheckedByTheServer)
         EXPECT_EQ(log.titles, QStringList{QStringLiteral("【员工】不能为空。")});
     }
     MessageLog log;
+    {
+        shell::TfrmEmployeeLogin form;
+        chooseSystemEmployee(form);
+        form.edtPassword->clear();
+        form.btnOK->click();   // the initial system employee password is empty
+        EXPECT_TRUE(form.IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(shell::Globals().LoginEmployeeNo, 1);
+    }
+    // The login is remembered as a token, which the next form offers and the server accepts.
+    const metadata::TModuleClass *employees = metadata::GetModulePropertyByCode(QStringLiteral("frmEmployee"));
+    const shell::RememberedLogin remembered(shell::Globals().ConfigIniFileName,
+                                            employees ? employees->TableName : QStringLiteral("Employee"));
+    const QString token = remembered.token();
+    ASSERT_FALSE(token.isEmpty());
+    {
+        shell::TfrmEmployeeLogin form;
+        EXPECT_EQ(form.edtPassword->text(), token);
+        form.btnOK->click();
+        EXPECT_TRUE(form.IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(remembered.token(), token);
+    }
+    // A token the server does not know is refused and forgotten.
+    remembered.remember(QStringLiteral("yct1.not-a-token"));
+    log.titles.clear();
     shell::TfrmEmployeeLogin form;
-    chooseSystemEmployee(form);
-    form.btnOK->click();   // the initial system employee password is empty
-    EXPECT_TRUE(form.IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(shell::Globals().LoginEmployeeNo, 1);
+    form.btnOK->click();
+    EXPECT_FALSE(form.IsOK);
+    EXPECT_EQ(log.titles.size(), 1);
+    EXPECT_EQ(form.edtPassword->text(), QString());
+    EXPECT_EQ(remembered.token(), QString());
 }
 
 TEST_F(ClientAgainstServer, MainWindowTabs)
