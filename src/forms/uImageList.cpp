@@ -1,6 +1,7 @@
 #include "uImageList.h"
 
 #include <QAbstractButton>
+#include <iterator>
 #include <QHash>
 #include <QPainter>
 #include <QStandardPaths>
@@ -47,6 +48,25 @@ constexpr ImageGroup ImageGroups[] = {
     {288, "user-bookmarks"},       {292, "system-software-update"},{296, "emblem-synchronizing"},
 };
 
+// Pictures of their own from FirstSinglePicture on, in index order: the navigation maps first.
+constexpr const char *SinglePictures[] = {
+    "go-home",                  // 400 system navigation
+    "x-office-address-book",    // 401 base data
+    "package-x-generic",        // 402 goods
+    "applications-engineering", // 403 manufacturing
+    "document-send",            // 404 purchasing
+    "mail-send",                // 405 sales
+    "user-home",                // 406 retail
+    "drive-harddisk",           // 407 inventory
+    "accessories-calculator",   // 408 finance
+    "preferences-system",       // 409 administration
+};
+
+bool isSinglePicture(int index)
+{
+    return index >= FirstSinglePicture;
+}
+
 void ensureTheme()
 {
     static const bool done = [] {
@@ -85,6 +105,10 @@ QString ImageThemeName()
 
 QString ImageThemeIconName(int index)
 {
+    if (isSinglePicture(index)) {
+        const int offset = index - FirstSinglePicture;
+        return offset < int(std::size(SinglePictures)) ? QString::fromLatin1(SinglePictures[offset]) : QString();
+    }
     if (index < 0 || index % GroupSize > ImageDisabledOffset)
         return {};
     const int groupStart = index - index % GroupSize;
@@ -109,7 +133,7 @@ QPixmap ImageListPixmap(int index, int size)
     const QIcon icon = ThemeIcon(name);
     if (icon.isNull())
         return {};
-    switch (index % GroupSize) {
+    switch (isSinglePicture(index) ? 0 : index % GroupSize) {
     case ImageHotOffset:
         return hotPixmap(icon.pixmap(size, size));
     case ImageDisabledOffset:
@@ -130,7 +154,7 @@ QIcon ImageListIcon(int imageIndex)
             return QIcon();
         icon.addPixmap(normal, QIcon::Normal);
         // A picture that is itself the hot or disabled one of its group has no further variants.
-        const bool isGroupStart = imageIndex % GroupSize == 0;
+        const bool isGroupStart = !isSinglePicture(imageIndex) && imageIndex % GroupSize == 0;
         icon.addPixmap(isGroupStart ? ImageListPixmap(imageIndex + ImageHotOffset, size) : normal, QIcon::Active);
         icon.addPixmap(isGroupStart ? ImageListPixmap(imageIndex + ImageDisabledOffset, size) : normal, QIcon::Disabled);
     }

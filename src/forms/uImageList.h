@@ -2,7 +2,8 @@
 // The shared image list: buttons, menus, tabs and map elements name their pictures by index.
 // Pictures come in groups: index n is the normal picture, n + 1 the hot one, n + 2 the disabled one.
 // Groups start at multiples of 4; the table in uImageList.cpp ties each group to an icon of the
-// installed free icon theme.
+// installed free icon theme. From FirstSinglePicture on, every index is a picture of its own without
+// hot or disabled variants: the pictures of modules such as the navigation maps.
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -15,6 +16,7 @@ namespace forms {
 inline constexpr int ImageHotOffset = 1;
 inline constexpr int ImageDisabledOffset = 2;
 inline constexpr int ImageNone = -1;
+inline constexpr int FirstSinglePicture = 400;
 
 // Well-known indexes of the framework itself.
 inline constexpr int ImageOK = 16;

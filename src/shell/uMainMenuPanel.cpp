@@ -87,6 +87,7 @@ void MainMenuPanel::CreateMenuButton(const QList<MenuModule> &modules)
         label->setGeometry(g.captionLeft, top, g.captionWidth, PictureSize);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setToolTip(caption);
+        label->elideText = true;
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);

@@ -276,6 +276,9 @@ bool RunAfterShowStartUp(TfrmMain &main)
     }
     if (!InitApplication(main) || !main.InitForm())
         return false;
+    // Full screen even where no window manager maximises (a bare X server, a remote session).
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     main.tmr1sForServerDateTime->start();
     main.LoadRecentMapModuleList();

@@ -4,6 +4,7 @@
 #include "forms/uPublicProgressBar.h"
 
 #include <QImage>
+#include <QSet>
 #include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -62,6 +63,21 @@ TEST(ImageList, EveryTableEntryIsAnInstalledPicture)
     }
     for (int index : {ImageOK, ImageRefresh, ImageCancel, ImageMapForm})
         EXPECT_FALSE(ImageThemeIconName(index).isEmpty()) << index;
+}
+
+TEST(ImageList, ModulePicturesStandAloneWithoutVariants)
+{
+    testApp();
+    // The ten navigation maps: each index its own installed picture, the same in every state.
+    QStringList names;
+    for (int index = FirstSinglePicture; index < FirstSinglePicture + 10; ++index) {
+        names << ImageThemeIconName(index);
+        EXPECT_FALSE(ImageListPixmap(index).isNull()) << index;
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 10);
+    const QIcon icon = ImageListIcon(FirstSinglePicture);
+    EXPECT_EQ(icon.pixmap(32, QIcon::Active).toImage(), icon.pixmap(32, QIcon::Normal).toImage());
+    EXPECT_TRUE(ImageThemeIconName(FirstSinglePicture + 500).isEmpty());
 }
 
 TEST(ImageList, ButtonsGetTheirPictureByIndex)
