@@ -21,12 +21,6 @@ namespace appserver {
 
 namespace {
 
-const QString EmployeeNoColumn = QStringLiteral("EmployeeNo");
-const QString ModuleNoColumn = QStringLiteral("ModuleNo");
-const QString OperationNoColumn = QStringLiteral("OperationNo");
-const QString OperationCodeColumn = QStringLiteral("OperationCode");
-const QString EnabledColumn = QStringLiteral("EnabledFlag");
-
 [[noreturn]] void deny(const QString &message) { throw CallError(rpc::errorclass::AccessDenied, message); }
 
 const Session &sessionOf(CallContext &call)
@@ -86,8 +80,8 @@ public:
         const QString table = tableOf(OperationRightModuleCode);
         const store::QueryRows rows = m_store.select(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %6 AND %4 = %7 AND %5 = %8")
-                .arg(tsql::quoteIdentifier(EnabledColumn), tsql::quoteIdentifier(table), tsql::quoteIdentifier(EmployeeNoColumn),
-                     tsql::quoteIdentifier(ModuleNoColumn), tsql::quoteIdentifier(OperationNoColumn), m_store.placeholder(1),
+                .arg(tsql::quoteIdentifier(RightsColumns::Enabled), tsql::quoteIdentifier(table), tsql::quoteIdentifier(RightsColumns::EmployeeNo),
+                     tsql::quoteIdentifier(RightsColumns::ModuleNo), tsql::quoteIdentifier(RightsColumns::OperationNo), m_store.placeholder(1),
                      m_store.placeholder(2), m_store.placeholder(3)),
             {core::Value(m_employeeNo), core::Value(qint64(moduleNo)), core::Value(qint64(operationNo))});
         return !rows.rows.empty() && !rows.rows.front().front().isNull() && rows.rows.front().front().toInt64() != 0;
@@ -101,8 +95,8 @@ private:
         if (!m_enabled) {
             const store::QueryRows rows = m_store.select(
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %5 AND %4 <> 0")
-                    .arg(tsql::quoteIdentifier(ModuleNoColumn), tsql::quoteIdentifier(tableOf(ModuleRightModuleCode)),
-                         tsql::quoteIdentifier(EmployeeNoColumn), tsql::quoteIdentifier(EnabledColumn), m_store.placeholder(1)),
+                    .arg(tsql::quoteIdentifier(RightsColumns::ModuleNo), tsql::quoteIdentifier(tableOf(ModuleRightModuleCode)),
+                         tsql::quoteIdentifier(RightsColumns::EmployeeNo), tsql::quoteIdentifier(RightsColumns::Enabled), m_store.placeholder(1)),
                 {core::Value(m_employeeNo)});
             m_enabled.emplace();
             for (const auto &row : rows.rows)
@@ -114,8 +108,8 @@ private:
     int operationNumber(const QString &code)
     {
         const auto rows = systemTableRows(m_call, moduleByCode(m_call, QStringLiteral("frmOperation")).TableName);
-        const int no = columnIndex(*rows, OperationNoColumn);
-        const int text = columnIndex(*rows, OperationCodeColumn);
+        const int no = columnIndex(*rows, RightsColumns::OperationNo);
+        const int text = columnIndex(*rows, RightsColumns::OperationCode);
         if (no < 0 || text < 0)
             return 0;
         for (const auto &row : rows->rows)
@@ -146,7 +140,7 @@ bool conditionPinsEmployee(CallContext &call, qint64 employeeNo)
         for (int side : {0, 1}) {
             const tsql::Expr &column = *e.args[size_t(side)];
             const tsql::Expr &value = *e.args[size_t(1 - side)];
-            const bool ownColumn = column.kind == tsql::ExprKind::Column && column.text.compare(EmployeeNoColumn, Qt::CaseInsensitive) == 0
+            const bool ownColumn = column.kind == tsql::ExprKind::Column && column.text.compare(RightsColumns::EmployeeNo, Qt::CaseInsensitive) == 0
                 && (column.qualifier.isEmpty() || column.qualifier.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0);
             bool ok = false;
             const qint64 number = value.text.trimmed().toLongLong(&ok);

@@ -26,9 +26,16 @@ namespace appserver {
 // The store of the call's account set (the session was checked against intCode already).
 std::unique_ptr<store::AccountSetStore> accountSetStore(CallContext &call);
 
-// Module codes whose tables hold the rights.
+// Module codes whose tables hold the rights, and their columns.
 inline const QString ModuleRightModuleCode = QStringLiteral("frmEmployeeModuleRight");
 inline const QString OperationRightModuleCode = QStringLiteral("frmEmployeeModuleOperationRight");
+struct RightsColumns {
+    static inline const QString EmployeeNo = QStringLiteral("EmployeeNo");
+    static inline const QString ModuleNo = QStringLiteral("ModuleNo");
+    static inline const QString OperationNo = QStringLiteral("OperationNo");   // of the system table Operation
+    static inline const QString OperationCode = QStringLiteral("OperationCode");
+    static inline const QString Enabled = QStringLiteral("EnabledFlag");
+};
 
 // Throws CallError (EAccessDenied) unless the session may read the module.
 void requireModuleRead(CallContext &call, int moduleNo);

@@ -16,10 +16,6 @@ namespace appserver {
 
 namespace {
 
-const QString EmployeeNoColumn = QStringLiteral("EmployeeNo");
-const QString ModuleNoColumn = QStringLiteral("ModuleNo");
-const QString OperationNoColumn = QStringLiteral("OperationNo");
-const QString EnabledColumn = QStringLiteral("EnabledFlag");
 const QString EditDateColumn = QStringLiteral("EditDate");
 constexpr int MaxLogContentLength = 4000;
 
@@ -49,8 +45,8 @@ int insertMissingRights(store::AccountSetStore &store, const QString &table, con
     for (const QString &c : keyColumns)
         quotedKeys << tsql::quoteIdentifier(c);
     const bool stamped = store.tableColumns(table).contains(EditDateColumn, Qt::CaseInsensitive);
-    QStringList insertColumns = QStringList{tsql::quoteIdentifier(EmployeeNoColumn)} + quotedKeys;
-    insertColumns << tsql::quoteIdentifier(EnabledColumn);
+    QStringList insertColumns = QStringList{tsql::quoteIdentifier(RightsColumns::EmployeeNo)} + quotedKeys;
+    insertColumns << tsql::quoteIdentifier(RightsColumns::Enabled);
     if (stamped)
         insertColumns << tsql::quoteIdentifier(EditDateColumn);
     QStringList marks;
@@ -62,7 +58,7 @@ int insertMissingRights(store::AccountSetStore &store, const QString &table, con
     store.transaction([&] {
         const store::QueryRows existing = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
                                                            .arg(quotedKeys.join(QLatin1String(", ")), tsql::quoteIdentifier(table),
-                                                                tsql::quoteIdentifier(EmployeeNoColumn), store.placeholder(1)),
+                                                                tsql::quoteIdentifier(RightsColumns::EmployeeNo), store.placeholder(1)),
                                                        {core::Value(employeeNo)});
         QSet<QString> held;
         for (const auto &row : existing.rows) {
@@ -144,7 +140,7 @@ void insertEmployeeModuleRight(CallContext &call)
     std::vector<std::vector<qint64>> wanted;
     for (const metadata::TModuleClass *module : controlledModules(call))
         wanted.push_back({module->ModuleNo});
-    insertMissingRights(*store, plainTableName(moduleByCode(call, ModuleRightModuleCode)), {ModuleNoColumn}, employeeNo, wanted);
+    insertMissingRights(*store, plainTableName(moduleByCode(call, ModuleRightModuleCode)), {RightsColumns::ModuleNo}, employeeNo, wanted);
     call.setResult(rpc::WireValue::int32(0));
 }
 
@@ -155,8 +151,8 @@ void insertEmployeeModuleOperationRight(CallContext &call)
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     requireEmployeeExists(*store, employeeNo);
     const auto operations = systemTableRows(call, plainTableName(moduleByCode(call, QStringLiteral("frmOperation"))));
-    const int numberColumn = columnIndex(*operations, OperationNoColumn);
-    const int codeColumn = columnIndex(*operations, QStringLiteral("OperationCode"));
+    const int numberColumn = columnIndex(*operations, RightsColumns::OperationNo);
+    const int codeColumn = columnIndex(*operations, RightsColumns::OperationCode);
     if (numberColumn < 0 || codeColumn < 0 || operations->rows.empty())
         throw CallError(rpc::errorclass::ServerError, QStringLiteral("the system data lists no operations"));
     std::vector<std::vector<qint64>> wanted;
@@ -164,7 +160,7 @@ void insertEmployeeModuleOperationRight(CallContext &call)
         for (const auto &operation : operations->rows)
             if (operationApplies(*module, operation[size_t(codeColumn)].toString().toLower()))
                 wanted.push_back({module->ModuleNo, operation[size_t(numberColumn)].toInt64()});
-    insertMissingRights(*store, plainTableName(moduleByCode(call, OperationRightModuleCode)), {ModuleNoColumn, OperationNoColumn},
+    insertMissingRights(*store, plainTableName(moduleByCode(call, OperationRightModuleCode)), {RightsColumns::ModuleNo, RightsColumns::OperationNo},
                         employeeNo, wanted);
     call.setResult(rpc::WireValue::int32(0));
 }
@@ -176,7 +172,7 @@ void ensureOperationLogTable(store::AccountSetStore &store, const QString &table
     const QString dateType = store.dialect() == tsql::Dialect::PostgreSQL ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
     try {
         store.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 bigint, %3 bigint, %4 %5, %6 text)")
-                          .arg(tsql::quoteIdentifier(table), tsql::quoteIdentifier(EmployeeNoColumn), tsql::quoteIdentifier(ModuleNoColumn),
+                          .arg(tsql::quoteIdentifier(table), tsql::quoteIdentifier(RightsColumns::EmployeeNo), tsql::quoteIdentifier(RightsColumns::ModuleNo),
                                tsql::quoteIdentifier(QStringLiteral("OperationDate")), dateType,
                                tsql::quoteIdentifier(QStringLiteral("OperationContent"))));
     } catch (const store::StoreError &) {
@@ -198,7 +194,7 @@ void saveOperationLog(CallContext &call)
     const QString table = plainTableName(moduleByCode(call, QStringLiteral("frmOperationLog")));
     ensureOperationLogTable(*store, table);
     store->execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (%6, %7, %8, %9)")
-                       .arg(tsql::quoteIdentifier(table), tsql::quoteIdentifier(EmployeeNoColumn), tsql::quoteIdentifier(ModuleNoColumn),
+                       .arg(tsql::quoteIdentifier(table), tsql::quoteIdentifier(RightsColumns::EmployeeNo), tsql::quoteIdentifier(RightsColumns::ModuleNo),
                             tsql::quoteIdentifier(QStringLiteral("OperationDate")), tsql::quoteIdentifier(QStringLiteral("OperationContent")),
                             store->placeholder(1), store->placeholder(2), store->placeholder(3), store->placeholder(4)),
                    {core::Value(employeeNo), core::Value(qint64(moduleNo)), core::Value(now()),
