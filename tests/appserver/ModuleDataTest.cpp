@@ -1,6 +1,7 @@
 // Module data methods against a running server: queries with client conditions, hostile conditions,
 // the login gate, and incremental synchronisation. The account set's rows are written through the store
 // interface, so the same tests run on any backend the server is started with.
+#include "BackendFixture.h"
 #include "TestServer.h"
 
 #include "store/Store.h"
@@ -18,11 +19,14 @@ namespace {
 constexpr int GoodsModule = 10001;
 constexpr int EmployeeModule = 10002;
 
-class ModuleData : public ::testing::Test {
+class ModuleData : public BackendTest {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<TestServer>([](appserver::ServerSettings &s) { s.initialEmployeePassword = QStringLiteral("emp-pw"); });
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        server = std::make_unique<TestServer>(backendSettings([](appserver::ServerSettings &s) { s.initialEmployeePassword = QStringLiteral("emp-pw"); }));
         ASSERT_EQ(server->createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
         client = std::make_unique<rpc::Client>(server->client());
         code = TestServer::checkAccountSet(*client, QStringLiteral("shop"), QStringLiteral("pw"));
@@ -33,12 +37,21 @@ protected:
         accountSet = store->accountSet(*record);
         accountSet->transaction([&] {
             for (int i = 1; i <= 5; ++i)
-                accountSet->execute(QStringLiteral("INSERT INTO Goods (GoodsNo, GoodsCode, GoodsName, StopFlag, EditDate) VALUES (%1, %2, %3, %4, %5)")
+                accountSet->execute(QStringLiteral("INSERT INTO \"Goods\" (\"GoodsNo\", \"GoodsCode\", \"GoodsName\", \"StopFlag\", \"EditDate\") VALUES (%1, %2, %3, %4, %5)")
                                         .arg(accountSet->placeholder(1), accountSet->placeholder(2), accountSet->placeholder(3),
                                              accountSet->placeholder(4), accountSet->placeholder(5)),
                                     {qint64(i), QStringLiteral("G%1").arg(i), QStringLiteral("商品 %1").arg(i), qint64(i % 2),
                                      QStringLiteral("2026-01-0%1 10:00:00").arg(i)});
         });
+    }
+
+    void TearDown() override
+    {
+        accountSet.reset();
+        store.reset();
+        client.reset();
+        server.reset();
+        BackendTest::TearDown();
     }
 
     void loginEmployee()
@@ -91,7 +104,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleData, BeforeTheEmployeeLoginOnlyTheEmployeeListWithoutPasswords)
+TEST_P(ModuleData, BeforeTheEmployeeLoginOnlyTheEmployeeListWithoutPasswords)
 {
     EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleTableData"), {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string({})})
                     .startsWith(QLatin1String("EAccessDenied")));
@@ -102,7 +115,7 @@ TEST_F(ModuleData, BeforeTheEmployeeLoginOnlyTheEmployeeListWithoutPasswords)
     EXPECT_FALSE(employees->findField(QStringLiteral("Password")));
 }
 
-TEST_F(ModuleData, ConditionShapesRestrictTheModuleStatement)
+TEST_P(ModuleData, ConditionShapesRestrictTheModuleStatement)
 {
     loginEmployee();
     const struct {
@@ -120,9 +133,10 @@ TEST_F(ModuleData, ConditionShapesRestrictTheModuleStatement)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sqlData(GoodsModule, 1, QString::fromUtf8(c.condition))->recordCount(), c.rows) << c.condition;
+
 }
 
-TEST_F(ModuleData, GroupByAndFieldListsKeepTheTotals)
+TEST_P(ModuleData, GroupByAndFieldListsKeepTheTotals)
 {
     loginEmployee();
     auto all = sqlData(GoodsModule, 1, {});
@@ -137,7 +151,7 @@ TEST_F(ModuleData, GroupByAndFieldListsKeepTheTotals)
     EXPECT_EQ(total, 15);
 }
 
-TEST_F(ModuleData, HostileConditionsAreRefusedAndTablesStayIntact)
+TEST_P(ModuleData, HostileConditionsAreRefusedAndTablesStayIntact)
 {
     loginEmployee();
     const char *hostile[] = {
@@ -163,7 +177,7 @@ TEST_F(ModuleData, HostileConditionsAreRefusedAndTablesStayIntact)
     EXPECT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 5);
 }
 
-TEST_F(ModuleData, SyncSendsChangesAndDeletionsSinceTheTime)
+TEST_P(ModuleData, SyncSendsChangesAndDeletionsSinceTheTime)
 {
     loginEmployee();
     auto sync = [&](const QString &since, int index, int *indexOut = nullptr) {
@@ -204,7 +218,7 @@ bool locate(core::DataSet &data, qint64 goodsNo)
 
 } // namespace
 
-TEST_F(ModuleData, AppliedDeltaIsSeenByTheNextSync)
+TEST_P(ModuleData, AppliedDeltaIsSeenByTheNextSync)
 {
     loginEmployee();
     auto goods = sqlData(GoodsModule, 1, {});
@@ -236,16 +250,16 @@ TEST_F(ModuleData, AppliedDeltaIsSeenByTheNextSync)
     auto changed = sync(1);
     EXPECT_EQ(goodsNames(*changed), (QStringList{QStringLiteral("G2=新名 2"), QStringLiteral("G4=新名 4")}));
     EXPECT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 4);
-    const auto backup = accountSet->select(QStringLiteral("SELECT KeyValue FROM ServerDeletedBackup"));
+    const auto backup = accountSet->select(QStringLiteral(R"(SELECT "KeyValue" FROM "ServerDeletedBackup")"));
     ASSERT_EQ(backup.rows.size(), 1u);
 }
 
-TEST_F(ModuleData, AConcurrentEditRefusesTheWholeDelta)
+TEST_P(ModuleData, AConcurrentEditRefusesTheWholeDelta)
 {
     loginEmployee();
     auto mine = sqlData(GoodsModule, 1, {});
     // Someone else changes goods 3 after this client read it.
-    accountSet->execute(QStringLiteral("UPDATE Goods SET GoodsName = 'other' WHERE GoodsNo = 3"));
+    accountSet->execute(QStringLiteral(R"(UPDATE "Goods" SET "GoodsName" = 'other' WHERE "GoodsNo" = 3)"));
     ASSERT_TRUE(locate(*mine, 1));
     mine->remove();
     ASSERT_TRUE(locate(*mine, 3));
@@ -262,16 +276,16 @@ TEST_F(ModuleData, AConcurrentEditRefusesTheWholeDelta)
     EXPECT_EQ(after->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("other"));
 }
 
-TEST_F(ModuleData, AReferencedRecordIsNotDeletedAndItsUserIsNamed)
+TEST_P(ModuleData, AReferencedRecordIsNotDeletedAndItsUserIsNamed)
 {
     loginEmployee();
-    accountSet->execute(QStringLiteral("INSERT INTO PurchaseOrder (OrderNo, SupplierNo) VALUES (7001, 2)"));
+    accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrder" ("OrderNo", "SupplierNo") VALUES (7001, 2))"));
     const rpc::CallResult usage = client->call(QStringLiteral("CheckDataUsage"),
                                                {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::string(QStringLiteral("2")),
                                                 WireValue::int32(0), WireValue::string({})});
     EXPECT_EQ(usage.result.toInt32(), 3);   // the fixture's SaveHint_UseByAnotherRecord
     EXPECT_EQ(usage.params[3].toInt32(), 10003);
-    EXPECT_FALSE(usage.params[4].toString().isEmpty());   // the using order row (its key when the order module lists key fields)
+    EXPECT_EQ(usage.params[4].toString(), QStringLiteral("7001"));   // the using order, by its key
     auto remove = [&](const char *key) {
         return client->call(QStringLiteral("DeleteBaseData"), {WireValue::int64(code), WireValue::int32(GoodsModule),
                                                                 WireValue::string(QString::fromLatin1(key)), WireValue::int32(1)}).result.toInt32();
@@ -283,3 +297,25 @@ TEST_F(ModuleData, AReferencedRecordIsNotDeletedAndItsUserIsNamed)
     EXPECT_TRUE(locate(*goods, 2));
     EXPECT_FALSE(locate(*goods, 1));
 }
+
+TEST_P(ModuleData, AStoreErrorReachesTheClientWithoutTheStatement)
+{
+    loginEmployee();
+    ASSERT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 5);   // the statement is known from here on
+    accountSet->execute(QStringLiteral(R"(DROP TABLE "Goods")"));
+    const QString error = errorOf(QStringLiteral("InterfaceGetModuleSqlData"),
+                                  {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                                   WireValue::string(QStringLiteral("a.GoodsCode = 'G1'")), WireValue::string({})});
+    EXPECT_TRUE(error.startsWith(QLatin1String("EServerError"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("Goods"))) << error.toStdString();   // the database's own message
+    EXPECT_FALSE(error.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1Char('\n')));
+    QStringList statementLines;
+    for (const QString &line : server->logLines())
+        if (line.contains(QLatin1String("store error")) && line.contains(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            statementLines << line;
+    ASSERT_EQ(statementLines.size(), 1);
+    EXPECT_FALSE(statementLines[0].contains(QLatin1Char('\n')));
+}
+
+YC_INSTANTIATE_BACKENDS(ModuleData);

@@ -1,9 +1,11 @@
 #include "BaseDataRecords.h"
 
 #include "DeltaApplier.h"
+#include "ModuleTables.h"
 #include "ModuleQueries.h"
 #include "schema/SchemaBuilder.h"
 
+#include <QSet>
 #include <stdexcept>
 
 namespace appserver {
@@ -15,11 +17,28 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-QStringList keyFields(const metadata::TModuleClass &module)
+// The columns that name a using row to people: a document (head or line) by its order number, which its
+// line table carries in DetailTableRefKeyField; any other master row by its module's key.
+QStringList usingRowKey(const metadata::ModuleStores &stores, const metadata::TModuleClass &user, int tableNo, const QStringList &columns)
 {
+    if (tableNo == 2 || user.ModuleTypeCode == QLatin1String("Order")) {
+        const QString orderKey = user.DetailTableRefKeyField.isEmpty() ? QStringLiteral("OrderNo") : user.DetailTableRefKeyField;
+        if (const QString column = columnIn(columns, orderKey); !column.isEmpty())
+            return {column};
+    }
     QStringList keys;
-    for (const QString &k : module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        keys << k.trimmed();
+    if (tableNo == 1) {
+        for (const QString &k : primaryKeyFields(user))
+            if (const QString column = columnIn(columns, k); !column.isEmpty())
+                keys << column;
+        if (!keys.isEmpty() && keys.size() == primaryKeyFields(user).size())
+            return keys;
+        keys.clear();
+    }
+    for (const metadata::TModuleFieldClass *f : stores.TableFields(user.ModuleNo, tableNo))
+        if (stores.GetFieldUseTypeCode(f->FieldUseTypeNo) == QLatin1String("PrimaryKey"))
+            if (const QString column = columnIn(columns, f->FieldName); !column.isEmpty())
+                keys << column;
     return keys;
 }
 
@@ -28,7 +47,7 @@ QStringList keyFields(const metadata::TModuleClass &module)
 const metadata::TModuleClass &BaseDataRecords::baseModule(int moduleNo)
 {
     const metadata::TModuleClass *module = m_catalogue.module(moduleNo);
-    if (!module || module->TableName.isEmpty() || keyFields(*module).isEmpty())
+    if (!module || module->TableName.isEmpty() || primaryKeyFields(*module).isEmpty())
         refuse(QStringLiteral("module %1 has no keyed table").arg(moduleNo));
     return *module;
 }
@@ -36,39 +55,45 @@ const metadata::TModuleClass &BaseDataRecords::baseModule(int moduleNo)
 DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
 {
     const metadata::TModuleClass &module = baseModule(moduleNo);
-    const QStringList keys = keyFields(module);
+    const QStringList keys = primaryKeyFields(module);
     if (keys.size() != 1)
         return {};   // records with composite keys are not referenced by a single column
     const metadata::ModuleStores &stores = m_catalogue.stores();
+    QSet<QString> checked;
     for (int i = 0; i < stores.FieldCount(); ++i) {
         const metadata::TModuleFieldClass &field = *stores.FieldAt(i);
-        if (field.RefModuleNo != moduleNo || field.IsTempField
-            || field.FieldName.compare(field.KeyFieldName, Qt::CaseInsensitive) != 0)
-            continue;   // only the stored key column of a reference holds the record's key
+        // The stored column of a reference is its KeyFieldName (a looked-up display field shares it).
+        const QString referencing = field.KeyFieldName.isEmpty() ? field.FieldName : field.KeyFieldName;
+        if (field.RefModuleNo != moduleNo || field.IsTempField || referencing.contains(QLatin1Char(',')))
+            continue;
         const metadata::TModuleClass *user = stores.GetModuleProperty(field.ModuleNo);
         if (!user)
             continue;
         const QString table = field.TableNo == 2 ? user->DetailTableName : user->TableName;
         const QStringList columns = table.isEmpty() ? QStringList() : m_store.tableColumns(table);
-        if (!columns.contains(field.FieldName, Qt::CaseInsensitive))
-            continue;
-        // The using row is named by its table's key fields.
+        const QString column = columnIn(columns, referencing);
+        if (column.isEmpty() || (user->ModuleNo == moduleNo && field.TableNo == 1 && keys.contains(column, Qt::CaseInsensitive)))
+            continue;   // not stored here, or the record's own key
+        const QString checkKey = QStringLiteral("%1.%2").arg(table.toLower(), column.toLower());
+        if (checked.contains(checkKey))
+            continue;   // another module on the same table, or a second display field of the same reference
+        checked.insert(checkKey);
         QStringList userKeys;
-        for (const metadata::TModuleFieldClass *f : stores.TableFields(user->ModuleNo, field.TableNo))
-            if (stores.GetFieldUseTypeCode(f->FieldUseTypeNo) == QLatin1String("PrimaryKey") && columns.contains(f->FieldName, Qt::CaseInsensitive))
-                userKeys << tsql::quoteIdentifier(f->FieldName);
-        if (userKeys.isEmpty())
-            userKeys << tsql::quoteIdentifier(field.FieldName);
+        for (const QString &k : usingRowKey(stores, *user, field.TableNo, columns))
+            userKeys << tsql::quoteIdentifier(k);
+        const bool named = !userKeys.isEmpty();
+        if (!named)
+            userKeys << QStringLiteral("1");   // still in use, though no key names the using row
         const store::QueryRows rows = m_store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 LIMIT 1")
                                                          .arg(userKeys.join(QLatin1String(", ")), tsql::quoteIdentifier(table),
-                                                              tsql::quoteIdentifier(field.FieldName), m_store.placeholder(1)),
-                                                     {core::Value(keyValue)});
+                                                              tsql::quoteIdentifier(column), m_store.placeholder(1)),
+                                                     {keyParameter(keyValue)});
         if (rows.rows.empty())
             continue;
         QStringList values;
         for (const core::Value &v : rows.rows[0])
             values << v.toString();
-        return {user->ModuleNo, values.join(QLatin1Char(','))};
+        return {user->ModuleNo, named ? values.join(QLatin1Char(',')) : QString()};
     }
     return {};
 }
@@ -76,14 +101,14 @@ DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
 bool BaseDataRecords::remove(int moduleNo, const QString &keyValue, qint64 editorNo)
 {
     const metadata::TModuleClass &module = baseModule(moduleNo);
-    const QStringList keys = keyFields(module);
+    const QStringList keys = primaryKeyFields(module);
     const QStringList values = keyValue.split(QLatin1Char(','));
     if (values.size() != keys.size())
         refuse(QStringLiteral("module %1 has %2 key fields; the key value has %3").arg(module.ModuleCode).arg(keys.size()).arg(values.size()));
     QStringList where;
     std::vector<core::Value> params;
     for (int i = 0; i < keys.size(); ++i) {
-        params.push_back(core::Value(values[i]));
+        params.push_back(keyParameter(values[i]));
         where << QStringLiteral("%1 = %2").arg(tsql::quoteIdentifier(keys[i]), m_store.placeholder(i + 1));
     }
     const QString table = tsql::quoteIdentifier(module.TableName);

@@ -1,6 +1,8 @@
 #include "DeltaApplier.h"
 
 #include "ModuleQueries.h"
+#include "ModuleTables.h"
+#include "schema/AccountSetSchema.h"
 #include "systemdata/SystemData.h"
 
 #include "core/DataSet.h"
@@ -12,9 +14,6 @@
 namespace appserver {
 
 namespace {
-
-const QString EditDateColumn = QStringLiteral("EditDate");
-const QString EditorNoColumn = QStringLiteral("EditorNo");
 
 [[noreturn]] void refuse(const QString &message)
 {
@@ -35,22 +34,11 @@ bool sameValue(const core::Value &stored, const core::Value &original)
     return a && b && qFuzzyCompare(x + 1.0, y + 1.0);
 }
 
-QString columnIn(const QStringList &columns, const QString &name)
-{
-    for (const QString &c : columns)
-        if (c.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return {};
-}
-
 QStringList keyColumns(const metadata::ModuleStores &stores, const metadata::TModuleClass &module, int tableNo)
 {
+    if (tableNo == 1)
+        return primaryKeyFields(module);
     QStringList keys;
-    if (tableNo == 1) {
-        for (const QString &k : module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            keys << k.trimmed();
-        return keys;
-    }
     for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, tableNo))
         if (stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == QLatin1String("PrimaryKey"))
             keys << field->FieldName;
@@ -72,11 +60,11 @@ void recordDeletion(store::AccountSetStore &store, const QString &table, const Q
             list << store.placeholder(i);
         return list.join(QLatin1String(", "));
     };
-    store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo, RowJson) VALUES (%2)")
+    store.execute(QStringLiteral(R"(INSERT INTO %1 ("TableName", "KeyValue", "DeleteTime", "EditorNo", "RowJson") VALUES (%2))")
                       .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletedBackup), marks(5)),
                   {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo),
                    core::Value(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)))});
-    store.execute(QStringLiteral("INSERT INTO %1 (TableName, KeyValue, DeleteTime, EditorNo) VALUES (%2)")
+    store.execute(QStringLiteral(R"(INSERT INTO %1 ("TableName", "KeyValue", "DeleteTime", "EditorNo") VALUES (%2))")
                       .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), marks(4)),
                   {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo)});
 }
@@ -93,7 +81,8 @@ int interfaceHintNo(const SystemData &systemData, const QString &code)
     refuse(QStringLiteral("the system data has no interface hint %1").arg(code));
 }
 
-DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo)
+DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo,
+                                          const std::function<void(const DeltaRowKinds &)> &checkKinds)
 {
     const metadata::ModuleStores &stores = m_catalogue.stores();
     const metadata::TModuleClass *module = stores.GetModuleProperty(moduleNo);
@@ -110,11 +99,26 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     core::DataSet delta;
     if (const QString error = delta.loadPacket(deltaPacket); !error.isEmpty())
         refuse(QStringLiteral("the delta cannot be read: %1").arg(error));
-    // Delta column -> table column, for the columns the table has.
+    // Delta column -> table column, for the columns the table has. An employee's password is never taken
+    // from a delta: the server keeps it as a hash, set through the employee's own save.
+    const bool employeeTable = table.compare(schema::EmployeeTablePlan().table, Qt::CaseInsensitive) == 0;
     std::vector<std::pair<int, QString>> columns;
-    for (int c = 0; c < delta.fieldCount(); ++c)
-        if (const QString column = columnIn(tableColumns, delta.field(c).def().name); !column.isEmpty())
-            columns.emplace_back(c, column);
+    for (int c = 0; c < delta.fieldCount(); ++c) {
+        const QString column = columnIn(tableColumns, delta.field(c).def().name);
+        if (column.isEmpty() || (employeeTable && column.compare(schema::EmployeeTablePlan::PasswordField, Qt::CaseInsensitive) == 0))
+            continue;
+        columns.emplace_back(c, column);
+    }
+    if (checkKinds) {
+        DeltaRowKinds kinds;
+        for (int row = 0; row < delta.recordCount(); ++row) {
+            const core::UpdateStatus status = delta.statusAt(row);
+            kinds.inserts |= status == core::UpdateStatus::Inserted;
+            kinds.modifies |= status == core::UpdateStatus::Modified;
+            kinds.deletes |= status == core::UpdateStatus::Deleted;
+        }
+        checkKinds(kinds);
+    }
     std::vector<int> keyIndexes;
     for (const QString &k : keys) {
         const int index = delta.findField(k) ? delta.fieldNames().indexOf(delta.findField(k)->def().name) : -1;
@@ -129,7 +133,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
 
     auto whereKey = [&](int row, std::vector<core::Value> &params) {
         QStringList parts;
-        for (size_t i = 0; i < keys.size(); ++i) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
             params.push_back(delta.oldValueAt(row, keyIndexes[i]));
             parts << QStringLiteral("%1 = %2").arg(q(columnIn(tableColumns, keys[int(i)])), m_store.placeholder(int(params.size())));
         }

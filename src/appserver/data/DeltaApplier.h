@@ -7,8 +7,16 @@
 #include "store/Store.h"
 
 #include <QByteArray>
+#include <functional>
 
 namespace appserver {
+
+// What a delta does, for the rights it needs.
+struct DeltaRowKinds {
+    bool inserts = false;
+    bool modifies = false;
+    bool deletes = false;
+};
 
 class DeltaApplier final {
 public:
@@ -16,7 +24,9 @@ public:
 
     enum class Outcome { Applied, EditedByOthers };
     // Throws std::runtime_error with a message for the client for a bad module, table or packet.
-    Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo);
+    // checkKinds sees what the delta does before anything is written, and may refuse by throwing.
+    Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo,
+                  const std::function<void(const DeltaRowKinds &)> &checkKinds = {});
 
 private:
     ModuleCatalogue &m_catalogue;

@@ -5,9 +5,61 @@
 #include "metadata/uSystemDataSets.h"
 #include "sql/uReportQuery.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace appserver {
+
+namespace {
+
+bool isPlainIdentifier(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The select behind a report whose columns and from-clause were composed while the metadata loaded: its
+// columns over the from-clause, restricted by its fixed condition. A column looked up from another module is
+// not in the from-clause: it comes as a typed empty column next to its key column, and the client fills it
+// from its caches.
+QString composedReportStatement(const metadata::ModuleStores &stores, int moduleNo, const metadata::TModuleSQLClass &record)
+{
+    QStringList columns;
+    QStringList names;   // lower case, each output column once
+    auto add = [&](const QString &piece, const QString &name) {
+        if (names.contains(name.toLower()))
+            return;
+        names << name.toLower();
+        columns << piece;
+    };
+    for (const metadata::TModuleFieldClass *field : stores.TableFields(moduleNo, 1)) {
+        if (field->IsTempField || !isPlainIdentifier(field->FieldName))
+            continue;
+        const QString alias = field->KeyFieldNameTableAlias.isEmpty() ? QStringLiteral("a") : field->KeyFieldNameTableAlias;
+        const bool lookedUp = field->RefModuleNo > 0 && !field->KeyFieldName.isEmpty()
+                           && field->KeyFieldName.compare(field->FieldName, Qt::CaseInsensitive) != 0;
+        if (lookedUp) {
+            for (const QString &key : field->KeyFieldName.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (isPlainIdentifier(key.trimmed()))
+                    add(alias + QLatin1Char('.') + key.trimmed(), key.trimmed());
+            add(QStringLiteral("cast(null as nvarchar(3072)) as ") + field->FieldName, field->FieldName);
+        } else if (!field->OriFieldName.isEmpty()) {
+            add((isPlainIdentifier(field->OriFieldName) ? alias + QLatin1Char('.') + field->OriFieldName : field->OriFieldName)
+                    + QStringLiteral(" as ") + field->FieldName,
+                field->FieldName);
+        } else {
+            add(alias + QLatin1Char('.') + field->FieldName, field->FieldName);
+        }
+    }
+    if (columns.isEmpty())
+        return {};
+    QString statement = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + record.TableName;
+    if (!record.SQLCondition.trimmed().isEmpty())
+        statement += QStringLiteral(" where ") + record.SQLCondition;
+    return statement;
+}
+
+} // namespace
 
 const metadata::ModuleStores &ModuleCatalogue::stores()
 {
@@ -44,9 +96,13 @@ std::shared_ptr<const ModuleStatement> ModuleCatalogue::statement(int moduleNo, 
     const metadata::TModuleSQLClass *record = all.GetModuleSQLRecord(moduleNo, tableNo);
     if (!all.GetModuleProperty(moduleNo))
         throw std::runtime_error(QStringLiteral("there is no module %1").arg(moduleNo).toStdString());
-    if (!record || record->SQLStatement.trimmed().isEmpty())
+    QString text = record ? record->SQLStatement : QString();
+    if (text.trimmed().isEmpty() && record && tableNo == 1 && !record->TableName.trimmed().isEmpty()
+        && all.GetModuleProperty(moduleNo)->ModuleTypeCode == QLatin1String("Report"))
+        text = composedReportStatement(all, moduleNo, *record);
+    if (text.trimmed().isEmpty())
         throw std::runtime_error(QStringLiteral("module %1 has no statement for table %2").arg(moduleNo).arg(tableNo).toStdString());
-    tsql::ParsedQuery parsed = tsql::parseStatement(record->SQLStatement);
+    tsql::ParsedQuery parsed = tsql::parseStatement(text);
     if (!parsed.error.isEmpty())
         throw std::runtime_error(QStringLiteral("the statement of module %1 table %2 cannot be read: %3")
                                      .arg(moduleNo).arg(tableNo).arg(parsed.error).toStdString());

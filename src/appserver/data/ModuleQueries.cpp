@@ -60,7 +60,7 @@ QByteArray ModuleQueries::deletedSince(int moduleNo, const QDateTime &since)
     m_store.ensureChangeLogTables();
     const QStringList keys = module->PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const store::QueryRows logged = m_store.select(
-        QStringLiteral("SELECT KeyValue FROM %1 WHERE TableName = %2 AND DeleteTime > %3")
+        QStringLiteral(R"(SELECT "KeyValue" FROM %1 WHERE "TableName" = %2 AND "DeleteTime" > %3)")
             .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), m_store.placeholder(1), m_store.placeholder(2)),
         {core::Value(module->TableName), core::Value(storedTime(since))});
     store::QueryRows rows;

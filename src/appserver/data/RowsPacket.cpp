@@ -6,21 +6,27 @@ namespace appserver {
 
 namespace {
 
+// The kind that holds every value of the column: SQLite keeps 5 and 7.25 of one decimal column as an integer
+// and a real, so a column is integer only when no value needs more.
 core::FieldKind kindOf(const store::QueryRows &rows, int column)
 {
+    bool integer = false, decimal = false;
     for (const auto &row : rows.rows) {
         const auto &s = row[size_t(column)].storage();
         if (std::holds_alternative<std::monostate>(s))
             continue;
         if (std::holds_alternative<qint64>(s) || std::holds_alternative<bool>(s))
-            return core::FieldKind::LargeInt;
-        if (std::holds_alternative<double>(s))
-            return core::FieldKind::Float;
-        if (std::holds_alternative<QByteArray>(s))
+            integer = true;
+        else if (std::holds_alternative<double>(s))
+            decimal = true;
+        else if (std::holds_alternative<QByteArray>(s))
             return core::FieldKind::Blob;
-        return core::FieldKind::WideMemo;
+        else
+            return core::FieldKind::WideMemo;
     }
-    return core::FieldKind::WideMemo;
+    if (decimal)
+        return core::FieldKind::Float;
+    return integer ? core::FieldKind::LargeInt : core::FieldKind::WideMemo;
 }
 
 } // namespace

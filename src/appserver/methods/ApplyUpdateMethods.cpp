@@ -15,6 +15,15 @@ namespace {
 void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireValue &packet)
 {
     requireModuleWrite(call, moduleNo);
+    // Each kind of row the delta holds needs its operation right; checked before anything is written.
+    auto requireRights = [&](const DeltaRowKinds &kinds) {
+        if (kinds.inserts)
+            requireModuleOperation(call, moduleNo, ModuleOperation::Add);
+        if (kinds.modifies)
+            requireModuleOperation(call, moduleNo, ModuleOperation::Edit);
+        if (kinds.deletes)
+            requireModuleOperation(call, moduleNo, ModuleOperation::Delete);
+    };
     QString error;
     const QByteArray delta = core::unwrapPacket(packet.toPacket(), &error);
     if (!error.isEmpty())
@@ -23,8 +32,10 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireVal
     DeltaApplier applier(*call.services.modules, *store);
     DeltaApplier::Outcome outcome;
     try {
-        outcome = applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo);
+        outcome = applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights);
     } catch (const store::StoreError &) {
+        throw;
+    } catch (const CallError &) {
         throw;
     } catch (const std::runtime_error &e) {
         throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));

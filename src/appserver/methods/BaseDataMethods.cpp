@@ -1,9 +1,14 @@
-// Base-data records: the in-use check and deleting a record that is not in use.
+// Base-data records: saving one record, the in-use check and deleting a record that is not in use.
 #include "MethodRegistry.h"
 
+#include "ServerSettings.h"
 #include "data/BaseDataRecords.h"
+#include "data/BaseDataSaver.h"
 #include "data/DeltaApplier.h"
 #include "data/ModuleRights.h"
+#include "security/Secrets.h"
+
+#include "core/Packet.h"
 
 #include <stdexcept>
 
@@ -11,44 +16,95 @@ namespace appserver {
 
 namespace {
 
+// Runs fn on the call's account set; its refusals become errors for the client.
 template <typename Fn>
-auto withRecords(CallContext &call, Fn &&fn)
+auto onAccountSet(CallContext &call, Fn &&fn)
 {
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
-    BaseDataRecords records(*call.services.modules, *store);
     try {
-        return fn(records);
+        return fn(*store);
     } catch (const store::StoreError &) {
+        throw;
+    } catch (const CallError &) {
         throw;
     } catch (const std::runtime_error &e) {
         throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
     }
 }
 
-int useHint(CallContext &call) { return interfaceHintNo(call.services.systemData, QStringLiteral("SaveHint_UseByAnotherRecord")); }
+int hint(CallContext &call, const char *code)
+{
+    return interfaceHintNo(call.services.systemData, QString::fromLatin1(code));
+}
+
+int hintOf(CallContext &call, BaseDataSaveOutcome::Result result)
+{
+    switch (result) {
+    case BaseDataSaveOutcome::Result::Saved: return 0;
+    case BaseDataSaveOutcome::Result::EditedByOthers: return hint(call, "SaveHint_EditByOthers");
+    case BaseDataSaveOutcome::Result::DuplicateValue: return hint(call, "SaveHint_DuplicateValue");
+    case BaseDataSaveOutcome::Result::ParentIsOwnDescendant: return hint(call, "SaveHint_ParentTypeCanNotBeSubTypeOfItself");
+    }
+    return 0;
+}
+
+// SaveBaseData(intCode, intModuleNo, DataSetData, var KeyFieldValue, var strAnotherKeyFieldValue, intEmployeeNo).
+// The editor is the session's employee; the intEmployeeNo a client sends is not trusted.
+void saveBaseData(CallContext &call)
+{
+    BaseDataSave save;
+    save.moduleNo = call.int32(1);
+    save.keyValue = call.string(3);
+    requireModuleWrite(call, save.moduleNo);
+    requireModuleOperation(call, save.moduleNo, BaseDataSaver::createsRecord(save) ? ModuleOperation::Add : ModuleOperation::Edit);
+    save.editorNo = call.session()->employeeNo;
+    QString error;
+    save.packet = core::unwrapPacket(call.param(2).toPacket(), &error);
+    if (!error.isEmpty())
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the record cannot be unpacked: %1").arg(error));
+    const security::HashCost cost = call.services.settings.hashCost;
+    const BaseDataSaveOutcome outcome = onAccountSet(call, [&](store::AccountSetStore &store) {
+        BaseDataSaver saver(*call.services.modules, store, [cost](const QString &password) { return security::hashPassword(password, cost); });
+        return saver.save(save);
+    });
+    call.setVar(3, rpc::WireValue::string(outcome.keyValue.isEmpty() ? save.keyValue : outcome.keyValue));
+    call.setVar(4, rpc::WireValue::string(outcome.otherKeyValue));
+    call.setResult(rpc::WireValue::int32(hintOf(call, outcome.result)));
+}
 
 } // namespace
 
 void registerBaseDataMethods(MethodRegistry &registry)
 {
+    registry.add(QStringLiteral("SaveBaseData"), saveBaseData);
     registry.add(QStringLiteral("CheckDataUsage"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        const DataUsage usage = withRecords(call, [&](BaseDataRecords &r) { return r.usage(moduleNo, call.string(2)); });
+        const DataUsage usage = onAccountSet(call, [&](store::AccountSetStore &store) {
+            return BaseDataRecords(*call.services.modules, store).usage(moduleNo, call.string(2));
+        });
         call.setVar(3, rpc::WireValue::int32(usage.moduleNo));
         call.setVar(4, rpc::WireValue::string(usage.keyValue));
-        call.setResult(rpc::WireValue::int32(usage.moduleNo ? useHint(call) : 0));
+        call.setResult(rpc::WireValue::int32(usage.moduleNo ? hint(call, "SaveHint_UseByAnotherRecord") : 0));
     });
+    // DeleteBaseData(intCode, intModuleNo, strKeyFieldValue, intEmployeeNo): the session's employee deletes.
     registry.add(QStringLiteral("DeleteBaseData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleWrite(call, moduleNo);
-        const int hint = withRecords(call, [&](BaseDataRecords &r) {
-            if (r.usage(moduleNo, call.string(2)).moduleNo)
-                return useHint(call);
-            r.remove(moduleNo, call.string(2), call.session()->employeeNo);
-            return 0;
+        requireModuleOperation(call, moduleNo, ModuleOperation::Delete);
+        const int result = onAccountSet(call, [&](store::AccountSetStore &store) {
+            BaseDataRecords records(*call.services.modules, store);
+            int hintNo = 0;
+            // One transaction, so that no reference can arrive between the check and the deletion.
+            store.transaction([&] {
+                if (records.usage(moduleNo, call.string(2)).moduleNo)
+                    hintNo = hint(call, "SaveHint_UseByAnotherRecord");
+                else
+                    records.remove(moduleNo, call.string(2), call.session()->employeeNo);
+            });
+            return hintNo;
         });
-        call.setResult(rpc::WireValue::int32(hint));
+        call.setResult(rpc::WireValue::int32(result));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include "net/Log.h"
+#include "store/StoreError.h"
 
 #include <QElapsedTimer>
 
@@ -34,6 +35,30 @@ void checkSession(const rpc::MethodSpec &method, const std::vector<rpc::WireValu
         throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("this session belongs to another account set"));
 }
 
+// A store error reads "<database message> (<where>, <statement>)"; the database may add lines that quote
+// the statement or the values of a row. Both get the first line of the database's message; only the log
+// gets where and the statement (no values: they are bound as parameters).
+struct StoreErrorText {
+    QString forClient;
+    QString detail;   // one line
+};
+
+StoreErrorText splitStoreError(const QString &message)
+{
+    static const QLatin1String markers[] = {QLatin1String(" (preparing "), QLatin1String(" (in database "), QLatin1String(" (in ")};
+    qsizetype cut = message.size();
+    for (const QLatin1String &marker : markers)
+        if (const qsizetype at = message.indexOf(marker); at >= 0 && at < cut)
+            cut = at;
+    const QString databaseMessage = message.left(cut);
+    StoreErrorText text;
+    text.forClient = databaseMessage.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (text.forClient.isEmpty())
+        text.forClient = QStringLiteral("database error");
+    text.detail = (text.forClient + message.mid(cut)).simplified();
+    return text;
+}
+
 QByteArray errorFrame(const QString &errorClass, const QString &message, QString &outcome)
 {
     outcome = errorClass + QLatin1String(": ") + message;
@@ -59,6 +84,10 @@ QByteArray Dispatcher::handle(rpc::Request request)
             answer = run(*method, request, accountSet);
         } catch (const CallError &e) {
             answer = errorFrame(e.errorClass, e.message(), outcome);
+        } catch (const store::StoreError &e) {
+            const StoreErrorText text = splitStoreError(QString::fromUtf8(e.what()));
+            log::error(QStringLiteral("store error in %1: %2").arg(method->name, text.detail));
+            answer = errorFrame(QLatin1String(rpc::errorclass::ServerError), QStringLiteral("%1 failed: %2").arg(method->name, text.forClient), outcome);
         } catch (const std::exception &e) {
             answer = errorFrame(QLatin1String(rpc::errorclass::ServerError),
                                 QStringLiteral("%1 failed: %2").arg(method->name, QString::fromUtf8(e.what())), outcome);

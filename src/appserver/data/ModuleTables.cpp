@@ -1,0 +1,38 @@
+#include "ModuleTables.h"
+
+namespace appserver {
+
+QStringList primaryKeyFields(const metadata::TModuleClass &module)
+{
+    QStringList keys;
+    for (const QString &k : module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        keys << k.trimmed();
+    return keys;
+}
+
+QString columnIn(const QStringList &columns, const QString &name)
+{
+    for (const QString &c : columns)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+core::Value keyParameter(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    return ok ? core::Value(number) : core::Value(text);
+}
+
+QString editTimeText(const core::Value &value)
+{
+    if (value.isNull())
+        return {};
+    const QDateTime time = value.toDateTime();
+    if (time.isValid())
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return value.toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(19);
+}
+
+} // namespace appserver

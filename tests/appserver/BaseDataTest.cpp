@@ -1,0 +1,366 @@
+// Base-data save, the in-use check of order lines and composed reports, over the real system data seed on
+// every backend. Rows are written through the store interface, records through the protocol.
+#include "BackendFixture.h"
+#include "TestServer.h"
+
+#include "data/RowsPacket.h"
+#include "store/Store.h"
+
+#include "core/DataSet.h"
+#include "core/Packet.h"
+#include "rpc/MethodCatalogue.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using rpc::WireValue;
+
+namespace {
+
+// Module numbers by code, from the seed the server loads.
+int seedModuleNo(const QString &code)
+{
+    QFile file(appserver::AppServer::defaultSeedDir() + QStringLiteral("/Module.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QJsonValue &row : QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("rows")).toArray())
+        if (row.toObject().value(QLatin1String("ModuleCode")).toString() == code)
+            return row.toObject().value(QLatin1String("ModuleNo")).toInt();
+    return 0;
+}
+
+struct Saved {
+    int hint = 0;
+    QString key;
+    QString otherKey;
+};
+
+class BaseData : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!QFile::exists(appserver::AppServer::defaultSeedDir() + QStringLiteral("/Module.json")))
+            GTEST_SKIP() << "no seed in " << appserver::AppServer::defaultSeedDir().toStdString();
+        server = std::make_unique<TestServer>(backendSettings([](appserver::ServerSettings &s) {
+            s.seedDir = appserver::AppServer::defaultSeedDir();
+            s.initialEmployeePassword = QStringLiteral("emp-pw");
+        }));
+        ASSERT_EQ(server->createAccountSet(QStringLiteral("shop"), QStringLiteral("pw")), QString());
+        client = std::make_unique<rpc::Client>(server->client());
+        code = TestServer::checkAccountSet(*client, QStringLiteral("shop"), QStringLiteral("pw"));
+        ASSERT_NE(code, 0);
+        ASSERT_EQ(login(*client, 1, QStringLiteral("emp-pw")), QString());
+        store = appserver::store::openStore(server->dataDir(), server->server().settings().databaseUrl);
+        auto record = store->system().accountSetByCode(code);
+        ASSERT_TRUE(record);
+        accountSet = store->accountSet(*record);
+    }
+
+    void TearDown() override
+    {
+        accountSet.reset();
+        store.reset();
+        client.reset();
+        server.reset();
+        BackendTest::TearDown();
+    }
+
+    QString login(rpc::Client &c, int employeeNo, const QString &password)
+    {
+        return c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(employeeNo), WireValue::string(password)})
+            .result.toString();
+    }
+
+    std::unique_ptr<core::DataSet> fetch(int moduleNo, const QString &condition, const QString &groupBy = {}, int tableNo = 1)
+    {
+        const rpc::CallResult r = client->call(QStringLiteral("InterfaceGetModuleSqlData"),
+                                               {WireValue::int64(code), WireValue::int32(moduleNo), WireValue::int32(tableNo),
+                                                WireValue::string(condition), WireValue::string(groupBy)});
+        auto data = std::make_unique<core::DataSet>();
+        QString error;
+        EXPECT_EQ(data->loadPacket(core::unwrapPacket(r.result.toPacket(), &error)), QString());
+        EXPECT_EQ(error, QString());
+        return data;
+    }
+
+    // Opens one record as the edit form would (empty key: a new record), lets edit change it, and saves it.
+    // The record is read through the store, as the server packs rows, so that a module whose statement
+    // joins system tables can be saved here too.
+    Saved save(int moduleNo, const QString &key, const std::function<void(core::DataSet &)> &edit)
+    {
+        const QString table = moduleNo == goodsType ? QStringLiteral("GoodsType")
+                            : moduleNo == employee  ? QStringLiteral("Employee")
+                            : moduleNo == warehouse ? QStringLiteral("Warehouse")
+                                                    : QStringLiteral("Goods");
+        const QString keyField = table + QStringLiteral("No");
+        const auto rows = accountSet->select(QStringLiteral(R"(SELECT * FROM "%1" WHERE "%2" = %3)").arg(table, keyField, accountSet->placeholder(1)),
+                                             {key.isEmpty() ? core::Value(qint64(-1)) : core::Value(key.toLongLong())});
+        core::DataSet record;
+        EXPECT_EQ(record.loadPacket(appserver::rowsToPacket(rows, {QStringLiteral("password")})), QString());
+        if (record.isEmpty())
+            record.append();
+        else
+            record.edit();
+        edit(record);
+        record.post();
+        return saveRecord(moduleNo, key, record);
+    }
+
+    Saved saveRecord(int moduleNo, const QString &key, const core::DataSet &record)
+    {
+        const rpc::CallResult r = client->call(QStringLiteral("SaveBaseData"),
+                                               {WireValue::int64(code), WireValue::int32(moduleNo), WireValue::packet(core::wrapPacket(record.toPacket())),
+                                                WireValue::string(key), WireValue::string({}), WireValue::int32(1)});
+        return {r.result.toInt32(), r.params[3].toString(), r.params[4].toString()};
+    }
+
+    static std::function<void(core::DataSet &)> set(std::vector<std::pair<const char *, core::Value>> values)
+    {
+        return [values = std::move(values)](core::DataSet &d) {
+            for (const auto &[name, value] : values)
+                d.fieldByName(QString::fromLatin1(name)).setValue(value);
+        };
+    }
+
+    QString cell(const QString &sql, const std::vector<core::Value> &params = {})
+    {
+        const auto rows = accountSet->select(sql, params);
+        return rows.rows.empty() ? QStringLiteral("<none>") : rows.rows[0][0].toString();
+    }
+
+    int hintNo(const char *code) const
+    {
+        QFile file(appserver::AppServer::defaultSeedDir() + QStringLiteral("/InterfaceHint.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QJsonValue &row : QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("rows")).toArray())
+            if (row.toObject().value(QLatin1String("InterfaceHintCode")).toString() == QLatin1String(code))
+                return row.toObject().value(QLatin1String("InterfaceHintNo")).toInt();
+        return -1;
+    }
+
+    const int goods = seedModuleNo(QStringLiteral("frmGoods"));
+    const int goodsType = seedModuleNo(QStringLiteral("frmGoodsType"));
+    const int employee = seedModuleNo(QStringLiteral("frmEmployee"));
+    const int warehouse = seedModuleNo(QStringLiteral("frmWarehouse"));
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<rpc::Client> client;
+    qint64 code = 0;
+    std::unique_ptr<appserver::store::Store> store;
+    std::unique_ptr<appserver::store::AccountSetStore> accountSet;
+};
+
+} // namespace
+
+TEST_P(BaseData, SaveInsertsAndUpdatesOneRecordWithItsStamps)
+{
+    const Saved created = save(goods, {}, set({{"GoodsCode", "G-100"}, {"GoodsName", "衬衫"}}));
+    ASSERT_EQ(created.hint, 0);
+    ASSERT_FALSE(created.key.isEmpty());
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "GoodsName" FROM "Goods" WHERE "GoodsNo" = %1)").arg(created.key)), QStringLiteral("衬衫"));
+    EXPECT_NE(cell(QStringLiteral(R"(SELECT "EditDate" FROM "Goods" WHERE "GoodsNo" = %1)").arg(created.key)), QString());
+
+    const Saved second = save(goods, {}, set({{"GoodsCode", "G-101"}, {"GoodsName", "裤子"}}));
+    ASSERT_EQ(second.hint, 0);
+    EXPECT_NE(second.key, created.key);
+
+    const Saved updated = save(goods, created.key, set({{"GoodsName", "长袖衬衫"}}));
+    EXPECT_EQ(updated.hint, 0);
+    EXPECT_EQ(updated.key, created.key);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "GoodsName" FROM "Goods" WHERE "GoodsNo" = %1)").arg(created.key)), QStringLiteral("长袖衬衫"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT count(*) FROM "Goods" WHERE "GoodsCode" LIKE 'G-1%')")), QStringLiteral("2"));
+}
+
+TEST_P(BaseData, SaveRefusesAStaleRecordADuplicateCodeAndLeavesTheTableAsItWas)
+{
+    const QString first = save(goods, {}, set({{"GoodsCode", "G-1"}, {"GoodsName", "一"}})).key;
+    const QString second = save(goods, {}, set({{"GoodsCode", "G-2"}, {"GoodsName", "二"}})).key;
+
+    const Saved duplicate = save(goods, second, set({{"GoodsCode", "G-1"}}));
+    EXPECT_EQ(duplicate.hint, hintNo("SaveHint_DuplicateValue"));
+    EXPECT_EQ(duplicate.otherKey, first);
+    const Saved duplicateNew = save(goods, {}, set({{"GoodsCode", "G-2"}, {"GoodsName", "三"}}));
+    EXPECT_EQ(duplicateNew.hint, hintNo("SaveHint_DuplicateValue"));
+    EXPECT_EQ(duplicateNew.otherKey, second);
+
+    // Someone else saves the record after this client loaded it.
+    const Saved stale = save(goods, first, [&](core::DataSet &d) {
+        accountSet->execute(QStringLiteral(R"(UPDATE "Goods" SET "GoodsName" = 'other', "EditDate" = '2030-01-01 00:00:00' WHERE "GoodsNo" = %1)").arg(first));
+        d.fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("mine"));
+    });
+    EXPECT_EQ(stale.hint, hintNo("SaveHint_EditByOthers"));
+    EXPECT_EQ(stale.otherKey, first);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "GoodsName" FROM "Goods" WHERE "GoodsNo" = %1)").arg(first)), QStringLiteral("other"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "GoodsCode" FROM "Goods" WHERE "GoodsNo" = %1)").arg(second)), QStringLiteral("G-2"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT count(*) FROM "Goods" WHERE "GoodsCode" LIKE 'G-%')")), QStringLiteral("2"));
+}
+
+TEST_P(BaseData, ATypeCannotMoveBelowItselfOrItsDescendants)
+{
+    const QString top = save(goodsType, {}, set({{"GoodsTypeCode", "T1"}, {"GoodsTypeName", "上"}})).key;
+    const QString middle = save(goodsType, {}, set({{"GoodsTypeCode", "T1001"}, {"GoodsTypeName", "中"}, {"ParentGoodsTypeNo", top.toLongLong()}})).key;
+    const QString low = save(goodsType, {}, set({{"GoodsTypeCode", "T1001001"}, {"GoodsTypeName", "下"}, {"ParentGoodsTypeNo", middle.toLongLong()}})).key;
+    ASSERT_FALSE(low.isEmpty());
+    const int refused = hintNo("SaveHint_ParentTypeCanNotBeSubTypeOfItself");
+    const struct {
+        QString parent;
+        QString otherKey;   // the record that would become its own ancestor's parent
+    } cases[] = {{top, top}, {middle, middle}, {low, middle}};
+    for (const auto &c : cases) {
+        const Saved r = save(goodsType, top, set({{"ParentGoodsTypeNo", c.parent.toLongLong()}}));
+        EXPECT_EQ(r.hint, refused) << c.parent.toStdString();
+        EXPECT_EQ(r.otherKey, c.otherKey) << c.parent.toStdString();
+    }
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT coalesce("ParentGoodsTypeNo", 0) FROM "GoodsType" WHERE "GoodsTypeNo" = %1)").arg(top)), QStringLiteral("0"));
+    // Moving the lowest type to the top is fine.
+    EXPECT_EQ(save(goodsType, low, set({{"ParentGoodsTypeNo", core::Value()}})).hint, 0);
+}
+
+TEST_P(BaseData, AnEmployeePasswordIsStoredAsAHashAndOnlyThroughTheSave)
+{
+    // Employee packets never carry the password column; the employee form adds it to set one.
+    auto employeeRecord = [](const QString &password) {
+        auto record = std::make_unique<core::DataSet>();
+        for (const char *name : {"EmployeeCode", "EmployeeName", "Password"})
+            record->addField(QString::fromLatin1(name), core::FieldKind::WideMemo);
+        record->addField(QStringLiteral("CanLoginSystem"), core::FieldKind::LargeInt);
+        record->createDataSet();
+        record->appendRowUnlogged({QStringLiteral("E-9"), QStringLiteral("店员"), password.isEmpty() ? core::Value() : core::Value(password), qint64(1)});
+        return record;
+    };
+    const Saved created = saveRecord(employee, {}, *employeeRecord(QStringLiteral("clerk-pw")));
+    ASSERT_EQ(created.hint, 0);
+    const QString stored = cell(QStringLiteral(R"(SELECT "Password" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key));
+    EXPECT_NE(stored, QStringLiteral("clerk-pw"));
+    EXPECT_FALSE(stored.isEmpty());
+    rpc::Client clerk = server->client();
+    ASSERT_EQ(TestServer::checkAccountSet(clerk, QStringLiteral("shop"), QStringLiteral("pw")), code);
+    EXPECT_EQ(login(clerk, created.key.toInt(), QStringLiteral("clerk-pw")), QString());
+
+    // A save without a password (the client never holds one) keeps it.
+    EXPECT_EQ(saveRecord(employee, created.key, *employeeRecord({})).hint, 0);
+    EXPECT_EQ(save(employee, created.key, set({{"EmployeeName", "店长"}})).hint, 0);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "Password" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), stored);
+
+    // A delta carrying a password changes the other columns, never the password.
+    core::DataSet rows;
+    rows.addField(QStringLiteral("EmployeeNo"), core::FieldKind::LargeInt);
+    rows.addField(QStringLiteral("EmployeeName"), core::FieldKind::WideMemo);
+    rows.addField(QStringLiteral("Password"), core::FieldKind::WideMemo);
+    rows.createDataSet();
+    rows.appendRowUnlogged({qint64(created.key.toLongLong()), QStringLiteral("店长"), core::Value()});
+    rows.first();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("EmployeeName")).setValue(QStringLiteral("经理"));
+    rows.fieldByName(QStringLiteral("Password")).setValue(QStringLiteral("plain"));
+    rows.post();
+    const rpc::CallResult applied = client->call(QStringLiteral("ServerApplyUpdates"),
+                                                 {WireValue::int64(code), WireValue::int32(employee), WireValue::int32(1),
+                                                  WireValue::packet(core::wrapPacket(rows.deltaPacket()))});
+    EXPECT_EQ(applied.result.toInt32(), 0);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "EmployeeName" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), QStringLiteral("经理"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "Password" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), stored);
+}
+
+TEST_P(BaseData, AWindowLoadsItsOperationRightsWithItsOwnCondition)
+{
+    const int rights = seedModuleNo(QStringLiteral("frmEmployeeModuleOperationRight"));
+    EXPECT_NO_THROW(fetch(rights, QStringLiteral("a.EmployeeNo=1 and a.ModuleNo=%1").arg(goods)));
+}
+
+TEST_P(BaseData, AnOrderWindowsConditionShapesRun)
+{
+    const int purchaseOrder = seedModuleNo(QStringLiteral("frmPurchaseOrder"));
+    // One line per order: the line table of this schema is keyed by the order number alone.
+    for (int order : {7001, 7002}) {
+        accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrder" ("OrderNo", "OrderDate") VALUES (%1, '2026-03-01 00:00:00'))").arg(order));
+        accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "Quantity") VALUES (%1, %2))").arg(order).arg(order - 6999));
+    }
+    const struct {
+        int tableNo;
+        const char *condition;
+        int rows;
+    } cases[] = {
+        {1, "a.OrderNo='7001'", 1},
+        {1, "1=2", 0},
+        {2, "b.OrderNo=7002", 1},
+        {2, "b.OrderNo=7002 and b.Quantity>3", 0},
+        {2, " 1=2", 0},
+    };
+    for (const auto &c : cases) {
+        if (c.tableNo == 2 && !accountSet->tableColumns(QStringLiteral("PurchaseOrderDetail")).contains(QStringLiteral("GoodsNo"), Qt::CaseInsensitive))
+            GTEST_SKIP() << "the order line statement reads b.GoodsNo, which the line table of this schema lacks";
+        EXPECT_EQ(fetch(purchaseOrder, QString::fromLatin1(c.condition), {}, c.tableNo)->recordCount(), c.rows) << c.condition;
+    }
+}
+
+TEST_P(BaseData, ARecordUsedByAnOrderNamesTheOrder)
+{
+    const int purchaseOrder = seedModuleNo(QStringLiteral("frmPurchaseOrder"));
+    const QString warehouseNo = save(warehouse, {}, set({{"WarehouseCode", "W-9"}, {"WarehouseName", "新仓"}})).key;
+    accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrder" ("OrderNo", "OrderDate", "WarehouseNo") VALUES (5001, '2026-03-01 00:00:00', %1))").arg(warehouseNo));
+    auto usage = [&](int moduleNo, const QString &key) {
+        const rpc::CallResult r = client->call(QStringLiteral("CheckDataUsage"), {WireValue::int64(code), WireValue::int32(moduleNo), WireValue::string(key),
+                                                                                  WireValue::int32(0), WireValue::string({})});
+        return std::tuple{r.result.toInt32(), r.params[3].toInt32(), r.params[4].toString()};
+    };
+    const int inUse = hintNo("SaveHint_UseByAnotherRecord");
+    EXPECT_EQ(usage(warehouse, warehouseNo), std::tuple(inUse, purchaseOrder, QStringLiteral("5001")));   // the order, not the warehouse number
+
+    // A line names its order too.
+    if (!accountSet->tableColumns(QStringLiteral("PurchaseOrderDetail")).contains(QStringLiteral("GoodsNo"), Qt::CaseInsensitive))
+        GTEST_SKIP() << "the order line table stores no goods number in this schema";
+    const QString goodsNo = save(goods, {}, set({{"GoodsCode", "G-7"}, {"GoodsName", "七"}})).key;
+    accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "GoodsNo", "Quantity") VALUES (5001, %1, 3))").arg(goodsNo));
+    EXPECT_EQ(usage(goods, goodsNo), std::tuple(inUse, purchaseOrder, QStringLiteral("5001")));
+    const rpc::CallResult removed = client->call(QStringLiteral("DeleteBaseData"), {WireValue::int64(code), WireValue::int32(goods),
+                                                                                    WireValue::string(goodsNo), WireValue::int32(1)});
+    EXPECT_EQ(removed.result.toInt32(), inUse);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT count(*) FROM "Goods" WHERE "GoodsNo" = %1)").arg(goodsNo)), QStringLiteral("1"));
+}
+
+namespace {
+
+double total(core::DataSet &data, const QString &field)
+{
+    double sum = 0;
+    for (data.first(); !data.eof(); data.next())
+        sum += data.fieldByName(field).value().toDouble();
+    return sum;
+}
+
+} // namespace
+
+TEST_P(BaseData, ComposedReportsGiveTheSameTotalsWithAndWithoutGrouping)
+{
+    const int report = seedModuleNo(QStringLiteral("frmReportInventory"));
+    const struct {
+        qint64 warehouse, goods;
+        double quantity, amount;
+    } stock[] = {{1, 1, 5, 50.5}, {1, 2, 0, 0}, {2, 1, 7.25, 70}, {2, 3, -2, -20.25}};
+    for (const auto &s : stock)
+        accountSet->execute(QStringLiteral(R"(INSERT INTO "Inventory" ("WarehouseNo", "GoodsNo", "ColorNo", "SizeNo", "Quantity", "Amount") VALUES (%1, %2, 0, 0, %3, %4))")
+                                .arg(s.warehouse).arg(s.goods).arg(s.quantity).arg(s.amount));
+    auto plain = fetch(report, {});
+    ASSERT_EQ(plain->recordCount(), 4);
+    auto byWarehouse = fetch(report, {}, QStringLiteral("WarehouseNo"));
+    EXPECT_EQ(byWarehouse->recordCount(), 2);
+    EXPECT_DOUBLE_EQ(total(*plain, QStringLiteral("Quantity")), 10.25);
+    EXPECT_DOUBLE_EQ(total(*byWarehouse, QStringLiteral("Quantity")), 10.25);
+    EXPECT_DOUBLE_EQ(total(*plain, QStringLiteral("Amount")), 100.25);
+    EXPECT_DOUBLE_EQ(total(*byWarehouse, QStringLiteral("Amount")), 100.25);
+    // Search-panel shapes: ranges, like with '%', a picked key, on the report's aliases.
+    EXPECT_EQ(fetch(report, QStringLiteral("a.Quantity >='0' and a.Quantity <='6' and a.WarehouseNo ='1'"))->recordCount(), 2);
+    EXPECT_EQ(fetch(report, QStringLiteral("a.GoodsNo ='1'"), QStringLiteral("GoodsNo"))->recordCount(), 1);
+    // The zero-quantity filter of the composed statement.
+    EXPECT_EQ(fetch(report, QStringLiteral("q.CheckedFlag='0'"))->recordCount(), 1);
+    EXPECT_EQ(fetch(report, QStringLiteral("q.CheckedFlag='1'"), QStringLiteral("WarehouseNo"))->recordCount(), 2);
+}
+
+YC_INSTANTIATE_BACKENDS(BaseData);
