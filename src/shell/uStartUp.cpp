@@ -54,10 +54,20 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
         env->catalog.modules.push_back(reports::MapModuleInfo{m->ModuleNo, m->ModuleCode,
                                                               forms::Translate(m->ModuleName), m->ImageIndex});
     }
-    if (metadata::GetModulePropertyByCode(QStringLiteral("frmModuleMapDetail"))) {
-        if (core::DataSet *details = GetSyncedBaseDataSet(QStringLiteral("frmModuleMapDetail")); details && details->isActive())
-            env->detailRows = reports::MapDetailRowsFromDataSet(*details);
-    }
+    // The elements, and the control and arrow types that place and draw them, come from system base data.
+    const auto cached = [](const char *code) -> core::DataSet * {
+        const QString moduleCode = QString::fromLatin1(code);
+        if (!metadata::GetModulePropertyByCode(moduleCode))
+            return nullptr;
+        core::DataSet *data = GetSyncedBaseDataSet(moduleCode);
+        return data && data->isActive() ? data : nullptr;
+    };
+    if (core::DataSet *details = cached("frmModuleMapDetail"))
+        env->detailRows = reports::MapDetailRowsFromDataSet(*details);
+    core::DataSet *controlTypes = cached("frmControlType");
+    core::DataSet *arrowTypes = cached("frmArrowType");
+    if (controlTypes && arrowTypes)
+        reports::FillMapCatalogLookups(*controlTypes, *arrowTypes, env->catalog);
     env->systemAdministrator = Globals().LoginEmployeeSystemFlag;
     env->hasModuleRight = [](const QString &code) { return HasModuleAccess(code); };
     env->relogin = [] {
