@@ -222,6 +222,40 @@ TEST_P(Rights, GrantingNeedsTheOperationRightAndTakesEffect)
     EXPECT_FALSE(errorOf(*admin, QStringLiteral("ServerInsertEmployeeModuleRight"), {WireValue::int64(code), WireValue::int32(99)}).isEmpty());
 }
 
+TEST_P(Rights, WritesNeedTheModuleAndTheOperationRight)
+{
+    setModuleRight(Clerk, ColorModule, true);
+    auto clerk = session(Clerk, ClerkPassword);
+    // A delta that adds one colour to the list as fetched.
+    const auto addColor = [&](qint64 no) {
+        auto colors = unpack(clerk->call(QStringLiteral("InterfaceGetModuleTableData"),
+                                         {WireValue::int64(code), WireValue::int32(ColorModule), WireValue::string({})}).result);
+        colors->append();
+        colors->fieldByName(QStringLiteral("ColorNo")).setValue(no);
+        colors->fieldByName(QStringLiteral("ColorCode")).setValue(QStringLiteral("C%1").arg(no));
+        colors->fieldByName(QStringLiteral("ColorName")).setValue(QStringLiteral("朱红"));
+        colors->post();
+        return colors->deltaPacket();
+    };
+    const auto apply = [&](const QByteArray &delta) {
+        return errorOf(*clerk, QStringLiteral("ServerApplyUpdates"),
+                       {WireValue::int64(code), WireValue::int32(ColorModule), WireValue::int32(1), WireValue::packet(core::wrapPacket(delta))});
+    };
+    const QString colorCount = QStringLiteral("SELECT count(*) FROM [Color]");
+    const qint64 before = count(colorCount, {});
+    const QByteArray delta = addColor(77);
+    EXPECT_TRUE(denied(apply(delta)));
+    EXPECT_EQ(count(colorCount, {}), before);
+    setOperationRight(Clerk, ColorModule, AddOperation, true);
+    EXPECT_EQ(apply(delta), QString());
+    EXPECT_EQ(count(colorCount, {}), before + 1);
+
+    const QByteArray another = addColor(78);
+    setModuleRight(Clerk, ColorModule, false);
+    EXPECT_TRUE(denied(apply(another)));
+    EXPECT_EQ(count(colorCount, {}), before + 1);
+}
+
 TEST_P(Rights, OwnRightsAreReadableWithoutTheRightsModules)
 {
     auto admin = session(Admin, AdminPassword);
