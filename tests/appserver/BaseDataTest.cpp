@@ -253,12 +253,14 @@ TEST_P(BaseData, AnEmployeePasswordIsStoredAsAHashAndOnlyThroughTheSave)
     rows.addField(QStringLiteral("EmployeeNo"), core::FieldKind::LargeInt);
     rows.addField(QStringLiteral("EmployeeName"), core::FieldKind::WideMemo);
     rows.addField(QStringLiteral("Password"), core::FieldKind::WideMemo);
+    rows.addField(QStringLiteral("SystemFlag"), core::FieldKind::LargeInt);
     rows.createDataSet();
-    rows.appendRowUnlogged({qint64(created.key.toLongLong()), QStringLiteral("店长"), core::Value()});
+    rows.appendRowUnlogged({qint64(created.key.toLongLong()), QStringLiteral("店长"), core::Value(), core::Value()});
     rows.first();
     rows.edit();
     rows.fieldByName(QStringLiteral("EmployeeName")).setValue(QStringLiteral("经理"));
     rows.fieldByName(QStringLiteral("Password")).setValue(QStringLiteral("plain"));
+    rows.fieldByName(QStringLiteral("SystemFlag")).setValue(qint64(1));
     rows.post();
     const rpc::CallResult applied = client->call(QStringLiteral("ServerApplyUpdates"),
                                                  {WireValue::int64(code), WireValue::int32(employee), WireValue::int32(1),
@@ -266,6 +268,18 @@ TEST_P(BaseData, AnEmployeePasswordIsStoredAsAHashAndOnlyThroughTheSave)
     EXPECT_EQ(applied.result.toInt32(), 0);
     EXPECT_EQ(cell(QStringLiteral(R"(SELECT "EmployeeName" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), QStringLiteral("经理"));
     EXPECT_EQ(cell(QStringLiteral(R"(SELECT "Password" FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), stored);
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT coalesce("SystemFlag", 0) FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), QStringLiteral("0"));
+}
+
+TEST_P(BaseData, TheSystemEmployeeIsNeverDeleted)
+{
+    ASSERT_EQ(cell(QStringLiteral(R"(SELECT "SystemFlag" FROM "Employee" WHERE "EmployeeNo" = 1)")), QStringLiteral("1"));
+    const rpc::CallResult removed = client->call(QStringLiteral("DeleteBaseData"), {WireValue::int64(code), WireValue::int32(employee),
+                                                                                    WireValue::string(QStringLiteral("1")), WireValue::int32(1)});
+    EXPECT_EQ(removed.result.toInt32(), hintNo("SaveHint_SystemDataCanNotBeEdited"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT count(*) FROM "Employee" WHERE "EmployeeNo" = 1)")), QStringLiteral("1"));
+    // The system employee may still edit its own record.
+    EXPECT_EQ(save(employee, QStringLiteral("1"), set({{"EmployeeName", "管理员"}})).hint, 0);
 }
 
 TEST_P(BaseData, AWindowLoadsItsOperationRightsWithItsOwnCondition)

@@ -98,27 +98,48 @@ DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
     return {};
 }
 
-bool BaseDataRecords::remove(int moduleNo, const QString &keyValue, qint64 editorNo)
+// The key condition "k1 = $1 AND ..." of a record of the module, parameters filled.
+QString BaseDataRecords::keyCondition(const metadata::TModuleClass &module, const QString &keyValue, std::vector<core::Value> &params)
 {
-    const metadata::TModuleClass &module = baseModule(moduleNo);
     const QStringList keys = primaryKeyFields(module);
     const QStringList values = keyValue.split(QLatin1Char(','));
     if (values.size() != keys.size())
         refuse(QStringLiteral("module %1 has %2 key fields; the key value has %3").arg(module.ModuleCode).arg(keys.size()).arg(values.size()));
     QStringList where;
-    std::vector<core::Value> params;
     for (int i = 0; i < keys.size(); ++i) {
         params.push_back(keyParameter(values[i]));
-        where << QStringLiteral("%1 = %2").arg(tsql::quoteIdentifier(keys[i]), m_store.placeholder(i + 1));
+        where << QStringLiteral("%1 = %2").arg(tsql::quoteIdentifier(keys[i]), m_store.placeholder(int(params.size())));
     }
+    return where.join(QLatin1String(" AND "));
+}
+
+bool BaseDataRecords::isSystemRecord(int moduleNo, const QString &keyValue)
+{
+    const metadata::TModuleClass &module = baseModule(moduleNo);
+    const QString systemFlag = columnIn(m_store.tableColumns(module.TableName), SystemFlagColumn);
+    if (systemFlag.isEmpty())
+        return false;
+    std::vector<core::Value> params;
+    const QString where = keyCondition(module, keyValue, params);
+    const store::QueryRows rows = m_store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                     .arg(tsql::quoteIdentifier(systemFlag), tsql::quoteIdentifier(module.TableName), where),
+                                                 params);
+    return !rows.rows.empty() && isFlagSet(rows.rows[0][0]);
+}
+
+bool BaseDataRecords::remove(int moduleNo, const QString &keyValue, qint64 editorNo)
+{
+    const metadata::TModuleClass &module = baseModule(moduleNo);
+    std::vector<core::Value> params;
+    const QString where = keyCondition(module, keyValue, params);
     const QString table = tsql::quoteIdentifier(module.TableName);
     bool removed = false;
     m_store.transaction([&] {
-        const store::QueryRows stored = m_store.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where.join(QLatin1String(" AND "))), params);
+        const store::QueryRows stored = m_store.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where), params);
         if (stored.rows.empty())
             return;
         recordDeletion(m_store, module.TableName, keyValue, stored, editorNo, ModuleQueries::storedTime(QDateTime::currentDateTime()));
-        removed = m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QLatin1String(" AND "))), params) > 0;
+        removed = m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), params) > 0;
     });
     return removed;
 }

@@ -17,11 +17,14 @@ public:
 
     // Throws std::runtime_error for an unknown module or a key that does not fit it.
     DataUsage usage(int moduleNo, const QString &keyValue);
+    // True when the record carries SystemFlag: the system needs it, it is never deleted.
+    bool isSystemRecord(int moduleNo, const QString &keyValue);
     // False when there was no such record.
     bool remove(int moduleNo, const QString &keyValue, qint64 editorNo);
 
 private:
     const metadata::TModuleClass &baseModule(int moduleNo);
+    QString keyCondition(const metadata::TModuleClass &module, const QString &keyValue, std::vector<core::Value> &params);
     ModuleCatalogue &m_catalogue;
     store::AccountSetStore &m_store;
 };

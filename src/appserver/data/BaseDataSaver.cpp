@@ -7,6 +7,7 @@
 #include "core/DataSet.h"
 
 #include <QSet>
+#include <optional>
 #include <stdexcept>
 
 namespace appserver {
@@ -146,16 +147,29 @@ private:
         return values;
     }
 
-    // The stored record still carries the edit time the client loaded.
-    bool unchangedSinceLoaded(const QStringList &keyValues)
+    // The stored record still carries the edit time the client loaded; nullopt when someone else changed or
+    // deleted it. Otherwise whether it is a system record.
+    std::optional<bool> storedSystemFlag(const QStringList &keyValues)
     {
         std::vector<core::Value> params;
         const QString where = keyCondition(keyValues, params);
-        const QString stamp = m_hasEditDate ? q(columnIn(m_columns, EditDateColumn)) : QStringLiteral("1");
-        const store::QueryRows rows = m_store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(stamp, q(m_table), where), params);
+        const QString systemFlag = columnIn(m_columns, SystemFlagColumn);
+        const QString stamp = m_hasEditDate ? q(columnIn(m_columns, EditDateColumn)) : QStringLiteral("NULL");
+        const store::QueryRows rows = m_store.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                                                         .arg(stamp, systemFlag.isEmpty() ? QStringLiteral("0") : q(systemFlag), q(m_table), where),
+                                                     params);
         if (rows.rows.size() != 1)
-            return false;   // deleted by someone else
-        return !m_hasEditDate || m_loadedEditTime.isNull() || editTimeText(rows.rows[0][0]) == m_loadedEditTime;
+            return std::nullopt;   // deleted by someone else
+        if (m_hasEditDate && !m_loadedEditTime.isNull() && editTimeText(rows.rows[0][0]) != m_loadedEditTime)
+            return std::nullopt;
+        return isFlagSet(rows.rows[0][1]);
+    }
+
+    bool makesSystemRecord() const
+    {
+        const QString systemFlag = columnIn(m_columns, SystemFlagColumn);
+        const core::Value *value = systemFlag.isEmpty() ? nullptr : valueOf(systemFlag);
+        return value && isFlagSet(*value);
     }
 
     // Another record holding the value of one of the module's unique fields; its key, or empty.
@@ -285,9 +299,14 @@ private:
             keyValues = m_request.keyValue.split(QLatin1Char(','));
             if (keyValues.size() != m_keys.size())
                 refuse(QStringLiteral("module %1 has %2 key fields; the key value has %3").arg(m_module->ModuleCode).arg(m_keys.size()).arg(keyValues.size()));
-            if (!unchangedSinceLoaded(keyValues))
+            const std::optional<bool> systemRecord = storedSystemFlag(keyValues);
+            if (!systemRecord)
                 return {Result::EditedByOthers, m_request.keyValue, m_request.keyValue};
+            if (*systemRecord && !m_request.editorIsSystem)
+                return {Result::SystemRecord, m_request.keyValue, {}};
         }
+        if (makesSystemRecord() && !m_request.editorIsSystem)
+            return {Result::SystemRecord, creating ? QString() : keyValues.join(QLatin1Char(',')), {}};
         const QString key = keyValues.join(QLatin1Char(','));
         if (const QString other = duplicateOf(keyValues); !other.isEmpty())
             return {Result::DuplicateValue, creating ? QString() : key, other};

@@ -3,6 +3,7 @@
 // update in one transaction. The server checks what the client checked against its cache, because the
 // cache may be stale: the record's edit time, values of unique fields, and that a type does not become its
 // own descendant. EditDate and EditorNo are stamped here; an employee's password is stored only as a hash.
+// Only a system employee may change a system record or make one.
 #include "ModuleCatalogue.h"
 #include "store/Store.h"
 
@@ -16,10 +17,11 @@ struct BaseDataSave {
     QByteArray packet;    // uncompressed data packet holding the one record
     QString keyValue;     // the record's key, fields joined with ","; empty for a new record
     qint64 editorNo = 0;
+    bool editorIsSystem = false;   // a system employee may change system records (SystemFlag set)
 };
 
 struct BaseDataSaveOutcome {
-    enum class Result { Saved, EditedByOthers, DuplicateValue, ParentIsOwnDescendant };
+    enum class Result { Saved, EditedByOthers, DuplicateValue, ParentIsOwnDescendant, SystemRecord };
     Result result = Result::Saved;
     QString keyValue;        // the saved record's key (for a new record the key it was given)
     QString otherKeyValue;   // the record in the way: changed by others, holding the same unique value, or

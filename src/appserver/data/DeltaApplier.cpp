@@ -99,13 +99,16 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     core::DataSet delta;
     if (const QString error = delta.loadPacket(deltaPacket); !error.isEmpty())
         refuse(QStringLiteral("the delta cannot be read: %1").arg(error));
-    // Delta column -> table column, for the columns the table has. An employee's password is never taken
-    // from a delta: the server keeps it as a hash, set through the employee's own save.
+    // Delta column -> table column, for the columns the table has. An employee's password and system flag are
+    // never taken from a delta: they are set through the employee's own save, which hashes the password and
+    // lets only a system employee make another.
     const bool employeeTable = table.compare(schema::EmployeeTablePlan().table, Qt::CaseInsensitive) == 0;
     std::vector<std::pair<int, QString>> columns;
     for (int c = 0; c < delta.fieldCount(); ++c) {
         const QString column = columnIn(tableColumns, delta.field(c).def().name);
-        if (column.isEmpty() || (employeeTable && column.compare(schema::EmployeeTablePlan::PasswordField, Qt::CaseInsensitive) == 0))
+        if (column.isEmpty()
+            || (employeeTable && (column.compare(schema::EmployeeTablePlan::PasswordField, Qt::CaseInsensitive) == 0
+                                  || column.compare(SystemFlagColumn, Qt::CaseInsensitive) == 0)))
             continue;
         columns.emplace_back(c, column);
     }

@@ -25,6 +25,12 @@ core::Value keyParameter(const QString &text)
     return ok ? core::Value(number) : core::Value(text);
 }
 
+bool isFlagSet(const core::Value &value)
+{
+    const QString text = value.toString().trimmed();
+    return !value.isNull() && !text.isEmpty() && text != QLatin1String("0") && text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
 QString editTimeText(const core::Value &value)
 {
     if (value.isNull())

@@ -44,6 +44,7 @@ int hintOf(CallContext &call, BaseDataSaveOutcome::Result result)
     case BaseDataSaveOutcome::Result::EditedByOthers: return hint(call, "SaveHint_EditByOthers");
     case BaseDataSaveOutcome::Result::DuplicateValue: return hint(call, "SaveHint_DuplicateValue");
     case BaseDataSaveOutcome::Result::ParentIsOwnDescendant: return hint(call, "SaveHint_ParentTypeCanNotBeSubTypeOfItself");
+    case BaseDataSaveOutcome::Result::SystemRecord: return hint(call, "SaveHint_SystemDataCanNotBeEdited");
     }
     return 0;
 }
@@ -64,6 +65,8 @@ void saveBaseData(CallContext &call)
         throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the record cannot be unpacked: %1").arg(error));
     const security::HashCost cost = call.services.settings.hashCost;
     const BaseDataSaveOutcome outcome = onAccountSet(call, [&](store::AccountSetStore &store) {
+        const std::optional<store::EmployeeLogin> editor = store.employee(save.editorNo);
+        save.editorIsSystem = editor && editor->system;
         BaseDataSaver saver(*call.services.modules, store, [cost](const QString &password) { return security::hashPassword(password, cost); });
         return saver.save(save);
     });
@@ -97,7 +100,9 @@ void registerBaseDataMethods(MethodRegistry &registry)
             int hintNo = 0;
             // One transaction, so that no reference can arrive between the check and the deletion.
             store.transaction([&] {
-                if (records.usage(moduleNo, call.string(2)).moduleNo)
+                if (records.isSystemRecord(moduleNo, call.string(2)))
+                    hintNo = hint(call, "SaveHint_SystemDataCanNotBeEdited");   // the system needs it (an administrator...)
+                else if (records.usage(moduleNo, call.string(2)).moduleNo)
                     hintNo = hint(call, "SaveHint_UseByAnotherRecord");
                 else
                     records.remove(moduleNo, call.string(2), call.session()->employeeNo);
