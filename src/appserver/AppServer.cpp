@@ -5,16 +5,20 @@
 #include "methods/Dispatcher.h"
 #include "net/Listener.h"
 #include "net/Log.h"
+#include "schema/SchemaBuilder.h"
+#include "schema/SchemaUpgrade.h"
 #include "security/Secrets.h"
 #include "session/Sessions.h"
 #include "store/Store.h"
 #include "systemdata/SystemData.h"
+#include "systemdata/SystemModuleTables.h"
 
 namespace appserver {
 
 struct AppServer::Impl {
     ServerSettings settings;
     std::unique_ptr<store::Store> store;
+    schema::AccountSetSchema systemTables;   // the system modules' tables and rows, from the seed
     SystemData systemData;
     Sessions sessions;
     std::unique_ptr<AccountSets> accountSets;
@@ -49,6 +53,8 @@ void AppServer::start()
     d->store = store::openStore(d->settings.dataDir, d->settings.databaseUrl);
     for (const QString &warning : d->systemData.load(d->store->system(), d->settings.seedDir))
         log::warning(warning);
+    fillSystemModuleTables();
+    upgradeAccountSets();
     d->accountSets = std::make_unique<AccountSets>(*d->store, d->systemData, d->sessions, d->settings);
     d->modules = std::make_unique<ModuleCatalogue>(d->systemData);
     d->services.reset(new AppServices{*d->store, d->systemData, d->sessions, *d->accountSets, d->settings, d->modules.get()});
@@ -68,6 +74,50 @@ void AppServer::start()
     d->listener->start();
     log::info(QStringLiteral("listening on %1 port %2, data in %3, seed from %4")
                   .arg(options.address).arg(d->listener->port()).arg(d->settings.dataDir, d->settings.seedDir));
+}
+
+namespace {
+
+void logRefresh(const QString &where, const SystemTablesRefresh &refresh)
+{
+    if (!refresh.rebuilt.isEmpty())
+        log::info(QStringLiteral("%1: system module tables filled: %2").arg(where, refresh.rebuilt.join(QLatin1String(", "))));
+    if (!refresh.dropped.isEmpty())
+        log::info(QStringLiteral("%1: system module tables dropped: %2").arg(where, refresh.dropped.join(QLatin1String(", "))));
+    if (!refresh.foreign.isEmpty())
+        log::warning(QStringLiteral("%1: tables of system modules left alone because a table of that name exists: %2")
+                         .arg(where, refresh.foreign.join(QLatin1String(", "))));
+}
+
+} // namespace
+
+void AppServer::fillSystemModuleTables()
+{
+    d->systemTables = schema::SchemaBuilder(d->systemData).buildSystemModuleTables(d->settings.systemTablesDir);
+    logRefresh(QStringLiteral("system"), refreshSystemModuleTables(*d->store->systemModuleTables(), d->systemTables, QDateTime::currentDateTime()));
+}
+
+void AppServer::upgradeAccountSets()
+{
+    schema::SchemaBuilder builder(d->systemData);
+    builder.addInitialRowsFolder(d->settings.initialRowsDir);   // for tables the catalogue added
+    const schema::AccountSetSchema plan = builder.build({});      // employees exist: no password is made
+    for (const QString &name : d->store->system().accountSetNames()) {
+        const auto record = d->store->system().accountSetByName(name);
+        if (!record)
+            continue;
+        try {
+            const std::unique_ptr<store::AccountSetStore> accountSet = d->store->accountSet(*record);
+            const schema::SchemaUpgrade upgrade = schema::upgradeAccountSetTables(*accountSet, plan);
+            if (!upgrade.addedTables.isEmpty() || !upgrade.addedColumns.isEmpty())
+                log::info(QStringLiteral("account set %1 upgraded: new tables %2; new columns %3")
+                              .arg(name, upgrade.addedTables.join(QLatin1String(", ")), upgrade.addedColumns.join(QLatin1String(", "))));
+            logRefresh(QStringLiteral("account set ") + name, refreshSystemModuleTables(*accountSet, d->systemTables, QDateTime::currentDateTime()));
+        } catch (const std::exception &e) {
+            // The other account sets are still served; this one answers with the database's errors.
+            log::error(QStringLiteral("account set %1 could not be upgraded: %2").arg(name, QString::fromUtf8(e.what())));
+        }
+    }
 }
 
 void AppServer::stop()

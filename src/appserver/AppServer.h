@@ -24,6 +24,12 @@ public:
     static QString defaultSeedDir();
 
 private:
+    // The tables of the system modules, from the seed (rebuilt where it changed).
+    void fillSystemModuleTables();
+    // Every account set gets the tables and columns the catalogue added since it was built, and the
+    // current copy of the system modules' tables.
+    void upgradeAccountSets();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

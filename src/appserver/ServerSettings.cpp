@@ -14,8 +14,13 @@ QString ServerSettings::settingsFilePath() const
 QString ServerSettings::loadSettingsFile()
 {
     const QString path = settingsFilePath();
-    if (initialRowsDir.isEmpty() && !seedDir.isEmpty())
-        initialRowsDir = QDir(seedDir).filePath(QStringLiteral("AccountSet"));
+    const auto inSeed = [this](QString &folder, const char *name) {
+        if (folder.isEmpty() && !seedDir.isEmpty())
+            folder = QDir(seedDir).filePath(QLatin1String(name));
+    };
+    inSeed(initialRowsDir, "AccountSet");
+    inSeed(demoRowsDir, "Demo");
+    inSeed(systemTablesDir, "SystemTables");
     if (!QFileInfo::exists(path))
         return {};
     QSettings ini(path, QSettings::IniFormat);
@@ -31,6 +36,8 @@ QString ServerSettings::loadSettingsFile()
     initialEmployeePassword = text(QStringLiteral("InitialEmployeePassword"), initialEmployeePassword);
     adminPasswordHash = text(QStringLiteral("AdminPasswordHash"), adminPasswordHash);
     initialRowsDir = text(QStringLiteral("InitialRowsDir"), initialRowsDir);
+    demoRowsDir = text(QStringLiteral("DemoRowsDir"), demoRowsDir);
+    systemTablesDir = text(QStringLiteral("SystemTablesDir"), systemTablesDir);
     workerThreads = qBound(1, ini.value(QStringLiteral("WorkerThreads"), workerThreads).toInt(), 256);
     maxConnections = qBound(1, ini.value(QStringLiteral("MaxConnections"), maxConnections).toInt(), 100000);
     const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), qint64(maxFrameBytes)).toLongLong();

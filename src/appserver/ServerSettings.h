@@ -29,6 +29,8 @@ struct ServerSettings {
     QString initialEmployeePassword;      // InitialEmployeePassword (default empty)
     QString adminPasswordHash;            // AdminPasswordHash (argon2id; empty: no administration password)
     QString initialRowsDir;               // InitialRowsDir (default: <seedDir>/AccountSet)
+    QString demoRowsDir;                  // DemoRowsDir: the demo company of "_test" sets (default: <seedDir>/Demo)
+    QString systemTablesDir;              // SystemTablesDir: rows of the system modules' tables (default: <seedDir>/SystemTables)
     security::HashCost hashCost = security::HashCost::Interactive;
 
     // Reads DIR/server.ini when present; a missing file leaves the defaults. Error text or "".

@@ -78,7 +78,8 @@ TEST(Schema, ANewAccountSetGetsTheBusinessTablesAndTheSystemEmployee)
     for (const char *column : {"EmployeeCode:TEXT", "Password:TEXT", "CanLoginSystem:INTEGER", "StopFlag:INTEGER", "SystemFlag:INTEGER", "CanViewFinanceField:INTEGER"})
         EXPECT_TRUE(employee.contains(QLatin1String(column))) << column;
     EXPECT_TRUE(columnsOf(file, QStringLiteral("ReportInventory")).isEmpty());   // reports own no table
-    EXPECT_TRUE(columnsOf(file, QStringLiteral("InterfaceHint")).isEmpty());     // system module
+    // A system module's table is the server's copy of the system data, for statements that join it.
+    EXPECT_EQ(queryColumn(file, QStringLiteral("SELECT count(*) FROM InterfaceHint")), QStringList{QStringLiteral("3")});
 
     EXPECT_EQ(queryColumn(file, QStringLiteral("SELECT EmployeeCode FROM Employee WHERE SystemFlag = 1")), QStringList{QStringLiteral("admin")});
     const QStringList hashes = queryColumn(file, QStringLiteral("SELECT Password FROM Employee"));

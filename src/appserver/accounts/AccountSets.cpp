@@ -2,6 +2,7 @@
 
 #include "LoginTokens.h"
 #include "schema/SchemaBuilder.h"
+#include "systemdata/SystemModuleTables.h"
 #include "security/Secrets.h"
 
 #include "core/DataSet.h"
@@ -98,10 +99,21 @@ QString AccountSets::create(const QString &adminPassword, const QString &name, Q
         return NameTaken;
     try {
         schema::SchemaBuilder builder(m_systemData);
-        builder.setInitialRowsFolder(m_settings.initialRowsDir);
+        builder.addInitialRowsFolder(m_settings.initialRowsDir);
+        if (isTestName(normalised))
+            builder.addInitialRowsFolder(m_settings.demoRowsDir);   // the demo company
         schema::SystemEmployee employee;
         employee.passwordHash = security::hashPassword(m_settings.initialEmployeePassword, m_settings.hashCost);
+        employee.employeePasswordHash = [this] { return security::hashPassword(m_settings.initialEmployeePassword, m_settings.hashCost); };
+        // Business statements join the system modules' tables (a gender, a currency): each set keeps a copy.
+        const schema::AccountSetSchema systemTables = schema::SchemaBuilder(m_systemData).buildSystemModuleTables(m_settings.systemTablesDir);
         m_store.createAccountSetDatabase(record, builder.build(employee));
+        try {
+            refreshSystemModuleTables(*m_store.accountSet(record), systemTables, QDateTime::currentDateTime());
+        } catch (...) {
+            m_store.dropAccountSetDatabase(record);
+            throw;
+        }
     } catch (...) {
         m_store.system().removeAccountSet(record.code);
         throw;

@@ -2,6 +2,7 @@
 #include "MethodRegistry.h"
 
 #include "accounts/AccountSets.h"
+#include "data/ModuleDataStore.h"
 #include "data/ModuleQueries.h"
 #include "data/ModuleRights.h"
 
@@ -15,11 +16,12 @@ namespace {
 
 const QString EditDateColumn = QStringLiteral("EditDate");
 
-// Runs a module data request; refusals of the request become errors for the client.
+// Runs a module data request on the store that holds the module's table; refusals of the request become
+// errors for the client.
 template <typename Fn>
-void answerPacket(CallContext &call, Fn &&fetch)
+void answerPacket(CallContext &call, int moduleNo, Fn &&fetch)
 {
-    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
+    std::unique_ptr<store::AccountSetStore> store = moduleDataStore(call, moduleNo);
     ModuleQueries queries(*call.services.modules, *store);
     QByteArray packet;
     try {
@@ -41,13 +43,14 @@ QByteArray syncPacket(ModuleQueries &queries, int moduleNo, const QString &timeT
 }
 
 // The referenced modules the client keeps synchronised: those whose table has an EditDate.
-QList<int> syncedReferencedModules(CallContext &call, store::AccountSetStore &store, int moduleNo, int tableNo)
+QList<int> syncedReferencedModules(CallContext &call, int moduleNo, int tableNo)
 {
     QList<int> modules;
     const metadata::ModuleStores &stores = call.services.modules->stores();
     for (const QString &no : stores.GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const metadata::TModuleClass *module = stores.GetModuleProperty(no.toInt());
-        if (module && !module->TableName.isEmpty() && store.tableColumns(module->TableName).contains(EditDateColumn, Qt::CaseInsensitive))
+        if (module && !module->TableName.isEmpty()
+            && moduleDataStore(call, module->ModuleNo)->tableColumns(module->TableName).contains(EditDateColumn, Qt::CaseInsensitive))
             modules << module->ModuleNo;
     }
     return modules;
@@ -60,17 +63,17 @@ void registerModuleDataMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("InterfaceGetModuleTableData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, {}}); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, {}}); });
     });
     registry.add(QStringLiteral("InterfaceGetModuleSqlData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, [&](ModuleQueries &q) { return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), {}}); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), {}}); });
     });
     registry.add(QStringLiteral("InterfaceGetModuleSqlFieldData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, [&](ModuleQueries &q) {
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) {
             return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), call.string(5)});
         });
     });
@@ -83,15 +86,14 @@ void registerModuleDataMethods(MethodRegistry &registry)
             call.setResult(rpc::WireValue::packet({}));
             return;
         }
-        answerPacket(call, [&](ModuleQueries &q) { return syncPacket(q, moduleNo, call.string(2), index); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return syncPacket(q, moduleNo, call.string(2), index); });
     });
     registry.add(QStringLiteral("InterfaceSyncModuleRefTableList"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
         const int index = call.int32(4);
         const QStringList times = call.string(3).split(QLatin1Char(','));
-        std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
-        const QList<int> modules = syncedReferencedModules(call, *store, moduleNo, call.int32(2));
+        const QList<int> modules = syncedReferencedModules(call, moduleNo, call.int32(2));
         const int count = int(std::min<qsizetype>(modules.size(), times.size()));
         if (index < 0 || index >= 2 * count) {
             call.setVar(4, rpc::WireValue::int32(2 * count));
@@ -99,7 +101,8 @@ void registerModuleDataMethods(MethodRegistry &registry)
             return;
         }
         requireModuleRead(call, modules[index / 2]);
-        answerPacket(call, [&](ModuleQueries &q) { return syncPacket(q, modules[index / 2], times[index / 2], index % 2); });
+        const int refModuleNo = modules[index / 2];
+        answerPacket(call, refModuleNo, [&](ModuleQueries &q) { return syncPacket(q, refModuleNo, times[index / 2], index % 2); });
     });
 }
 

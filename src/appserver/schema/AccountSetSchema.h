@@ -4,6 +4,7 @@
 // ("int", "bit", "date", "datetime", "varchar(255)", "nvarchar(3072)", or another code carried through).
 #include "core/Value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -49,6 +50,12 @@ struct AccountSetSchema {
     std::vector<InitialRows> rows;
 
     TablePlan *findTable(const QString &name);   // case-insensitive
+    std::vector<const InitialRows *> rowsOf(const QString &table) const;
 };
+
+// A digest of what a table is (name, columns with types, key) and, when given, of its rows: equal
+// digests mean there is nothing to rebuild or upgrade.
+QByteArray fingerprint(const TablePlan &table, const std::vector<const InitialRows *> &rows = {});
+QByteArray fingerprint(const std::vector<TablePlan> &tables);
 
 } // namespace appserver::schema

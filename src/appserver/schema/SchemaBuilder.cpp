@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
+#include <optional>
 #include <stdexcept>
 
 namespace appserver::schema {
@@ -38,6 +40,62 @@ void addColumn(TablePlan &table, const QString &name, const QString &typeCode)
 {
     if (!table.findColumn(name))
         table.columns.push_back(ColumnPlan{name, typeCode});
+}
+
+// The rows of a data set, cut to the columns the table has.
+InitialRows rowsForTable(const TablePlan &table, const core::DataSet &ds)
+{
+    InitialRows rows;
+    rows.table = table.name;
+    std::vector<int> sourceColumns;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        if (table.findColumn(ds.field(i).name())) {
+            rows.columns << ds.field(i).name();
+            sourceColumns.push_back(i);
+        }
+    }
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        std::vector<core::Value> row;
+        row.reserve(sourceColumns.size());
+        for (int c : sourceColumns)
+            row.push_back(ds.valueAt(r, c));
+        rows.rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The key of a row as text, or nothing when the rows lack a key column.
+std::optional<QStringList> rowKey(const TablePlan &table, const InitialRows &rows, const std::vector<core::Value> &row)
+{
+    QStringList key;
+    for (const QString &column : table.primaryKey) {
+        const qsizetype at = rows.columns.indexOf(column, Qt::CaseInsensitive);
+        if (at < 0 || size_t(at) >= row.size())
+            return std::nullopt;
+        key << row[size_t(at)].toString();
+    }
+    return key;
+}
+
+// Appends the rows; a row with the key of an earlier one replaces it.
+void addRows(AccountSetSchema &schema, InitialRows added)
+{
+    const TablePlan *table = schema.findTable(added.table);
+    if (table && !table->primaryKey.isEmpty()) {
+        QSet<QStringList> keys;
+        for (const auto &row : added.rows)
+            if (const auto key = rowKey(*table, added, row))
+                keys.insert(*key);
+        for (InitialRows &earlier : schema.rows) {
+            if (earlier.table.compare(added.table, Qt::CaseInsensitive) != 0)
+                continue;
+            std::erase_if(earlier.rows, [&](const std::vector<core::Value> &row) {
+                const auto key = rowKey(*table, earlier, row);
+                return key && keys.contains(*key);
+            });
+        }
+    }
+    schema.rows.push_back(std::move(added));
 }
 
 } // namespace
@@ -73,7 +131,7 @@ bool SchemaBuilder::isValidIdentifier(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-AccountSetSchema SchemaBuilder::build(const SystemEmployee &systemEmployee) const
+void SchemaBuilder::loadStores(metadata::ModuleStores &stores) const
 {
     // The same module stores the client builds, so that both sides agree about every column.
     metadata::SystemDataSets sets;
@@ -84,23 +142,49 @@ AccountSetSchema SchemaBuilder::build(const SystemEmployee &systemEmployee) cons
         if (const QString error = sets.at(i).loadPacket(set->packet); !error.isEmpty())
             fail(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error));
     }
-    metadata::ModuleStores stores;
     metadata::BuildModuleStores(stores, sets);
+}
 
+AccountSetSchema SchemaBuilder::build(const SystemEmployee &systemEmployee) const
+{
+    metadata::ModuleStores stores;
+    loadStores(stores);
     AccountSetSchema schema;
-    addBusinessTables(schema, stores);
+    addModuleTables(schema, stores, ModuleRange::Business);
     dropEmptyTables(schema);
     addEmployeeTable(schema, stores, systemEmployee);
-    addInitialRows(schema);
+    for (const QString &folder : m_initialRowsFolders)
+        addRowsFolder(schema, folder);
+    setEmployeePasswords(schema, systemEmployee);
     return schema;
 }
 
-void SchemaBuilder::addBusinessTables(AccountSetSchema &schema, const metadata::ModuleStores &stores) const
+AccountSetSchema SchemaBuilder::buildSystemModuleTables(const QString &rowsFolder) const
+{
+    metadata::ModuleStores stores;
+    loadStores(stores);
+    AccountSetSchema schema;
+    addModuleTables(schema, stores, ModuleRange::System);
+    dropEmptyTables(schema);
+    for (const TablePlan &table : schema.tables) {
+        const SystemDataSet *set = m_systemData.byName(table.name);
+        if (!set || set->packet.isEmpty())
+            continue;
+        core::DataSet rows;
+        if (const QString error = rows.loadPacket(set->packet); !error.isEmpty())
+            fail(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error));
+        addRows(schema, rowsForTable(table, rows));
+    }
+    addRowsFolder(schema, rowsFolder);
+    return schema;
+}
+
+void SchemaBuilder::addModuleTables(AccountSetSchema &schema, const metadata::ModuleStores &stores, ModuleRange range)
 {
     for (int i = 0; i < stores.ModuleCount(); ++i) {
         const metadata::TModuleClass &module = *stores.ModuleAt(i);
-        if (metadata::ModuleStores::IsSystemModule(module.ModuleNo) || module.ModuleTypeCode == QLatin1String("Report")
-            || module.ModuleTypeCode == QLatin1String("Map"))
+        if (metadata::ModuleStores::IsSystemModule(module.ModuleNo) != (range == ModuleRange::System)
+            || module.ModuleTypeCode == QLatin1String("Report") || module.ModuleTypeCode == QLatin1String("Map"))
             continue;
         for (int tableNo : {1, 2}) {
             const QString &tableName = tableNo == 1 ? module.TableName : module.DetailTableName;
@@ -131,7 +215,7 @@ void SchemaBuilder::dropEmptyTables(AccountSetSchema &schema)
     std::erase_if(schema.tables, [](const TablePlan &t) { return t.columns.empty(); });
 }
 
-void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const metadata::ModuleStores &stores, const SystemEmployee &systemEmployee) const
+void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const metadata::ModuleStores &stores, const SystemEmployee &systemEmployee)
 {
     EmployeeTablePlan &plan = schema.employee;
     // The employee module's own table and key, code and name columns when the metadata has them.
@@ -175,17 +259,16 @@ void SchemaBuilder::addEmployeeTable(AccountSetSchema &schema, const metadata::M
     schema.rows.push_back(std::move(rows));
 }
 
-
-void SchemaBuilder::addInitialRows(AccountSetSchema &schema) const
+void SchemaBuilder::addRowsFolder(AccountSetSchema &schema, const QString &folder)
 {
-    if (m_initialRowsFolder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    const QDir folder(m_initialRowsFolder);
-    for (const QString &file : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        const QString path = folder.filePath(file);
-        TablePlan *table = schema.findTable(QFileInfo(file).completeBaseName());
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const QString path = dir.filePath(file);
+        const TablePlan *table = schema.findTable(QFileInfo(file).completeBaseName());
         if (!table)
-            fail(QStringLiteral("initial rows %1 name a table that no module defines").arg(path));
+            fail(QStringLiteral("rows %1 name a table that no module defines").arg(path));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             fail(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
@@ -193,23 +276,30 @@ void SchemaBuilder::addInitialRows(AccountSetSchema &schema) const
         core::DataSet ds;
         const QString error = doc.isObject() ? core::dataSetFromJson(doc.object(), ds) : QStringLiteral("not a JSON object");
         if (!error.isEmpty())
-            fail(QStringLiteral("initial rows %1: %2").arg(path, error));
-        InitialRows rows;
-        rows.table = table->name;
-        std::vector<int> sourceColumns;
-        for (int i = 0; i < ds.fieldCount(); ++i) {
-            if (table->findColumn(ds.field(i).name())) {
-                rows.columns << ds.field(i).name();
-                sourceColumns.push_back(i);
-            }
+            fail(QStringLiteral("rows %1: %2").arg(path, error));
+        addRows(schema, rowsForTable(*table, ds));
+    }
+}
+
+void SchemaBuilder::setEmployeePasswords(AccountSetSchema &schema, const SystemEmployee &systemEmployee)
+{
+    const EmployeeTablePlan &plan = schema.employee;
+    for (InitialRows &rows : schema.rows) {
+        if (rows.table.compare(plan.table, Qt::CaseInsensitive) != 0)
+            continue;
+        const int code = int(rows.columns.indexOf(plan.codeField));
+        qsizetype password = rows.columns.indexOf(EmployeeTablePlan::PasswordField);
+        if (password < 0) {
+            rows.columns << EmployeeTablePlan::PasswordField;
+            password = rows.columns.size() - 1;
         }
-        for (int r = 0; r < ds.recordCount(); ++r) {
-            std::vector<core::Value> row;
-            for (int c : sourceColumns)
-                row.push_back(ds.valueAt(r, c));
-            rows.rows.push_back(std::move(row));
+        for (std::vector<core::Value> &row : rows.rows) {
+            row.resize(size_t(rows.columns.size()));
+            const bool isSystemEmployee = code >= 0 && row[size_t(code)].toString() == systemEmployee.code;
+            row[size_t(password)] = core::Value(isSystemEmployee ? systemEmployee.passwordHash
+                                                : systemEmployee.employeePasswordHash ? systemEmployee.employeePasswordHash()
+                                                                                      : QString());
         }
-        schema.rows.push_back(std::move(rows));
     }
 }
 

@@ -80,7 +80,7 @@ QString createTableSql(PgConnection &db, const schema::TablePlan &table)
 // A row inserted without its integer key gets the largest key plus one, as SQLite gives an INTEGER
 // PRIMARY KEY column. Concurrent inserts of that kind may collide and fail on the key; none is lost.
 const char nextKeyFunction[] = R"(
-CREATE FUNCTION yc_next_key() RETURNS trigger LANGUAGE plpgsql AS $body$
+CREATE OR REPLACE FUNCTION yc_next_key() RETURNS trigger LANGUAGE plpgsql AS $body$
 DECLARE next_key bigint;
 BEGIN
   IF (to_jsonb(NEW) ->> TG_ARGV[0]) IS NULL THEN
@@ -90,10 +90,17 @@ BEGIN
   RETURN NEW;
 END $body$)";
 
+void ensureKeyFunction(PgConnection &db)
+{
+    if (db.exec(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'yc_next_key' AND pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")).rowCount() == 0)
+        db.exec(QString::fromLatin1(nextKeyFunction));
+}
+
 void addKeyNumbering(PgConnection &db, const schema::TablePlan &table)
 {
     if (!hasNumberedKey(table))
         return;
+    ensureKeyFunction(db);
     const schema::ColumnPlan *key = table.findColumn(table.primaryKey.front());
     db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION yc_next_key(%3)")
                 .arg(db.quote(table.name + QLatin1String("_NextKey")), db.quote(table.name), db.quoteLiteral(key->name)));
@@ -101,7 +108,7 @@ void addKeyNumbering(PgConnection &db, const schema::TablePlan &table)
 
 // An empty text where the column is not a text column (a date, a number) is stored as null, as the
 // typeless SQLite files would hold it as nothing usable either.
-void insertRows(PgConnection &db, const schema::InitialRows &rows, const schema::TablePlan *table)
+void insertRowsOn(PgConnection &db, const schema::InitialRows &rows, const schema::TablePlan *table)
 {
     QStringList columns, marks;
     std::vector<bool> typed;
@@ -202,6 +209,37 @@ public:
         });
     }
 
+    void createTable(const schema::TablePlan &table) override
+    {
+        withConnection([&](PgConnection &db) {
+            db.exec(createTableSql(db, table));
+            addKeyNumbering(db, table);
+            return 0;
+        });
+    }
+
+    void addColumn(const QString &table, const schema::ColumnPlan &column) override
+    {
+        withConnection([&](PgConnection &db) {
+            return db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(db.quote(table), db.quote(column.name), PostgresStore::columnType(column.typeCode)))
+                .affectedRows();
+        });
+    }
+
+    void dropTable(const QString &table) override
+    {
+        withConnection([&](PgConnection &db) { return db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(db.quote(table))).affectedRows(); });
+    }
+
+    void insertRows(const schema::InitialRows &rows, const schema::TablePlan *plan) override
+    {
+        withConnection([&](PgConnection &db) {
+            insertRowsOn(db, rows, plan);
+            return 0;
+        });
+    }
+
 private:
     static std::optional<EmployeeLogin> employeeOn(PgConnection &db, qint64 employeeNo)
     {
@@ -252,8 +290,9 @@ private:
 
 PostgresStore::PostgresStore(const QString &address) : m_pool(PostgresAddress(address))
 {
-    if (!databaseExists(systemDatabase()))
-        createDatabase(systemDatabase());
+    for (const QString &database : {systemTablesDatabase(), systemDatabase()})
+        if (!databaseExists(database))
+            createDatabase(database);
     auto db = systemDb();
     for (const QString &statement : QString::fromLatin1(systemSchema).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!statement.trimmed().isEmpty())
@@ -263,6 +302,11 @@ PostgresStore::PostgresStore(const QString &address) : m_pool(PostgresAddress(ad
 QString PostgresStore::systemDatabase() const
 {
     return m_pool.address().prefix() + QStringLiteral("_system");
+}
+
+QString PostgresStore::systemTablesDatabase() const
+{
+    return m_pool.address().prefix() + QStringLiteral("_systables");
 }
 
 QString PostgresStore::accountSetDatabase(qint64 code) const
@@ -312,8 +356,9 @@ void PostgresStore::createDatabase(const QString &database)
     try {
         db->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(db->quote(database)));
     } catch (const StoreError &e) {
-        // Another server process made it a moment ago: fine for the system database.
-        if (!QString::fromUtf8(e.what()).contains(QLatin1String("already exists")) || database != systemDatabase())
+        // Another server process made it a moment ago: fine for the system databases.
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("already exists"))
+            || (database != systemDatabase() && database != systemTablesDatabase()))
             throw;
     }
 }
@@ -430,7 +475,6 @@ void PostgresStore::createAccountSetDatabase(const AccountSetRecord &record, con
     try {
         PgConnection db(m_pool.address().connectionParameters(database));
         PgTransaction transaction(db);
-        db.exec(QString::fromLatin1(nextKeyFunction));
         for (const schema::TablePlan &table : schema.tables) {
             try {
                 db.exec(createTableSql(db, table));
@@ -440,14 +484,14 @@ void PostgresStore::createAccountSetDatabase(const AccountSetRecord &record, con
             }
         }
         db.exec(QStringLiteral(R"(CREATE TABLE %1 ("Name" text PRIMARY KEY, "Value" text NOT NULL))").arg(db.quote(QLatin1String(employeeTableInfo))));
-        insertRows(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
+        insertRowsOn(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
                         {{QStringLiteral("Table"), schema.employee.table}, {QStringLiteral("KeyField"), schema.employee.keyField},
                          {QStringLiteral("CodeField"), schema.employee.codeField}, {QStringLiteral("NameField"), schema.employee.nameField}}},
                    nullptr);
         for (const schema::InitialRows &rows : schema.rows) {
             const auto table = std::find_if(schema.tables.begin(), schema.tables.end(),
                                             [&](const schema::TablePlan &t) { return t.name.compare(rows.table, Qt::CaseInsensitive) == 0; });
-            insertRows(db, rows, table == schema.tables.end() ? nullptr : &*table);
+            insertRowsOn(db, rows, table == schema.tables.end() ? nullptr : &*table);
         }
         transaction.commit();
     } catch (...) {
@@ -468,6 +512,11 @@ void PostgresStore::dropAccountSetDatabase(const AccountSetRecord &record)
 std::unique_ptr<AccountSetStore> PostgresStore::accountSet(const AccountSetRecord &record)
 {
     return std::make_unique<PostgresAccountSet>(m_pool, accountSetDatabase(record.code));
+}
+
+std::unique_ptr<AccountSetStore> PostgresStore::systemModuleTables()
+{
+    return std::make_unique<PostgresAccountSet>(m_pool, systemTablesDatabase());
 }
 
 } // namespace appserver::store

@@ -1,6 +1,7 @@
 #pragma once
-// The PostgreSQL backend: database <prefix>_system for the system data and the account-set register, and
-// one database <prefix>_<code> per account set, created on demand.
+// The PostgreSQL backend: database <prefix>_system for the system data and the account-set register,
+// <prefix>_systables for the tables of the system modules, and one database <prefix>_<code> per account
+// set, created on demand.
 #include "Postgres.h"
 #include "Store.h"
 
@@ -15,8 +16,10 @@ public:
     void createAccountSetDatabase(const AccountSetRecord &record, const schema::AccountSetSchema &schema) override;
     void dropAccountSetDatabase(const AccountSetRecord &record) override;
     std::unique_ptr<AccountSetStore> accountSet(const AccountSetRecord &record) override;
+    std::unique_ptr<AccountSetStore> systemModuleTables() override;
 
     QString systemDatabase() const;
+    QString systemTablesDatabase() const;
     QString accountSetDatabase(qint64 code) const;
     // PostgreSQL's column type for a metadata type code.
     static QString columnType(const QString &typeCode);

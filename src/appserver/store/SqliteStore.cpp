@@ -66,7 +66,7 @@ QString createTableSql(const schema::TablePlan &table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table.name), parts.join(QLatin1String(", ")));
 }
 
-void insertRows(SqliteConnection &db, const schema::InitialRows &rows)
+void insertRowsOn(SqliteConnection &db, const schema::InitialRows &rows)
 {
     QStringList columns, marks;
     for (const QString &c : rows.columns) {
@@ -168,6 +168,40 @@ public:
         });
     }
 
+    void createTable(const schema::TablePlan &table) override
+    {
+        withConnection([&](SqliteConnection &db) {
+            db.exec(createTableSql(table));
+            return 0;
+        });
+    }
+
+    void addColumn(const QString &table, const schema::ColumnPlan &column) override
+    {
+        withConnection([&](SqliteConnection &db) {
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                        .arg(quoteIdentifier(table), quoteIdentifier(column.name), SqliteStore::columnType(column.typeCode)));
+            return 0;
+        });
+    }
+
+    void dropTable(const QString &table) override
+    {
+        withConnection([&](SqliteConnection &db) {
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(table)));
+            return 0;
+        });
+    }
+
+    void insertRows(const schema::InitialRows &rows, const schema::TablePlan *) override
+    {
+        // SQLite keeps what it is given; an empty text stays the empty text the seed wrote.
+        withConnection([&](SqliteConnection &db) {
+            insertRowsOn(db, rows);
+            return 0;
+        });
+    }
+
 private:
     template <typename Fn>
     std::invoke_result_t<Fn, SqliteConnection &> withConnection(Fn &&fn)
@@ -210,12 +244,15 @@ private:
 
 } // namespace
 
-SqliteStore::SqliteStore(const QString &dataDir) : m_dataDir(dataDir), m_systemPath(QDir(dataDir).filePath(QStringLiteral("system.db")))
+SqliteStore::SqliteStore(const QString &dataDir)
+    : m_dataDir(dataDir), m_systemPath(QDir(dataDir).filePath(QStringLiteral("system.db"))),
+      m_systemTablesPath(QDir(dataDir).filePath(QStringLiteral("system-tables.db")))
 {
     if (!QDir().mkpath(QDir(dataDir).filePath(QStringLiteral("accountsets"))))
         throw StoreError(QStringLiteral("cannot create the data folder %1").arg(dataDir));
     auto db = m_pool.acquire(m_systemPath, true);
     db->exec(QString::fromLatin1(systemSchema));
+    m_pool.acquire(m_systemTablesPath, true);
 }
 
 QString SqliteStore::accountSetPath(qint64 code) const
@@ -342,11 +379,11 @@ void SqliteStore::createAccountSetDatabase(const AccountSetRecord &record, const
             }
         }
         db.exec(QStringLiteral("CREATE TABLE %1 (Name TEXT PRIMARY KEY, Value TEXT NOT NULL)").arg(quoteIdentifier(QLatin1String(employeeTableInfo))));
-        insertRows(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
+        insertRowsOn(db, {QLatin1String(employeeTableInfo), {QStringLiteral("Name"), QStringLiteral("Value")},
                         {{QStringLiteral("Table"), schema.employee.table}, {QStringLiteral("KeyField"), schema.employee.keyField},
                          {QStringLiteral("CodeField"), schema.employee.codeField}, {QStringLiteral("NameField"), schema.employee.nameField}}});
         for (const schema::InitialRows &rows : schema.rows)
-            insertRows(db, rows);
+            insertRowsOn(db, rows);
         transaction.commit();
     } catch (...) {
         dropAccountSetDatabase(record);
@@ -365,6 +402,11 @@ void SqliteStore::dropAccountSetDatabase(const AccountSetRecord &record)
 std::unique_ptr<AccountSetStore> SqliteStore::accountSet(const AccountSetRecord &record)
 {
     return std::make_unique<SqliteAccountSet>(m_pool, accountSetPath(record.code));
+}
+
+std::unique_ptr<AccountSetStore> SqliteStore::systemModuleTables()
+{
+    return std::make_unique<SqliteAccountSet>(m_pool, m_systemTablesPath);
 }
 
 std::unique_ptr<Store> openStore(const QString &dataDir, const QString &databaseUrl)

@@ -1,6 +1,7 @@
 #pragma once
-// The SQLite backend: DIR/system.db for the system data and the account-set register, and one file per
-// account set under DIR/accountsets/, named by the account-set code.
+// The SQLite backend: DIR/system.db for the system data and the account-set register, DIR/system-tables.db
+// for the tables of the system modules, and one file per account set under DIR/accountsets/, named by the
+// account-set code.
 #include "Sqlite.h"
 #include "Store.h"
 
@@ -14,6 +15,7 @@ public:
     void createAccountSetDatabase(const AccountSetRecord &record, const schema::AccountSetSchema &schema) override;
     void dropAccountSetDatabase(const AccountSetRecord &record) override;
     std::unique_ptr<AccountSetStore> accountSet(const AccountSetRecord &record) override;
+    std::unique_ptr<AccountSetStore> systemModuleTables() override;
 
     QString accountSetPath(qint64 code) const;
     // SQLite's column type for a metadata type code.
@@ -34,6 +36,7 @@ private:
 
     QString m_dataDir;
     QString m_systemPath;
+    QString m_systemTablesPath;
     SqlitePool m_pool;
 };
 

@@ -100,6 +100,15 @@ public:
     // The columns of a table as created (empty when there is no such table).
     virtual QStringList tableColumns(const QString &table) = 0;
     virtual void ensureChangeLogTables() = 0;
+
+    // Schema changes in the store's own column types, for building and upgrading tables. Nothing here
+    // retypes or drops a column; dropTable removes a whole table (the system-module tables are rebuilt).
+    virtual void createTable(const schema::TablePlan &table) = 0;
+    virtual void addColumn(const QString &table, const schema::ColumnPlan &column) = 0;
+    virtual void dropTable(const QString &table) = 0;
+    // Inserts the rows; plan (may be null) gives the column types, so that an empty text meant for a
+    // number or a date is stored as null.
+    virtual void insertRows(const schema::InitialRows &rows, const schema::TablePlan *plan) = 0;
 };
 
 class Store {
@@ -110,6 +119,10 @@ public:
     virtual void createAccountSetDatabase(const AccountSetRecord &record, const schema::AccountSetSchema &schema) = 0;
     virtual void dropAccountSetDatabase(const AccountSetRecord &record) = 0;
     virtual std::unique_ptr<AccountSetStore> accountSet(const AccountSetRecord &record) = 0;
+    // The tables of the system modules (numbers below 10000), kept beside the system data (SQLite:
+    // DIR/system-tables.db; PostgreSQL: database <prefix>_systables). The server fills them from the seed
+    // at start (systemdata/SystemModuleTables.h); methods read them through data/ModuleDataStore.h.
+    virtual std::unique_ptr<AccountSetStore> systemModuleTables() = 0;
 };
 
 // "postgresql://..." or empty for the SQLite files in dataDir. Throws StoreError.

@@ -499,12 +499,15 @@ base(12007, "frmSelfMadeMaterialComponent", "自制原材料组成清单", "Self
 base(12008, "frmOutsourcingMaterialComponent", "外协原材料组成清单", "Outsourced material BOM",
      "OutsourcingMaterialComponent", Hint=COMPONENT_HINT, ImageIndex=152)
 base(12009, "frmGoodsComponent", "商品组成清单", "Goods BOM", "GoodsComponent", Hint=COMPONENT_HINT, ImageIndex=152)
+# The process layout shows only the process name; its key column is stored here, and with the owner's
+# key it identifies a row (an owner has several processes).
+PROCESS_KEY = hidden_key("ManufactureProcessNo", "生产工序序号", "Process no", use="PrimaryKey")
 base(12010, "frmSelfMadeMaterialManufactureProcess", "自制原材料生产工序", "Self-made material processes",
-     "SelfMadeMaterialManufactureProcess", ImageIndex=153)
+     "SelfMadeMaterialManufactureProcess", [PROCESS_KEY], ImageIndex=153)
 base(12011, "frmOutsourcingMaterialManufactureProcess", "外协原材料生产工序", "Outsourced material processes",
-     "OutsourcingMaterialManufactureProcess", ImageIndex=153)
+     "OutsourcingMaterialManufactureProcess", [PROCESS_KEY], ImageIndex=153)
 base(12012, "frmGoodsManufactureProcess", "商品生产工序", "Goods processes", "GoodsManufactureProcess",
-     ImageIndex=153)
+     [PROCESS_KEY], ImageIndex=153)
 mapping(12013, "frmSupplierMaterialMapping", "供应商原材料映射", "Supplier material mapping",
         "SupplierMaterialMapping", "frmSupplier", "frmMaterial", ("MaterialName", "MaterialCode"), False)
 base(12014, "frmMaterialInventory", "原材料库存", "Material stock", "MaterialInventory", [

@@ -1,0 +1,64 @@
+#include "ModuleDataStore.h"
+
+#include "ModuleRights.h"
+
+#include "metadata/uModuleStores.h"
+
+namespace appserver {
+
+namespace {
+
+const QString ReadOnly = QStringLiteral("the tables of system modules are maintained by the server's system data and cannot be changed");
+
+// Reads pass through; every change is refused.
+class ReadOnlyTables final : public store::AccountSetStore {
+public:
+    explicit ReadOnlyTables(std::unique_ptr<store::AccountSetStore> tables) : m_tables(std::move(tables)) {}
+
+    std::optional<store::EmployeeLogin> employee(qint64) override { return std::nullopt; }
+    tsql::Dialect dialect() const override { return m_tables->dialect(); }
+    QString placeholder(int n) const override { return m_tables->placeholder(n); }
+    store::QueryRows select(const QString &sql, const std::vector<core::Value> &params) override { return m_tables->select(sql, params); }
+    qint64 execute(const QString &, const std::vector<core::Value> &) override { refuse(); }
+    void transaction(const std::function<void()> &work) override { work(); }
+    QStringList tableColumns(const QString &table) override { return m_tables->tableColumns(table); }
+    void ensureChangeLogTables() override {}   // made when the tables are filled
+    void createTable(const schema::TablePlan &) override { refuse(); }
+    void addColumn(const QString &, const schema::ColumnPlan &) override { refuse(); }
+    void dropTable(const QString &) override { refuse(); }
+    void insertRows(const schema::InitialRows &, const schema::TablePlan *) override { refuse(); }
+
+private:
+    [[noreturn]] static void refuse() { throw store::StoreError(ReadOnly); }
+    std::unique_ptr<store::AccountSetStore> m_tables;
+};
+
+void requireSession(CallContext &call)
+{
+    if (!call.session())
+        throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("no session: check the account set's password first"));
+}
+
+} // namespace
+
+std::unique_ptr<store::AccountSetStore> systemModuleTables(store::Store &store)
+{
+    return std::make_unique<ReadOnlyTables>(store.systemModuleTables());
+}
+
+std::unique_ptr<store::AccountSetStore> moduleDataStore(CallContext &call, int moduleNo)
+{
+    if (!metadata::ModuleStores::IsSystemModule(moduleNo))
+        return accountSetStore(call);
+    requireSession(call);
+    return systemModuleTables(call.services.store);
+}
+
+std::unique_ptr<store::AccountSetStore> moduleWriteStore(CallContext &call, int moduleNo)
+{
+    if (metadata::ModuleStores::IsSystemModule(moduleNo))
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("module %1 is a system module: %2").arg(moduleNo).arg(ReadOnly));
+    return accountSetStore(call);
+}
+
+} // namespace appserver
