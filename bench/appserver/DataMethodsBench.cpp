@@ -1,0 +1,364 @@
+// Data methods against the server in-process (SQLite backend, the real system data seed), each reported as a
+// ratio against a baseline measured in the same run:
+//   - fetching the 100 000-row goods table through InterfaceGetModuleTableData (call, unwrap, load into a
+//     data set) vs the module's own select stepped through sqlite3's C API on the same file ("x_sqlite");
+//   - incremental synchronisation of 10 changed rows out of 100 000 (both InterfaceSyncModuleTable calls the
+//     client makes) vs the full fetch through the method ("x_full_fetch");
+//   - applying a 1 000-row delta of inserts with ServerApplyUpdates vs 1 000 inserts of the same columns in
+//     one transaction through sqlite3's C API ("x_raw_inserts").
+// Baselines are measured once, before the first timed loop that needs them.
+//
+// One Release run on the shared 2-core machine (real time, load average about 5; figures move with the load):
+//   fetch 100 000 goods rows through the method    3.59 s vs 238 ms   x_sqlite      = 14.4
+//   sync 10 changed rows of 100 000                21.2 ms vs 3.59 s  x_full_fetch  = 0.0056 (1/178)
+//   apply a 1 000-row delta of inserts             11.6 ms vs 5.48 ms x_raw_inserts = 2.9
+// The full fetch spends most of its time building, compressing (zlib, best level) and loading the packet
+// and in allocation (perf), not in SQLite.
+#include "AppServer.h"
+#include "net/Log.h"
+#include "store/Store.h"
+
+#include "core/DataSet.h"
+#include "core/Packet.h"
+#include "rpc/Client.h"
+#include "rpc/MethodCatalogue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+using rpc::WireValue;
+
+constexpr int TableRows = 100000;
+constexpr int ChangedRows = 10;
+constexpr int DeltaRows = 1000;
+const QString EmployeePassword = QStringLiteral("bench-pw");
+
+QJsonArray seedRows(const QString &file)
+{
+    QFile f(appserver::AppServer::defaultSeedDir() + QLatin1Char('/') + file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the system data seed is missing");
+    return QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("rows")).toArray();
+}
+
+int goodsModuleNo()
+{
+    for (const QJsonValue &row : seedRows(QStringLiteral("Module.json")))
+        if (row.toObject().value(QLatin1String("ModuleCode")).toString() == QLatin1String("frmGoods"))
+            return row.toObject().value(QLatin1String("ModuleNo")).toInt();
+    throw std::runtime_error("the seed has no frmGoods");
+}
+
+QString goodsStatement(int moduleNo)
+{
+    for (const QJsonValue &row : seedRows(QStringLiteral("ModuleSQL.json"))) {
+        const QJsonObject o = row.toObject();
+        if (o.value(QLatin1String("ModuleNo")).toInt() == moduleNo && o.value(QLatin1String("TableNo")).toInt() == 1)
+            return o.value(QLatin1String("SQLStatement")).toString();
+    }
+    throw std::runtime_error("the seed has no goods statement");
+}
+
+// A server with one account set whose goods table holds TableRows rows, ChangedRows of them edited later
+// than the rest.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<appserver::AppServer> server;
+    qint64 code = 0;
+    int goods = 0;
+    QString accountSetFile;
+    QString since = QStringLiteral("20260301 00:00:00");
+
+    Fixture()
+    {
+        appserver::log::setSink([](const QString &) {});
+        appserver::ServerSettings settings;
+        settings.dataDir = dir.filePath(QStringLiteral("data"));
+        settings.seedDir = appserver::AppServer::defaultSeedDir();
+        settings.port = 0;
+        settings.logCalls = false;
+        settings.hashCost = appserver::security::HashCost::Minimum;
+        settings.initialEmployeePassword = EmployeePassword;
+        server = std::make_unique<appserver::AppServer>(settings);
+        server->start();
+        goods = goodsModuleNo();
+
+        rpc::Client c = client(false);
+        c.call(QStringLiteral("ServerCreateUserDatabase3"), {WireValue::string({}), WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")),
+                                                            WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("bench"))});
+        code = c.call(QStringLiteral("ServerCheckDatabase"), {WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")), WireValue::int64(0)})
+                   .params[2].toInt64();
+        accountSetFile = QDir(settings.dataDir).filePath(QStringLiteral("accountsets/%1.db").arg(code));
+        fillGoods(settings);
+    }
+
+    void fillGoods(const appserver::ServerSettings &settings)
+    {
+        auto store = appserver::store::openStore(settings.dataDir, {});
+        auto accountSet = store->accountSet(*store->system().accountSetByCode(code));
+        accountSet->transaction([&] {
+            const QString sql = QStringLiteral(R"(INSERT INTO "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "Remark", "EditDate") VALUES (%1, %2, %3, %4, %5))")
+                                    .arg(accountSet->placeholder(1), accountSet->placeholder(2), accountSet->placeholder(3),
+                                         accountSet->placeholder(4), accountSet->placeholder(5));
+            for (int i = 1; i <= TableRows; ++i) {
+                const bool changed = i % (TableRows / ChangedRows) == 0;
+                accountSet->execute(sql, {qint64(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品 %1").arg(i),
+                                          QStringLiteral("备注"), changed ? QStringLiteral("2026-06-01 10:00:00") : QStringLiteral("2026-01-01 10:00:00")});
+            }
+        });
+    }
+
+    rpc::Client client(bool loggedIn = true) const
+    {
+        rpc::Client c;
+        c.connect(QStringLiteral("127.0.0.1"), server->port());
+        if (loggedIn) {
+            c.call(QStringLiteral("ServerCheckDatabase"), {WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")), WireValue::int64(0)});
+            const QString error = c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(1), WireValue::string(EmployeePassword)})
+                                      .result.toString();
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+        }
+        return c;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+int loadPacket(const WireValue &value)
+{
+    core::DataSet data;
+    QString error;
+    if (!data.loadPacket(core::unwrapPacket(value.toPacket(), &error)).isEmpty() || !error.isEmpty())
+        throw std::runtime_error("a packet did not load");
+    return data.recordCount();
+}
+
+int fetchThroughMethod(rpc::Client &c)
+{
+    std::vector<WireValue> params;
+    params.push_back(WireValue::int64(fixture().code));
+    params.push_back(WireValue::int32(fixture().goods));
+    params.push_back(WireValue::string(QString()));   // no condition: the whole table
+    return loadPacket(c.call(QStringLiteral("InterfaceGetModuleTableData"), std::move(params)).result);
+}
+
+int syncThroughMethod(rpc::Client &c)
+{
+    int rows = 0;
+    for (int index = 0; index < 2; ++index)
+        rows += loadPacket(c.call(QStringLiteral("InterfaceSyncModuleTable"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods),
+                                                                             WireValue::string(fixture().since), WireValue::int32(index)}).result);
+    return rows;
+}
+
+struct Sqlite {
+    sqlite3 *db = nullptr;
+    explicit Sqlite(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the account set file");
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Sqlite() { sqlite3_close_v2(db); }
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+// The module's select stepped to the end, every column read as the server reads it.
+int fetchThroughSqlite(Sqlite &db, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.db));
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// First key of the next batch of inserted rows; every batch uses fresh keys.
+qint64 nextKey()
+{
+    static qint64 next = 10 * TableRows;
+    next += DeltaRows;
+    return next;
+}
+
+void insertThroughSqlite(Sqlite &db, qint64 firstKey)
+{
+    db.exec("BEGIN");
+    sqlite3_stmt *stmt = nullptr;
+    // The columns the delta below carries, and the edit time the server stamps (the goods table keeps no editor).
+    const char sql[] = R"(INSERT INTO "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "EditDate") VALUES (?, ?, ?, ?))";
+    if (sqlite3_prepare_v2(db.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.db));
+    for (qint64 key = firstKey; key < firstKey + DeltaRows; ++key) {
+        const QByteArray code = QStringLiteral("N%1").arg(key).toUtf8();
+        const QByteArray name = QStringLiteral("新商品 %1").arg(key).toUtf8();
+        sqlite3_bind_int64(stmt, 1, key);
+        sqlite3_bind_text(stmt, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, "2026-07-01 10:00:00", -1, SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db.db));
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    db.exec("COMMIT");
+}
+
+QByteArray insertDelta(qint64 firstKey)
+{
+    core::DataSet rows;
+    rows.addField(QStringLiteral("GoodsNo"), core::FieldKind::LargeInt);
+    rows.addField(QStringLiteral("GoodsCode"), core::FieldKind::WideMemo);
+    rows.addField(QStringLiteral("GoodsName"), core::FieldKind::WideMemo);
+    rows.createDataSet();
+    for (qint64 key = firstKey; key < firstKey + DeltaRows; ++key) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("GoodsNo")).setValue(key);
+        rows.fieldByName(QStringLiteral("GoodsCode")).setValue(QStringLiteral("N%1").arg(key));
+        rows.fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("新商品 %1").arg(key));
+        rows.post();
+    }
+    return core::wrapPacket(rows.deltaPacket());
+}
+
+// Mean nanoseconds of fn over a few runs after one warm-up.
+template <typename Fn>
+double meanNanos(int runs, Fn &&fn)
+{
+    fn();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < runs; ++i)
+        fn();
+    return double(timer.nsecsElapsed()) / runs;
+}
+
+double sqliteFetchNanos()
+{
+    static const double nanos = [] {
+        Sqlite db(fixture().accountSetFile);
+        const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
+        return meanNanos(5, [&] { benchmark::DoNotOptimize(fetchThroughSqlite(db, sql)); });
+    }();
+    return nanos;
+}
+
+double methodFetchNanos()
+{
+    static const double nanos = [] {
+        rpc::Client c = fixture().client();
+        return meanNanos(3, [&] { benchmark::DoNotOptimize(fetchThroughMethod(c)); });
+    }();
+    return nanos;
+}
+
+double sqliteInsertNanos()
+{
+    static const double nanos = [] {
+        Sqlite db(fixture().accountSetFile);
+        return meanNanos(5, [&] { insertThroughSqlite(db, nextKey()); });
+    }();
+    return nanos;
+}
+
+template <typename Fn>
+void timed(benchmark::State &state, Fn &&fn, const char *counter, double baselineNanos)
+{
+    QElapsedTimer timer;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        timer.start();
+        fn(state);
+        nanos += timer.nsecsElapsed();
+    }
+    state.counters[counter] = double(nanos) / double(state.iterations()) / baselineNanos;
+}
+
+void BM_FetchGoods_Sqlite(benchmark::State &state)
+{
+    Sqlite db(fixture().accountSetFile);
+    const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fetchThroughSqlite(db, sql));
+    state.SetItemsProcessed(state.iterations() * TableRows);
+}
+
+void BM_FetchGoods_Method(benchmark::State &state)
+{
+    const double baseline = sqliteFetchNanos();
+    rpc::Client c = fixture().client();
+    timed(state, [&](benchmark::State &) { benchmark::DoNotOptimize(fetchThroughMethod(c)); }, "x_sqlite", baseline);
+    state.SetItemsProcessed(state.iterations() * TableRows);
+}
+
+void BM_SyncTenChanged_Method(benchmark::State &state)
+{
+    const double baseline = methodFetchNanos();
+    rpc::Client c = fixture().client();
+    if (syncThroughMethod(c) != ChangedRows)
+        state.SkipWithError("the sync did not return the changed rows");
+    timed(state, [&](benchmark::State &) { benchmark::DoNotOptimize(syncThroughMethod(c)); }, "x_full_fetch", baseline);
+}
+
+void BM_InsertThousand_Sqlite(benchmark::State &state)
+{
+    Sqlite db(fixture().accountSetFile);
+    for (auto _ : state)
+        insertThroughSqlite(db, nextKey());
+    state.SetItemsProcessed(state.iterations() * DeltaRows);
+}
+
+void BM_ApplyThousandRowDelta_Method(benchmark::State &state)
+{
+    const double baseline = sqliteInsertNanos();
+    rpc::Client c = fixture().client();
+    QElapsedTimer timer;
+    qint64 nanos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray delta = insertDelta(nextKey());
+        state.ResumeTiming();
+        timer.start();
+        const int hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::int32(1),
+                                                                      WireValue::packet(delta)}).result.toInt32();
+        nanos += timer.nsecsElapsed();
+        if (hint != 0)
+            state.SkipWithError("the delta was refused");
+    }
+    state.counters["x_raw_inserts"] = double(nanos) / double(state.iterations()) / baseline;
+    state.SetItemsProcessed(state.iterations() * DeltaRows);
+}
+
+} // namespace
+
+BENCHMARK(BM_FetchGoods_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FetchGoods_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SyncTenChanged_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_InsertThousand_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ApplyThousandRowDelta_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_MAIN();
