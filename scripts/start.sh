@@ -35,7 +35,7 @@ if ! "$tool" call --port "$port" ServerCheckDatabase Demo_Test "" 0 | grep -q '"
     echo "the demo account set is missing and no administrator password is at hand: remove $data to start afresh" >&2
   else
     "$tool" call --port "$port" ServerCreateUserDatabase3 "$admin" Demo_Test "" demo run.sh >/dev/null
-    echo "created the demo account set Demo_Test (no password; employee code admin)"
+    echo "created the demo account set Demo_Test (no password; employees admin, sales, stock and finance with the server's InitialEmployeePassword, empty unless server.ini sets it)"
   fi
 fi
 

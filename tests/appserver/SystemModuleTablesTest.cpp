@@ -74,6 +74,25 @@ TEST_P(SystemModuleTables, TheClientsSystemModulesAnswerWithTheSeedsRows)
     auto modules = session.tableData(files.moduleNo(QStringLiteral("frmModule")), QStringLiteral(" and a.ModuleCode='frmModuleMapDetail'"));
     ASSERT_EQ(modules->recordCount(), 1);
     EXPECT_EQ(modules->fieldByName(QStringLiteral("ModuleNo")).value().toInt64(), files.moduleNo(QStringLiteral("frmModuleMapDetail")));
+
+    // Business statements join them (the employee list looks up genders and departments) ...
+    EXPECT_EQ(session.tableData(files.moduleNo(QStringLiteral("frmEmployee")))->recordCount(), 1);
+    // ... and nothing changes them but the seed, wherever they are kept.
+    auto store = appserver::store::openStore(server.dataDir(), databaseUrl());
+    auto accountSet = store->accountSet(*store->system().accountSetByName(QStringLiteral("shop")));
+    auto systemTables = store->systemModuleTables();
+    for (appserver::store::AccountSetStore *tables : {accountSet.get(), systemTables.get()}) {
+        for (const char *change : {R"(DELETE FROM "Operation")", R"(UPDATE "Operation" SET "OperationName" = 'x')",
+                                   R"(INSERT INTO "Operation" ("OperationNo", "OperationCode") VALUES (99, 'x'))"}) {
+            try {
+                tables->execute(QLatin1String(change));
+                ADD_FAILURE() << "accepted: " << change;
+            } catch (const appserver::store::StoreError &e) {
+                EXPECT_NE(std::string(e.what()).find("maintained by the server"), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(session.tableData(files.moduleNo(QStringLiteral("frmOperation")))->recordCount(), files.rowCount(QStringLiteral("SystemTables/Operation.json")));
 }
 
 TEST_P(SystemModuleTables, ASeedChangeRebuildsOnlyThatTableAndSynchronisationSeesIt)

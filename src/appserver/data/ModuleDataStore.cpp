@@ -1,6 +1,7 @@
 #include "ModuleDataStore.h"
 
 #include "ModuleRights.h"
+#include "systemdata/SystemModuleTables.h"
 
 #include "metadata/uModuleStores.h"
 
@@ -8,7 +9,6 @@ namespace appserver {
 
 namespace {
 
-const QString ReadOnly = QStringLiteral("the tables of system modules are maintained by the server's system data and cannot be changed");
 
 // Reads pass through; every change is refused.
 class ReadOnlyTables final : public store::AccountSetStore {
@@ -27,9 +27,10 @@ public:
     void addColumn(const QString &, const schema::ColumnPlan &) override { refuse(); }
     void dropTable(const QString &) override { refuse(); }
     void insertRows(const schema::InitialRows &, const schema::TablePlan *) override { refuse(); }
+    void makeReadOnly(const QString &, const QString &) override {}   // they are
 
 private:
-    [[noreturn]] static void refuse() { throw store::StoreError(ReadOnly); }
+    [[noreturn]] static void refuse() { throw store::StoreError(SystemTablesReadOnly); }
     std::unique_ptr<store::AccountSetStore> m_tables;
 };
 
@@ -57,7 +58,7 @@ std::unique_ptr<store::AccountSetStore> moduleDataStore(CallContext &call, int m
 std::unique_ptr<store::AccountSetStore> moduleWriteStore(CallContext &call, int moduleNo)
 {
     if (metadata::ModuleStores::IsSystemModule(moduleNo))
-        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("module %1 is a system module: %2").arg(moduleNo).arg(ReadOnly));
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("module %1 is a system module: %2").arg(moduleNo).arg(SystemTablesReadOnly));
     return accountSetStore(call);
 }
 

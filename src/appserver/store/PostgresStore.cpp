@@ -90,9 +90,24 @@ BEGIN
   RETURN NEW;
 END $body$)";
 
+// Refuses a change of a read-only table with the reason given as the trigger's argument.
+const char readOnlyFunction[] = R"(
+CREATE OR REPLACE FUNCTION yc_read_only() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+  RAISE EXCEPTION '%', TG_ARGV[0];
+END $body$)";
+
+bool functionExists(PgConnection &db, const char *name)
+{
+    return db.exec(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1 AND pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())"),
+                   {core::Value(QString::fromLatin1(name))})
+               .rowCount()
+        > 0;
+}
+
 void ensureKeyFunction(PgConnection &db)
 {
-    if (db.exec(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'yc_next_key' AND pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")).rowCount() == 0)
+    if (!functionExists(db, "yc_next_key"))
         db.exec(QString::fromLatin1(nextKeyFunction));
 }
 
@@ -237,6 +252,17 @@ public:
         withConnection([&](PgConnection &db) {
             insertRowsOn(db, rows, plan);
             return 0;
+        });
+    }
+
+    void makeReadOnly(const QString &table, const QString &reason) override
+    {
+        withConnection([&](PgConnection &db) {
+            if (!functionExists(db, "yc_read_only"))
+                db.exec(QString::fromLatin1(readOnlyFunction));
+            return db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR DELETE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION yc_read_only(%3)")
+                               .arg(db.quote(table + QLatin1String("_ReadOnly")), db.quote(table), db.quoteLiteral(reason)))
+                .affectedRows();
         });
     }
 

@@ -202,6 +202,19 @@ public:
         });
     }
 
+    void makeReadOnly(const QString &table, const QString &reason) override
+    {
+        QString literal = reason;
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        withConnection([&](SqliteConnection &db) {
+            for (const char *operation : {"INSERT", "UPDATE", "DELETE"})
+                db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                            .arg(quoteIdentifier(table + QLatin1String("_ReadOnly_") + QLatin1String(operation)), QLatin1String(operation),
+                                 quoteIdentifier(table), literal));
+            return 0;
+        });
+    }
+
 private:
     template <typename Fn>
     std::invoke_result_t<Fn, SqliteConnection &> withConnection(Fn &&fn)

@@ -109,6 +109,9 @@ public:
     // Inserts the rows; plan (may be null) gives the column types, so that an empty text meant for a
     // number or a date is stored as null.
     virtual void insertRows(const schema::InitialRows &rows, const schema::TablePlan *plan) = 0;
+    // From now on every insert, update or delete on the table fails with the reason (dropping the table
+    // ends it): the system modules' tables, which only the seed fills.
+    virtual void makeReadOnly(const QString &table, const QString &reason) = 0;
 };
 
 class Store {

@@ -117,6 +117,7 @@ void rebuild(store::AccountSetStore &tables, const schema::TablePlan &table, con
     tables.createTable(table);
     for (const schema::InitialRows *r : rows)
         tables.insertRows(stamped(*r, table, now), &table);
+    tables.makeReadOnly(table.name, SystemTablesReadOnly);
     if (!table.primaryKey.isEmpty())
         logDeletions(tables, table.name, before - keysOf(table, rows), now);
 }
@@ -132,7 +133,8 @@ SystemTablesRefresh refreshSystemModuleTables(store::AccountSetStore &tables, co
         QHash<QString, std::pair<QString, QString>> recorded = recordedContent(tables);
         for (const schema::TablePlan &table : plan.tables) {
             const auto rows = plan.rowsOf(table.name);
-            const QString hash = QString::fromLatin1(schema::fingerprint(table, rows));
+            // The suffix names how the table is built (read-only): a change of it rebuilds every table.
+            const QString hash = QString::fromLatin1(schema::fingerprint(table, rows)) + QLatin1String(":ro");
             const auto previous = recorded.take(table.name.toLower());
             const bool exists = !tables.tableColumns(table.name).isEmpty();
             if (exists && previous.first.isEmpty()) {

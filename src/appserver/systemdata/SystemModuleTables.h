@@ -27,4 +27,8 @@ SystemTablesRefresh refreshSystemModuleTables(store::AccountSetStore &tables, co
 // Where the content of each table was recorded: (TableName, ContentHash).
 inline const QString SystemTablesStateTable = QStringLiteral("ServerSystemTable");
 
+// Why a change of these tables is refused (the tables refuse it themselves, wherever they are).
+inline const QString SystemTablesReadOnly =
+    QStringLiteral("the tables of system modules are maintained by the server's system data and cannot be changed");
+
 } // namespace appserver
