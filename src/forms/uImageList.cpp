@@ -1,10 +1,10 @@
 #include "uImageList.h"
 
 #include <QAbstractButton>
-#include <iterator>
 #include <QHash>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTransform>
 #include <QVariant>
 #include <QWidget>
 
@@ -48,19 +48,53 @@ constexpr ImageGroup ImageGroups[] = {
     {288, "user-bookmarks"},       {292, "system-software-update"},{296, "emblem-synchronizing"},
 };
 
-// Pictures of their own from FirstSinglePicture on, in index order: the navigation maps first.
-constexpr const char *SinglePictures[] = {
-    "go-home",                  // 400 system navigation
-    "x-office-address-book",    // 401 base data
-    "package-x-generic",        // 402 goods
-    "applications-engineering", // 403 manufacturing
-    "document-send",            // 404 purchasing
-    "mail-send",                // 405 sales
-    "user-home",                // 406 retail
-    "drive-harddisk",           // 407 inventory
-    "accessories-calculator",   // 408 finance
-    "preferences-system",       // 409 administration
+// Pictures of their own from FirstSinglePicture on: the navigation maps, then the map arrows (one
+// arrow picture turned clockwise into each of the eight directions).
+struct SinglePicture {
+    int index;
+    const char *iconName;
+    int rotation;   // degrees, clockwise
 };
+
+constexpr SinglePicture SinglePictures[] = {
+    {400, "go-home", 0},                  // system navigation
+    {401, "x-office-address-book", 0},    // base data
+    {402, "package-x-generic", 0},        // goods
+    {403, "applications-engineering", 0}, // manufacturing
+    {404, "document-send", 0},            // purchasing
+    {405, "mail-send", 0},                // sales
+    {406, "user-home", 0},                // retail
+    {407, "drive-harddisk", 0},           // inventory
+    {408, "accessories-calculator", 0},   // finance
+    {409, "preferences-system", 0},       // administration
+    {500, "go-next", 180},                // arrow left
+    {501, "go-next", 225},                // left up
+    {502, "go-next", 135},                // left down
+    {503, "go-next", 270},                // up
+    {504, "go-next", 0},                  // right
+    {505, "go-next", 315},                // right up
+    {506, "go-next", 45},                 // right down
+    {507, "go-next", 90},                 // down
+};
+
+const SinglePicture *singlePicture(int index)
+{
+    for (const SinglePicture &picture : SinglePictures) {
+        if (picture.index == index)
+            return &picture;
+    }
+    return nullptr;
+}
+
+QPixmap rotated(const QPixmap &pixmap, int degrees)
+{
+    if (pixmap.isNull() || degrees == 0)
+        return pixmap;
+    // Turned about its centre and cut back to its own size (a diagonal turn grows the bounding box).
+    const QPixmap turned = pixmap.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    return turned.copy((turned.width() - pixmap.width()) / 2, (turned.height() - pixmap.height()) / 2, pixmap.width(),
+                       pixmap.height());
+}
 
 bool isSinglePicture(int index)
 {
@@ -106,8 +140,8 @@ QString ImageThemeName()
 QString ImageThemeIconName(int index)
 {
     if (isSinglePicture(index)) {
-        const int offset = index - FirstSinglePicture;
-        return offset < int(std::size(SinglePictures)) ? QString::fromLatin1(SinglePictures[offset]) : QString();
+        const SinglePicture *picture = singlePicture(index);
+        return picture ? QString::fromLatin1(picture->iconName) : QString();
     }
     if (index < 0 || index % GroupSize > ImageDisabledOffset)
         return {};
@@ -133,7 +167,9 @@ QPixmap ImageListPixmap(int index, int size)
     const QIcon icon = ThemeIcon(name);
     if (icon.isNull())
         return {};
-    switch (isSinglePicture(index) ? 0 : index % GroupSize) {
+    if (isSinglePicture(index))
+        return rotated(icon.pixmap(size, size), singlePicture(index)->rotation);
+    switch (index % GroupSize) {
     case ImageHotOffset:
         return hotPixmap(icon.pixmap(size, size));
     case ImageDisabledOffset:

@@ -177,8 +177,14 @@ void TfrmBaseMap::createControls()
             font.setBold(true);
             label->setFont(font);
             label->setToolTip(caption);
+            {
+                // The style's grey for disabled text all but vanishes on the light map background.
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
+                label->setPalette(palette);
+            }
             if (!item.Color.isEmpty()) {
-                // Disabled elements keep the greyed text of the style.
+                // Disabled elements keep the darker grey set above.
                 QPalette palette = label->palette();
                 const QColor color = colorFromDecimal(item.Color, palette.color(QPalette::WindowText));
                 palette.setColor(QPalette::Active, QPalette::WindowText, color);

@@ -77,7 +77,16 @@ TEST(ImageList, ModulePicturesStandAloneWithoutVariants)
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 10);
     const QIcon icon = ImageListIcon(FirstSinglePicture);
     EXPECT_EQ(icon.pixmap(32, QIcon::Active).toImage(), icon.pixmap(32, QIcon::Normal).toImage());
-    EXPECT_TRUE(ImageThemeIconName(FirstSinglePicture + 500).isEmpty());
+    EXPECT_TRUE(ImageThemeIconName(FirstSinglePicture + 50).isEmpty());
+
+    // The map arrows: one picture turned into eight directions, every one distinct.
+    QList<QImage> arrows;
+    for (int index = 500; index < 508; ++index) {
+        arrows << ImageListPixmap(index).toImage();
+        ASSERT_FALSE(arrows.last().isNull()) << index;
+        for (int earlier = 0; earlier + 1 < arrows.size(); ++earlier)
+            EXPECT_NE(arrows[earlier], arrows.last()) << index;
+    }
 }
 
 TEST(ImageList, ButtonsGetTheirPictureByIndex)
