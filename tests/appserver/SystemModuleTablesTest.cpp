@@ -92,6 +92,13 @@ TEST_P(SystemModuleTables, TheClientsSystemModulesAnswerWithTheSeedsRows)
             }
         }
     }
+    try {
+        session.client.call(QStringLiteral("DeleteBaseData"), {rpc::WireValue::int64(session.code), rpc::WireValue::int32(files.moduleNo(QStringLiteral("frmOperation"))),
+                                                               rpc::WireValue::string(QStringLiteral("1")), rpc::WireValue::int32(1)});
+        ADD_FAILURE() << "a system module's row was deleted through the protocol";
+    } catch (const rpc::RemoteError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("maintained by the server"))) << e.message().toStdString();
+    }
     EXPECT_EQ(session.tableData(files.moduleNo(QStringLiteral("frmOperation")))->recordCount(), files.rowCount(QStringLiteral("SystemTables/Operation.json")));
 }
 

@@ -55,11 +55,4 @@ std::unique_ptr<store::AccountSetStore> moduleDataStore(CallContext &call, int m
     return systemModuleTables(call.services.store);
 }
 
-std::unique_ptr<store::AccountSetStore> moduleWriteStore(CallContext &call, int moduleNo)
-{
-    if (metadata::ModuleStores::IsSystemModule(moduleNo))
-        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("module %1 is a system module: %2").arg(moduleNo).arg(SystemTablesReadOnly));
-    return accountSetStore(call);
-}
-
 } // namespace appserver

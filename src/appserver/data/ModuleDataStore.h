@@ -1,6 +1,7 @@
 #pragma once
 // Which store holds a module's table: the system-module tables for numbers below 10000 (filled from the
-// seed at start, read-only for clients), the call's account set for every business module.
+// seed at start; they refuse every change themselves, so writes need no routing), the call's account set
+// for every business module.
 #include "methods/CallContext.h"
 #include "store/Store.h"
 
@@ -11,10 +12,6 @@ namespace appserver {
 // For reading module data. Needs the call's session like accountSetStore(). A system module's store
 // refuses every change with StoreError.
 std::unique_ptr<store::AccountSetStore> moduleDataStore(CallContext &call, int moduleNo);
-
-// For changing module data: the account set's store; a system module is refused with CallError
-// (EBadRequest), because its rows are maintained by the server's seed.
-std::unique_ptr<store::AccountSetStore> moduleWriteStore(CallContext &call, int moduleNo);
 
 // The system-module tables, read-only, for server code that reads them directly (system parameters).
 std::unique_ptr<store::AccountSetStore> systemModuleTables(store::Store &store);
