@@ -377,4 +377,23 @@ TEST_P(BaseData, ComposedReportsGiveTheSameTotalsWithAndWithoutGrouping)
     EXPECT_EQ(fetch(report, QStringLiteral("q.CheckedFlag='1'"), QStringLiteral("WarehouseNo"))->recordCount(), 2);
 }
 
+TEST_P(BaseData, EveryComposedReportHasAStatement)
+{
+    // Each runs, or fails in the database (where the account set lacks a column the movements read), never
+    // for want of a statement.
+    for (const char *report : {"frmReportHistoricalInventory", "frmReportWarehouseProfit", "frmReportWarehouse", "frmReportAllOrder"}) {
+        const rpc::CallResult r = [&] {
+            try {
+                return client->call(QStringLiteral("InterfaceGetModuleSqlData"),
+                                    {WireValue::int64(code), WireValue::int32(seedModuleNo(QString::fromLatin1(report))), WireValue::int32(1),
+                                     WireValue::string({}), WireValue::string({})});
+            } catch (const rpc::RemoteError &e) {
+                EXPECT_EQ(e.errorClass(), QStringLiteral("EServerError")) << report << ": " << e.message().toStdString();
+                return rpc::CallResult{};
+            }
+        }();
+        (void)r;
+    }
+}
+
 YC_INSTANTIATE_BACKENDS(BaseData);

@@ -96,7 +96,11 @@ std::shared_ptr<const ModuleStatement> ModuleCatalogue::statement(int moduleNo, 
     const metadata::TModuleSQLClass *record = all.GetModuleSQLRecord(moduleNo, tableNo);
     if (!all.GetModuleProperty(moduleNo))
         throw std::runtime_error(QStringLiteral("there is no module %1").arg(moduleNo).toStdString());
+    // A stored statement; else a whole statement composed with the metadata (its "%s" takes the condition);
+    // else the select over a composed report's from-clause.
     QString text = record ? record->SQLStatement : QString();
+    if (text.trimmed().isEmpty() && record)
+        text = record->NullRefFieldSQLStatement;
     if (text.trimmed().isEmpty() && record && tableNo == 1 && !record->TableName.trimmed().isEmpty()
         && all.GetModuleProperty(moduleNo)->ModuleTypeCode == QLatin1String("Report"))
         text = composedReportStatement(all, moduleNo, *record);
