@@ -150,15 +150,14 @@ protected:
 
 TEST_P(Rights, ModuleRightGovernsReadingFromTheNextCallOn)
 {
-    // The rights gate alone: whether the query then runs is the module queries' concern.
     auto before = session(-1, {});
-    EXPECT_FALSE(denied(readError(*before, EmployeeModule)));   // the login form's list
+    EXPECT_EQ(readError(*before, EmployeeModule), QString());   // the login form's list
     EXPECT_TRUE(denied(readError(*before, TickValuesModule)));
 
     auto clerk = session(Clerk, ClerkPassword);
     EXPECT_TRUE(denied(readError(*clerk, ColorModule)));
     EXPECT_EQ(readError(*clerk, TickValuesModule), QString());   // RightControlEnabled is off
-    EXPECT_FALSE(denied(readError(*clerk, EmployeeModule)));
+    EXPECT_EQ(readError(*clerk, EmployeeModule), QString());
 
     setModuleRight(Clerk, ColorModule, true);
     EXPECT_EQ(readError(*clerk, ColorModule), QString());
@@ -185,10 +184,11 @@ TEST_P(Rights, ModulesThatAPermittedModuleRefersToStayReadable)
 
     // The caches the client synchronises for the SKU list: every referenced module, deletions and changes.
     for (qint32 index = 0; index < 6; ++index)
-        EXPECT_FALSE(denied(errorOf(*clerk, QStringLiteral("InterfaceSyncModuleRefTableList"),
+        EXPECT_EQ(errorOf(*clerk, QStringLiteral("InterfaceSyncModuleRefTableList"),
                                     {WireValue::int64(code), WireValue::int32(GoodsSkuModule), WireValue::int32(1),
                                      WireValue::string(QStringLiteral("20000101 00:00:00,20000101 00:00:00,20000101 00:00:00")),
-                                     WireValue::int32(index)})))
+                                     WireValue::int32(index)}),
+                  QString())
             << index;
 }
 

@@ -1,21 +1,14 @@
 #include "ModuleRights.h"
 
 #include "ModuleCatalogue.h"
-#include "ServerSettings.h"
+#include "ModuleDataStore.h"
 #include "accounts/AccountSets.h"
 #include "schema/AccountSetSchema.h"
 
 #include "appserver/tsql/Parser.h"
 #include "appserver/tsql/Writer.h"
-#include "core/DataSet.h"
-#include "core/PacketJson.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
-#include <mutex>
 
 namespace appserver {
 
@@ -265,31 +258,10 @@ int columnIndex(const store::QueryRows &rows, const QString &column)
 
 std::shared_ptr<const store::QueryRows> systemTableRows(CallContext &call, const QString &table)
 {
-    // The seed does not change while the server runs; each file is read once.
-    static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<const store::QueryRows>> loaded;
-    const QString path = QDir(call.services.settings.seedDir).filePath(QStringLiteral("SystemTables/%1.json").arg(table));
-    std::lock_guard lock(mutex);
-    if (const auto it = loaded.constFind(path); it != loaded.constEnd())
-        return *it;
-    auto rows = std::make_shared<store::QueryRows>();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        core::DataSet data;
-        const QString error = doc.isObject() ? core::dataSetFromJson(doc.object(), data) : QStringLiteral("not a JSON object");
-        if (!error.isEmpty())
-            throw CallError(rpc::errorclass::ServerError, QStringLiteral("system table %1 cannot be read: %2").arg(table, error));
-        rows->columns = data.fieldNames();
-        for (int r = 0; r < data.recordCount(); ++r) {
-            std::vector<core::Value> row;
-            for (int c = 0; c < data.fieldCount(); ++c)
-                row.push_back(data.valueAt(r, c));
-            rows->rows.push_back(std::move(row));
-        }
-    }
-    loaded.insert(path, rows);
-    return rows;
+    const std::unique_ptr<store::AccountSetStore> tables = systemModuleTables(call.services.store);
+    if (tables->tableColumns(table).isEmpty())
+        return std::make_shared<const store::QueryRows>();
+    return std::make_shared<const store::QueryRows>(tables->select(QStringLiteral("SELECT * FROM %1").arg(tsql::quoteIdentifier(table))));
 }
 
 } // namespace appserver

@@ -56,8 +56,8 @@ store::EmployeeLogin requireActiveEmployee(CallContext &call, store::AccountSetS
 // The module with that code, or a server error naming it.
 const metadata::TModuleClass &moduleByCode(CallContext &call, const QString &moduleCode);
 
-// Rows of a system table (modules below 10000) as the seed gives them ("<seed>/SystemTables/<table>.json"),
-// read once per file. No rows when there is no such file.
+// Rows of a system table (modules below 10000), from the system-module tables. No rows when there is no
+// such table.
 std::shared_ptr<const store::QueryRows> systemTableRows(CallContext &call, const QString &table);
 // The column's position in rows, or -1.
 int columnIndex(const store::QueryRows &rows, const QString &column);
