@@ -271,6 +271,47 @@ TEST_P(BaseData, AnEmployeePasswordIsStoredAsAHashAndOnlyThroughTheSave)
     EXPECT_EQ(cell(QStringLiteral(R"(SELECT coalesce("SystemFlag", 0) FROM "Employee" WHERE "EmployeeNo" = %1)").arg(created.key)), QStringLiteral("0"));
 }
 
+TEST_P(BaseData, AnEmployeeWithoutRightsWritesNothing)
+{
+    core::DataSet clerkRecord;
+    for (const char *name : {"EmployeeCode", "EmployeeName", "Password"})
+        clerkRecord.addField(QString::fromLatin1(name), core::FieldKind::WideMemo);
+    clerkRecord.addField(QStringLiteral("CanLoginSystem"), core::FieldKind::LargeInt);
+    clerkRecord.createDataSet();
+    clerkRecord.appendRowUnlogged({QStringLiteral("E-5"), QStringLiteral("临时工"), QStringLiteral("temp-pw"), qint64(1)});
+    const Saved clerkSaved = saveRecord(employee, {}, clerkRecord);
+    ASSERT_EQ(clerkSaved.hint, 0);
+    const QString goodsNo = save(goods, {}, set({{"GoodsCode", "G-5"}, {"GoodsName", "五"}})).key;
+    rpc::Client clerk = server->client();
+    ASSERT_EQ(TestServer::checkAccountSet(clerk, QStringLiteral("shop"), QStringLiteral("pw")), code);
+    ASSERT_EQ(login(clerk, clerkSaved.key.toInt(), QStringLiteral("temp-pw")), QString());
+
+    core::DataSet record;
+    record.addField(QStringLiteral("GoodsCode"), core::FieldKind::WideMemo);
+    record.addField(QStringLiteral("GoodsName"), core::FieldKind::WideMemo);
+    record.createDataSet();
+    record.appendRowUnlogged({QStringLiteral("G-6"), QStringLiteral("六")});
+    const WireValue packet = WireValue::packet(core::wrapPacket(record.toPacket()));
+    const struct {
+        const char *method;
+        std::vector<WireValue> params;
+    } writes[] = {
+        {"SaveBaseData", {WireValue::int64(code), WireValue::int32(goods), packet, WireValue::string({}), WireValue::string({}), WireValue::int32(1)}},
+        {"SaveBaseData", {WireValue::int64(code), WireValue::int32(goods), packet, WireValue::string(goodsNo), WireValue::string({}), WireValue::int32(1)}},
+        {"DeleteBaseData", {WireValue::int64(code), WireValue::int32(goods), WireValue::string(goodsNo), WireValue::int32(1)}},
+    };
+    for (const auto &w : writes) {
+        try {
+            clerk.call(QString::fromLatin1(w.method), w.params);
+            ADD_FAILURE() << w.method << " was not refused";
+        } catch (const rpc::RemoteError &e) {
+            EXPECT_EQ(e.errorClass(), QStringLiteral("EAccessDenied")) << w.method;
+        }
+    }
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT count(*) FROM "Goods" WHERE "GoodsCode" LIKE 'G-%')")), QStringLiteral("1"));
+    EXPECT_EQ(cell(QStringLiteral(R"(SELECT "GoodsName" FROM "Goods" WHERE "GoodsNo" = %1)").arg(goodsNo)), QStringLiteral("五"));
+}
+
 TEST_P(BaseData, TheSystemEmployeeIsNeverDeleted)
 {
     ASSERT_EQ(cell(QStringLiteral(R"(SELECT "SystemFlag" FROM "Employee" WHERE "EmployeeNo" = 1)")), QStringLiteral("1"));
