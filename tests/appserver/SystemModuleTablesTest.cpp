@@ -6,6 +6,7 @@
 
 #include "data/ModuleDataStore.h"
 #include "store/Store.h"
+#include "systemdata/SystemModuleTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +157,39 @@ TEST_P(SystemModuleTables, AreReadOnlyForTheMethods)
     }
     EXPECT_THROW(tables->dropTable(QStringLiteral("Anything")), appserver::store::StoreError);
     EXPECT_EQ(tables->select(QStringLiteral("SELECT 1")).rows.size(), 1u);
+}
+
+TEST_P(SystemModuleTables, ATableTheFillDidNotMakeIsNeverTouched)
+{
+    QTemporaryDir dir;
+    auto store = appserver::store::openStore(dir.path(), databaseUrl());
+    appserver::store::AccountSetRecord record;
+    record.code = 77;
+    record.name = QStringLiteral("shop");
+    appserver::schema::AccountSetSchema business;
+    business.tables.push_back({QStringLiteral("Gender"), {{"GenderNo", "int"}, {"Remark", "nvarchar(50)"}}, {QStringLiteral("GenderNo")}});
+    business.tables.push_back({QStringLiteral("Employee"), {{"EmployeeNo", "int"}}, {QStringLiteral("EmployeeNo")}});
+    business.rows.push_back({QStringLiteral("Gender"), {"GenderNo", "Remark"}, {{qint64(5), "a business row"}}});
+    store->createAccountSetDatabase(record, business);
+    auto accountSet = store->accountSet(record);
+
+    appserver::schema::AccountSetSchema plan;
+    plan.tables.push_back({QStringLiteral("Gender"), {{"GenderNo", "int"}, {"GenderName", "nvarchar(50)"}}, {QStringLiteral("GenderNo")}});
+    plan.tables.push_back({QStringLiteral("Operation"), {{"OperationNo", "int"}, {"OperationCode", "varchar(255)"}}, {QStringLiteral("OperationNo")}});
+    plan.rows.push_back({QStringLiteral("Gender"), {"GenderNo", "GenderName"}, {{qint64(1), "男"}}});
+    plan.rows.push_back({QStringLiteral("Operation"), {"OperationNo", "OperationCode"}, {{qint64(1), "add"}, {qint64(2), "edit"}}});
+    const auto refresh = appserver::refreshSystemModuleTables(*accountSet, plan, QDateTime::currentDateTime());
+    EXPECT_EQ(refresh.foreign, QStringList{QStringLiteral("Gender")});
+    EXPECT_EQ(refresh.rebuilt, QStringList{QStringLiteral("Operation")});
+    EXPECT_EQ(accountSet->tableColumns(QStringLiteral("Gender")), (QStringList{"GenderNo", "Remark"}));
+    const auto kept = accountSet->select(QStringLiteral(R"(SELECT "Remark" FROM "Gender")"));
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(kept.rows[0][0].toString(), QStringLiteral("a business row"));
+    accountSet->execute(QStringLiteral(R"(DELETE FROM "Gender")"));   // still the business's own table
+    EXPECT_EQ(accountSet->select(QStringLiteral(R"(SELECT count(*) FROM "Operation")")).rows.at(0)[0].toInt64(), 2);
+    // A second fill with the same plan changes nothing.
+    const auto again = appserver::refreshSystemModuleTables(*accountSet, plan, QDateTime::currentDateTime());
+    EXPECT_TRUE(again.rebuilt.isEmpty());
 }
 
 TEST(SystemModuleTablesSeed, ARowsFileForATableNoSystemModuleHasStopsTheStart)
