@@ -7,6 +7,8 @@
 #include "metadata/uSystemDataSets.h"
 #include "sql/uReportQuery.h"
 
+#include <QHash>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using metadata::ModuleStores;
@@ -110,4 +112,73 @@ TEST_F(SeedMetadata, ReportsTheClientOpensHaveColumns)
         EXPECT_NE(stores->GetModuleSQLRecord(m.ModuleNo, 1), nullptr) << m.ModuleCode.toStdString();
         EXPECT_FALSE(stores->TableFields(m.ModuleNo, 1).empty()) << m.ModuleCode.toStdString();
     }
+}
+
+namespace {
+
+bool isLookedUp(const metadata::TModuleFieldClass &field)
+{
+    return field.RefModuleNo > 0 && !field.KeyFieldName.isEmpty() && field.KeyFieldName.compare(field.FieldName, Qt::CaseInsensitive) != 0;
+}
+
+bool ownsTables(const TModuleClass &m)
+{
+    return m.ModuleTypeCode == QStringLiteral("BaseData") || m.ModuleTypeCode == QStringLiteral("Order");
+}
+
+} // namespace
+
+// A looked-up column is shown through key columns of its own table: each must be stored there (by this module
+// or another one sharing the table), or its statement joins a column that does not exist.
+TEST_F(SeedMetadata, EveryLookedUpColumnHasItsKeyColumnsStoredInItsTable)
+{
+    QHash<QString, QSet<QString>> stored;   // table (lower case) -> stored columns (lower case)
+    const auto tableOf = [](const TModuleClass &m, int tableNo) { return (tableNo == 1 ? m.TableName : m.DetailTableName).toLower(); };
+    for (int i = 0; i < stores->ModuleCount(); ++i) {
+        const TModuleClass &m = *stores->ModuleAt(i);
+        for (int tableNo : {1, 2}) {
+            if (!ownsTables(m) || tableOf(m, tableNo).isEmpty())
+                continue;
+            for (const metadata::TModuleFieldClass *field : stores->TableFields(m.ModuleNo, tableNo))
+                if (!field->IsTempField && !isLookedUp(*field))
+                    stored[tableOf(m, tableNo)].insert(field->FieldName.toLower());
+        }
+    }
+    QStringList missing;
+    for (int i = 0; i < stores->ModuleCount(); ++i) {
+        const TModuleClass &m = *stores->ModuleAt(i);
+        for (int tableNo : {1, 2}) {
+            if (!ownsTables(m) || tableOf(m, tableNo).isEmpty())
+                continue;
+            for (const metadata::TModuleFieldClass *field : stores->TableFields(m.ModuleNo, tableNo)) {
+                if (!isLookedUp(*field))
+                    continue;
+                for (const QString &key : field->KeyFieldName.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    if (!stored[tableOf(m, tableNo)].contains(key.trimmed().toLower()))
+                        missing << QStringLiteral("%1 table %2: %3 needs %4").arg(m.ModuleCode).arg(tableNo).arg(field->FieldName, key);
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// The loader starts a line table the module owns with the order's key and the line's position, both numbers:
+// together they identify a line.
+TEST_F(SeedMetadata, EveryOwnLineTableStartsWithTheOrderNumberAndThePosition)
+{
+    int checked = 0;
+    for (int i = 0; i < stores->ModuleCount(); ++i) {
+        const TModuleClass &m = *stores->ModuleAt(i);
+        if (m.ModuleTypeCode != QStringLiteral("Order") || m.DetailSourceModuleNo != 0)
+            continue;
+        const auto fields = stores->TableFields(m.ModuleNo, 2);
+        ASSERT_GE(fields.size(), 2u) << m.ModuleCode.toStdString();
+        EXPECT_EQ(fields[0]->FieldName, QStringLiteral("OrderNo")) << m.ModuleCode.toStdString();
+        EXPECT_EQ(stores->GetFieldUseTypeCode(fields[0]->FieldUseTypeNo), QStringLiteral("PrimaryKey")) << m.ModuleCode.toStdString();
+        EXPECT_EQ(fields[1]->FieldName, QStringLiteral("SerialNo")) << m.ModuleCode.toStdString();
+        for (const auto *field : {fields[0], fields[1]})
+            EXPECT_EQ(field->FieldDataTypeCode, QStringLiteral("int")) << m.ModuleCode.toStdString() << " " << field->FieldName.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
 }

@@ -165,7 +165,23 @@ def lookup_table(no, code_, cn, en, table, fields=(), **props):
     return base(no, code_, cn, en, table, fields, sys=True, CanAdd=False, CanEdit=False, CanDelete=False, **props)
 
 
+# The key columns a line stores for the columns the loader looks up on it, by the document's use type
+# (materials, processes, accounts and employees bring their own key fields).
+LINE_ITEM_KEYS = {
+    "Goods": [("GoodsNo", "商品序号", "Goods no"), ("ColorNo", "颜色序号", "Colour no"),
+              ("SizeNo", "尺码序号", "Size no")],
+    "Invoice": [("InvoiceTypeNo", "发票类型序号", "Invoice type no"),
+                ("InvoiceCheckResultTypeNo", "发票验证结果类型序号", "Check result type no")],
+}
+
+
+def line_item_keys(use, detail_fields):
+    declared = {getattr(x, "name", None) for x in detail_fields}
+    return [hidden_key(name, cn, en) for name, cn, en in LINE_ITEM_KEYS.get(use, []) if name not in declared]
+
+
 def order(no, code_, cn, en, table, detail, use="Goods", fields=(), detail_fields=(), **props):
+    detail_fields = list(detail_fields) + line_item_keys(use, detail_fields)
     p = dict(CanAdd=True, CanEdit=True, CanDelete=True, CanAddDetail=True, CanEditDetail=True,
              CanDeleteDetail=True, CanAudit=True, RequireAudit=True, ModuleAmountEnabled=True,
              FilterZeroQuantity=True, RightControlEnabled=True, VisibleFlag=True, ModuleUseTypeCode=use)

@@ -698,7 +698,12 @@ def modules_markdown():
            "*money* what it does to the accounts on its lines; *customer* the customer figures it changes. "
            "A *completing* document (prefix Finish) fills in its parent's open lines; a *return* reverses its "
            "parent's stock movement; *pick from* is the list of open parent documents offered when a document is "
-           "written against a parent.", ""]
+           "written against a parent.", "",
+           "Every document has lines. A line is identified by its document's number and its position "
+           "(`OrderNo`, `SerialNo`), so a document holds any number of lines. A goods line stores the goods, "
+           "colour and size numbers (`GoodsNo`, `ColorNo`, `SizeNo`; SKU, codes and names are looked up from "
+           "them), a material line the material number, an invoice line the invoice type and check-result "
+           "numbers.", ""]
     areas = sorted({m.no // 1000 * 1000 for m in MODULES if m.type == "Order"})
     for area in areas:
         area_map_module = by_no.get(area)
