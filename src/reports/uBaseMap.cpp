@@ -9,6 +9,7 @@
 #include "forms/uMessageDialog.h"
 #include "forms/uTranslate.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,8 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace reports {
 
@@ -101,8 +106,18 @@ TfrmBaseMap::TfrmBaseMap(const QString &mapModuleCode, std::shared_ptr<const Map
     resize(size);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    pnlMain = new MapPanel(this);
+    // The panel scrolls when the map is larger than the window.
+    scrollArea = new QScrollArea(this);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    pnlMain = new MapPanel(scrollArea);
+    scrollArea->setWidget(pnlMain);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea);
     pnlMain->setGeometry(rect());
+    // A click anywhere on the map gives it the keyboard, so its hot keys work when it is docked in a tab.
+    setFocusPolicy(Qt::ClickFocus);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -123,8 +138,8 @@ QWidget *TfrmBaseMap::controlOf(const QString &elementName) const
 
 void TfrmBaseMap::showEvent(QShowEvent *event)
 {
-    pnlMain->setGeometry(rect());
     if (!FormIsInitialized) {
+        pnlMain->resize(scrollArea->viewport()->size());
         FormIsInitialized = true;
         InitMapForm();
     }
@@ -259,9 +274,13 @@ void TfrmBaseMap::centerMapItems()
         minTop = qMin(minTop, control->y());
         maxTop = qMax(maxTop, control->y());
     }
-    const QPoint shift(CenterMapShift(minLeft, maxLeft, pnlMain->width()), CenterMapShift(minTop, maxTop, pnlMain->height()));
+    const QPoint shift(ClampedCenterMapShift(minLeft, maxLeft, pnlMain->width(), MapLeftMargin),
+                       ClampedCenterMapShift(minTop, maxTop, pnlMain->height(), MapTopMargin));
     for (QWidget *control : controls)
         control->move(control->pos() + shift);
+    const QRect used = pnlMain->childrenRect();
+    pnlMain->resize(std::max(pnlMain->width(), used.right() + MapLeftMargin),
+                    std::max(pnlMain->height(), used.bottom() + MapLeftMargin));
 }
 
 void TfrmBaseMap::createFixedButtons()
@@ -340,6 +359,21 @@ void TfrmBaseMap::btnRefreshClick()
 void TfrmBaseMap::btnExitClick()
 {
     close();
+}
+
+void TfrmBaseMap::closeEvent(QCloseEvent *event)
+{
+    if (isDocked()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmBaseMap::done(int result)
+{
+    if (!isDocked())
+        QDialog::done(result);
 }
 
 void TfrmBaseMap::Timer1Timer()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+class QScrollArea;
 class QTimer;
 class QPushButton;
 
@@ -48,6 +49,7 @@ public:
     std::vector<MapItemRecordType> arrMapItem;
     MapModuleInfo MP;
     MapPanel *pnlMain = nullptr;
+    QScrollArea *scrollArea = nullptr;
     QTimer *Timer1 = nullptr;
     QPushButton *btnRefresh = nullptr;
 
@@ -70,12 +72,17 @@ protected:
     virtual void InitMapForm();
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A map docked in a tab of the main window is a home screen there: it never closes itself, or its tab
+    // would stay behind empty.
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
 
 private:
     void handleClick(QWidget *control);
     void createControls();
     void createFixedButtons();
     void centerMapItems();
+    bool isDocked() const { return !isWindow(); }
     bool elementEnabled(const QString &moduleCode) const;
     std::shared_ptr<const MapEnvironment> m_environment;
 };

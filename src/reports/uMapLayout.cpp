@@ -2,6 +2,8 @@
 
 #include "core/DataSet.h"
 
+#include <algorithm>
+
 namespace reports {
 
 const MapModuleInfo *MapCatalog::moduleByNo(int moduleNo) const
@@ -402,6 +404,11 @@ BadgeCountProvider MakeBadgeCountProvider(BadgeCountSources sources)
 int CenterMapShift(int smallest, int largest, int extent)
 {
     return -((smallest + largest - extent) / 2) - 32;
+}
+
+int ClampedCenterMapShift(int smallest, int largest, int extent, int lowestStart)
+{
+    return std::max(CenterMapShift(smallest, largest, extent), lowestStart - smallest);
 }
 
 std::vector<MapFixedButton> MapFixedButtons(const QString &mapModuleCode, int panelWidth, const MapCatalog &catalog,

@@ -139,6 +139,12 @@ BadgeCountProvider MakeBadgeCountProvider(BadgeCountSources sources);
 
 // Shift that centres positions between `smallest` and `largest` on a panel of `extent` pixels.
 int CenterMapShift(int smallest, int largest, int extent);
+// The centring shift, but never moving the first position before `lowestStart`: a map larger than its
+// window starts at the top left (below the fixed buttons) and scrolls, instead of losing its first rows.
+int ClampedCenterMapShift(int smallest, int largest, int extent, int lowestStart);
+// Top of the first map row: below the fixed buttons (top 8, 40 high) and a gap.
+inline constexpr int MapTopMargin = 56;
+inline constexpr int MapLeftMargin = 8;
 
 struct MapFixedButton {
     QString name;

@@ -152,6 +152,28 @@ TEST_F(MapFixture, HotKeyOfALabelOpensItsModuleAndClosesTheMap)
     EXPECT_FALSE(map.isVisible());
 }
 
+// Docked in a tab (the home map), clicks, Esc and the exit button leave the map in place; a click on the
+// map gives it the keyboard so its hot keys reach it.
+TEST_F(MapFixture, DockedMapStaysOpenAndTakesTheKeyboardOnClick)
+{
+    QWidget tabPage;
+    auto *map = new TfrmBaseMap("frmMapPurchase", env);
+    map->setParent(&tabPage, Qt::Widget);
+    tabPage.resize(1180, 720);
+    tabPage.show();
+    map->show();
+
+    QTest::mouseClick(map->pnlMain, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(tabPage.focusWidget(), map);
+    QTest::keyClick(map, Qt::Key_P);
+    EXPECT_EQ(opened, QStringList({"tab:frmPurchaseOrder"}));
+    QTest::keyClick(map, Qt::Key_Escape);
+    map->btnExitClick();
+    EXPECT_TRUE(map->isVisible());
+    QTest::keyClick(map, Qt::Key_G);
+    EXPECT_EQ(opened.last(), "tab:frmGoods");
+}
+
 TEST_F(MapFixture, MissingParentIsReportedAndEarlierElementsStay)
 {
     QList<forms::MessageRequest> asked;

@@ -327,6 +327,13 @@ TEST(MapForm, CentringAndCountdown)
 {
     EXPECT_EQ(CenterMapShift(400, 600, 1000), -32);
     EXPECT_EQ(CenterMapShift(512, 624, 1000), -(568 - 500) - 32);
+    // A map taller than its window starts below the fixed buttons; one that fits is centred as before.
+    struct Case { int smallest, largest, extent, expectedStart; };
+    for (const Case c : {Case{400, 600, 1000, 368}, Case{-200, 900, 720, MapTopMargin}, Case{0, 1000, 1000, MapTopMargin},
+                         Case{300, 350, 720, 300 + CenterMapShift(300, 350, 720)}}) {
+        EXPECT_EQ(c.smallest + ClampedCenterMapShift(c.smallest, c.largest, c.extent, MapTopMargin), c.expectedStart)
+            << c.smallest << ".." << c.largest << " in " << c.extent;
+    }
     EXPECT_EQ(RefreshCaption("刷新", 599), "刷新 (599 s)");
     EXPECT_EQ(RefreshCaption("刷新 (599 s)", 598), "刷新 (598 s)");
 
