@@ -46,6 +46,15 @@ constexpr ImageGroup ImageGroups[] = {
     {264, "application-exit"},     {268, "document-send"},         {272, "insert-image"},
     {276, "edit-clear"},           {280, "x-office-presentation"}, {284, "user-home"},
     {288, "user-bookmarks"},       {292, "system-software-update"},{296, "emblem-synchronizing"},
+    // Business concepts of the module catalogue.
+    {300, "avatar-default"},       {304, "network-workgroup"},     {308, "preferences-desktop-personal"},
+    {312, "changes-prevent"},      {316, "accessories-dictionary"},{320, "preferences-desktop-locale"},
+    {324, "system-file-manager"},  {328, "applications-graphics"}, {332, "view-fullscreen"},
+    {336, "format-justify-fill"},  {340, "insert-link"},           {344, "system-software-install"},
+    {348, "x-package-repository"}, {352, "user-trash"},            {356, "emblem-system"},
+    {360, "emblem-downloads"},     {364, "document-revert"},       {368, "text-x-generic"},
+    {372, "input-dialpad"},        {376, "mail-send-receive"},     {380, "dialog-information"},
+    {384, "x-office-drawing"},
 };
 
 // Pictures of their own from FirstSinglePicture on: the navigation maps, then the map arrows (one
@@ -75,6 +84,10 @@ constexpr SinglePicture SinglePictures[] = {
     {505, "go-next", 315},                // right up
     {506, "go-next", 45},                 // right down
     {507, "go-next", 90},                 // down
+    {520, "insert-text", 0},              // map element kinds: label
+    {521, "input-mouse", 0},              // button
+    {522, "image-x-generic", 0},          // image
+    {523, "x-office-drawing", 0},         // shape
 };
 
 const SinglePicture *singlePicture(int index)
