@@ -68,12 +68,12 @@ struct SinglePicture {
 constexpr SinglePicture SinglePictures[] = {
     {400, "go-home", 0},                  // system navigation
     {401, "x-office-address-book", 0},    // base data
-    {402, "package-x-generic", 0},        // goods
+    {402, "emblem-package", 0},           // goods
     {403, "applications-engineering", 0}, // manufacturing
     {404, "document-send", 0},            // purchasing
     {405, "mail-send", 0},                // sales
-    {406, "user-home", 0},                // retail
-    {407, "drive-harddisk", 0},           // inventory
+    {406, "input-dialpad", 0},            // retail (the till)
+    {407, "system-file-manager", 0},      // inventory
     {408, "accessories-calculator", 0},   // finance
     {409, "preferences-system", 0},       // administration
     {500, "go-next", 180},                // arrow left
