@@ -2,13 +2,18 @@
 (serial, parent serial, direction from the parent, module code, hot key, options); options: kind
 ("Label" default, "Button", "Image", "Shape"), left/top offsets, w/h in grid cells, arrow (False hides it),
 back (True draws the arrow from the element towards its parent)."""
+from seedlib import IMG
 
 # (number, code, Chinese, normal picture, reverse picture, English)
 ARROW_TYPES = [
-    (1, "Left", "向左", 500, 504, "Left"), (2, "LeftUp", "向左上", 501, 505, "Up left"),
-    (3, "LeftDown", "向左下", 502, 506, "Down left"), (4, "Up", "向上", 503, 507, "Up"),
-    (5, "Right", "向右", 504, 500, "Right"), (6, "RightUp", "向右上", 505, 501, "Up right"),
-    (7, "RightDown", "向右下", 506, 502, "Down right"), (8, "Down", "向下", 507, 503, "Down"),
+    (1, "Left", "向左", IMG["arrow_left"], IMG["arrow_right"], "Left"),
+    (2, "LeftUp", "向左上", IMG["arrow_left_up"], IMG["arrow_right_down"], "Up left"),
+    (3, "LeftDown", "向左下", IMG["arrow_left_down"], IMG["arrow_right_up"], "Down left"),
+    (4, "Up", "向上", IMG["arrow_up"], IMG["arrow_down"], "Up"),
+    (5, "Right", "向右", IMG["arrow_right"], IMG["arrow_left"], "Right"),
+    (6, "RightUp", "向右上", IMG["arrow_right_up"], IMG["arrow_left_down"], "Up right"),
+    (7, "RightDown", "向右下", IMG["arrow_right_down"], IMG["arrow_left_up"], "Down right"),
+    (8, "Down", "向下", IMG["arrow_down"], IMG["arrow_up"], "Down"),
     (9, "None", "无", -1, -1, "None"),
 ]
 

@@ -61,14 +61,44 @@ ROLE_NAMES = {
 FIELD_USE_TYPES = [(1, "PrimaryKey")] + [(i + 2, c) for i, c in enumerate(ROLE_CODES)] + [(len(ROLE_CODES) + 2, "ToAccountName")]
 USE_NO = {code: no for no, code in FIELD_USE_TYPES}
 
+# ---------------------------------------------------------------- pictures
+# Modules and map elements name their picture here. Indexes are places in the client's shared image list:
+# below 400 the first index of a group of four (normal, hot, disabled), from 400 a single picture.
+IMG = {
+    # the navigation maps
+    "map_navigation": 400, "map_base": 401, "map_goods": 402, "map_manufacture": 403, "map_purchase": 404,
+    "map_sale": 405, "map_retail": 406, "map_inventory": 407, "map_finance": 408, "map_system": 409,
+    # the system's own lists
+    "system_list": 244, "parameter": 156, "hint": 188, "help": 188, "map_element": 384, "about": 184,
+    "change_employee": 260, "web": 256, "upload": 292, "log": 152, "category": 128,
+    # people, organisation and money holders
+    "company": 284, "department": 304, "job_position": 308, "employee": 104, "rights": 172, "contact": 300,
+    "customer": 96, "supplier": 100, "bank": 312, "account": 316, "language": 320, "account_set": 136,
+    "fixed_asset": 140, "suggestion": 380,
+    # goods and stock
+    "goods": 124, "sku": 120, "colour": 328, "size": 332, "goods_picture": 272, "unique_code": 336,
+    "print_label": 24, "promotion": 224, "points": 228, "mapping": 340, "warehouse": 324,
+    "storage_location": 196, "stock": 348,
+    # manufacturing
+    "material": 344, "bom": 76, "process": 164, "manufacture": 240, "mrp": 356, "loss": 352,
+    # documents and reports
+    "order": 84, "goods_in": 360, "goods_out": 268, "return": 364, "payment": 148, "invoice": 368,
+    "retail": 372, "transfer": 296, "stock_count": 180, "account_transfer": 376, "report": 80,
+    "dated_report": 88,
+    # the arrows and element kinds of the navigation maps
+    "arrow_left": 500, "arrow_left_up": 501, "arrow_left_down": 502, "arrow_up": 503, "arrow_right": 504,
+    "arrow_right_up": 505, "arrow_right_down": 506, "arrow_down": 507,
+    "label": 520, "button": 521, "image": 522, "shape": 523,
+}
+
 # Field controls first, then the element kinds of the navigation maps (one dictionary, one module).
 CONTROL_TYPES = [
     (1, "Text", "文本框", "Text box", 0), (2, "IntText", "整数框", "Integer box", 0),
     (3, "DateText", "日期框", "Date box", 0), (4, "PasswordText", "密码框", "Password box", 0),
     (5, "CheckBox", "复选框", "Check box", 0), (6, "RadioButton", "单选按钮", "Radio buttons", 0),
     (7, "ComboBox", "下拉框", "Drop-down list", 0), (8, "PopUpBox", "弹出选择框", "Pick-list box", 0),
-    (21, "Label", "标签", "Label", 520), (22, "Button", "按钮", "Button", 521),
-    (23, "Image", "图片", "Image", 522), (24, "Shape", "图形", "Shape", 523),
+    (21, "Label", "标签", "Label", IMG["label"]), (22, "Button", "按钮", "Button", IMG["button"]),
+    (23, "Image", "图片", "Image", IMG["image"]), (24, "Shape", "图形", "Shape", IMG["shape"]),
 ]
 CTL_NO = {c[1]: c[0] for c in CONTROL_TYPES}
 
