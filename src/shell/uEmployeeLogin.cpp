@@ -69,7 +69,7 @@ TfrmEmployeeLogin::TfrmEmployeeLogin(QWidget *parent) : QDialog(parent)
     lblPasswordHint->setWordWrap(true);
     edtPassword->setToolTip(lblPasswordHint->text());
     btnOK = new QPushButton(T("确定") + QStringLiteral(" (Enter)"), this);
-    btnClearRecord = new QPushButton(T("清除记录") + QStringLiteral(" (F8)"), this);
+    btnClearRecord = new QPushButton(T("清除记录 (F8)"), this);   // the language table holds the whole caption
     btnHelp = new QPushButton(T("帮助") + QStringLiteral(" (F2)"), this);
     btnHelp->setVisible(false);
     btnOK->setDefault(true);

@@ -143,6 +143,7 @@ void TfrmMain::showTabForm(int index)
     if (QWidget *form = FindOpenForm(forms::HelpKeyword(page))) {
         forms::SetHelpKeyword(form, forms::HelpKeyword(page));
         form->show();
+        form->setFocus();
         setWindowTitle(RzPageControlNavigator->tabText(index));
     }
 }
@@ -187,6 +188,7 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
                           : RzPageControlNavigator->addTab(page, caption);
     RzPageControlNavigator->setTabToolTip(index, caption);
     RzPageControlNavigator->setCurrentIndex(index);
+    form->setFocus();   // the window's own keys (a map's element keys) work at once
     setWindowTitle(caption);
     // A window that closes itself takes its tab with it.
     connect(form, &QObject::destroyed, this, [this, strFormName] {

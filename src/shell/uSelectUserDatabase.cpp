@@ -126,7 +126,7 @@ TfrmSelectUserDatabase::TfrmSelectUserDatabase(QWidget *parent) : QDialog(parent
     btnOK = new QPushButton(T("确定") + QStringLiteral(" (Enter)"), this);
     btnCreateUserDatabase = new QPushButton(T("创建") + Bracketed(T("账套")) + QStringLiteral(" (F5)"), this);
     btnModifyPassword = new QPushButton(T("修改密码") + QStringLiteral(" (F6)"), this);
-    btnClearRecord = new QPushButton(T("清除记录") + QStringLiteral(" (F8)"), this);
+    btnClearRecord = new QPushButton(T("清除记录 (F8)"), this);   // the language table holds the whole caption
     btnHelp = new QPushButton(T("帮助") + QStringLiteral(" (F1)"), this);
     countdown = new AutoLoginCountdown(
         this, [this] { btnOK->click(); }, [this] { return !edtDatabaseName->text().isEmpty(); });
@@ -174,7 +174,9 @@ TfrmSelectUserDatabase::TfrmSelectUserDatabase(QWidget *parent) : QDialog(parent
     connect(btnHelp, &QPushButton::clicked, this, [] {
         forms::ShowHintMessage(Globals().ApplicationName, Globals().DeveloperName);
     });
-    PrepareGeneralForm(this);
+    // Translated captions can be longer than the Chinese ones: the form widens rather than cutting them.
+    setFixedSize(std::max(width(), sizeHint().width()), height());
+    PrepareGeneralForm(this);   // centres the form at its final size
     (edtDatabaseName->text().isEmpty() ? edtDatabaseName : edtPassword)->setFocus();
 }
 
@@ -284,6 +286,7 @@ TfrmCreateUserDatabase::TfrmCreateUserDatabase(QWidget *parent) : QDialog(parent
     setFixedWidth(336);
     connect(btnOK, &QPushButton::clicked, this, &TfrmCreateUserDatabase::btnOKClick);
     PrepareGeneralForm(this);
+    edtDatabaseName->setFocus();   // the buttons come first in the tab order
 }
 
 void TfrmCreateUserDatabase::btnOKClick()
@@ -338,6 +341,7 @@ TfrmModifyPassword::TfrmModifyPassword(QWidget *parent) : QDialog(parent)
     setFixedWidth(320);
     connect(btnOK, &QPushButton::clicked, this, &TfrmModifyPassword::btnOKClick);
     PrepareGeneralForm(this);
+    edtPassword->setFocus();
 }
 
 void TfrmModifyPassword::btnOKClick()
@@ -362,6 +366,8 @@ bool AskNewPassword(QString &password, QString &newPassword, QWidget *parent)
 {
     TfrmModifyPassword form(parent);
     form.edtPassword->setText(password);
+    if (!password.isEmpty())
+        form.edtNewPassword->setFocus();
     form.exec();
     if (!form.IsOK)
         return false;

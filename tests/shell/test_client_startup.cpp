@@ -238,6 +238,8 @@ TEST_F(ClientAgainstServer, LanguageChangeRecreatesTheAccountSetForm)
 
     // Plays the user on each account-set form the start-up shows: first picks language 1, then logs in.
     QStringList titles;
+    QStringList cutCaptions;
+    QString clearCaption;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto *form = qobject_cast<shell::TfrmSelectUserDatabase *>(QApplication::activeModalWidget());
@@ -248,6 +250,12 @@ TEST_F(ClientAgainstServer, LanguageChangeRecreatesTheAccountSetForm)
         if (titles.size() == 1) {
             form->cmbLanguage->setCurrentIndex(1);
         } else {
+            // The longer English captions are shown whole.
+            clearCaption = form->btnClearRecord->text();
+            for (QPushButton *button : {form->btnCreateUserDatabase, form->btnModifyPassword, form->btnClearRecord, form->btnHelp}) {
+                if (button->width() < button->sizeHint().width())
+                    cutCaptions << button->text();
+            }
             form->edtDatabaseName->setText(AccountSetName);
             form->edtPassword->setText(AccountSetPassword);
             form->btnOK->click();
@@ -265,6 +273,9 @@ TEST_F(ClientAgainstServer, LanguageChangeRecreatesTheAccountSetForm)
     EXPECT_EQ(titles[1], metadata::TranslateTo(QStringLiteral("选择"), 1) + QStringLiteral("【") +
                              metadata::TranslateTo(QStringLiteral("账套"), 1) + QStringLiteral("】"));
     EXPECT_NE(titles[1], titles[0]);
+    EXPECT_TRUE(cutCaptions.isEmpty()) << cutCaptions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(clearCaption, metadata::TranslateTo(QStringLiteral("清除记录 (F8)"), 1));
+    EXPECT_NE(clearCaption, QStringLiteral("清除记录 (F8)"));
     EXPECT_EQ(core::IniReadString(shell::Globals().ConfigIniFileName, QStringLiteral("Language"), QStringLiteral("LanguageFlag")),
               QStringLiteral("1"));
 }
