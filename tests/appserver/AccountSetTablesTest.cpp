@@ -190,7 +190,8 @@ TEST_P(AccountSetTables, AnAccountSetGrowsWithTheCatalogueAndKeepsEveryValue)
 }
 
 // Every business module's table of a fresh account set, compared with what the loaded metadata gives:
-// store order of the stored fields, types from the type codes, keys from PrimaryKeyField.
+// store order of the stored fields, types from the type codes, keys from PrimaryKeyField, and every line table
+// keyed by (OrderNo, SerialNo).
 TEST_P(AccountSetTables, AFreshAccountSetHasExactlyTheColumnsOfTheMetadata)
 {
     const QString seed = seedDir();
@@ -231,11 +232,12 @@ TEST_P(AccountSetTables, AFreshAccountSetHasExactlyTheColumnsOfTheMetadata)
                     continue;
                 table.columns << field->FieldName;
                 table.types << (field->FieldDataTypeCode.isEmpty() ? QStringLiteral("nvarchar(3072)") : field->FieldDataTypeCode);
-                const bool key = tableNo == 1 ? module.PrimaryKeyField.split(QLatin1Char(',')).contains(field->FieldName)
-                                              : stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == QLatin1String("PrimaryKey");
-                if (key)
+                if (tableNo == 1 && module.PrimaryKeyField.split(QLatin1Char(',')).contains(field->FieldName))
                     table.keys << field->FieldName;
             }
+            // An order holds many lines: each is keyed by its order and its position.
+            if (tableNo == 2 && module.DetailSourceModuleNo == 0)
+                tableNamed(name).keys = QStringList{QStringLiteral("OrderNo"), QStringLiteral("SerialNo")};
         }
     }
     // The employee table carries the login columns besides the module's fields.

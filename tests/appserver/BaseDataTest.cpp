@@ -332,10 +332,13 @@ TEST_P(BaseData, AWindowLoadsItsOperationRightsWithItsOwnCondition)
 TEST_P(BaseData, AnOrderWindowsConditionShapesRun)
 {
     const int purchaseOrder = seedModuleNo(QStringLiteral("frmPurchaseOrder"));
-    // One line per order: the line table of this schema is keyed by the order number alone.
+    const QString goodsNo = save(goods, {}, set({{"GoodsCode", "G-1"}, {"GoodsName", "衬衫"}})).key;
+    // Two lines per order: a line is keyed by its order and its position.
     for (int order : {7001, 7002}) {
         accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrder" ("OrderNo", "OrderDate") VALUES (%1, '2026-03-01 00:00:00'))").arg(order));
-        accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "Quantity") VALUES (%1, %2))").arg(order).arg(order - 6999));
+        for (int line : {1, 2})
+            accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "SerialNo", "GoodsNo", "ColorNo", "SizeNo", "Quantity") VALUES (%1, %2, %3, 0, 0, %4))")
+                                    .arg(order).arg(line).arg(goodsNo).arg(order - 6999 + 10 * (line - 1)));
     }
     const struct {
         int tableNo;
@@ -344,14 +347,18 @@ TEST_P(BaseData, AnOrderWindowsConditionShapesRun)
     } cases[] = {
         {1, "a.OrderNo='7001'", 1},
         {1, "1=2", 0},
-        {2, "b.OrderNo=7002", 1},
-        {2, "b.OrderNo=7002 and b.Quantity>3", 0},
+        {2, "b.OrderNo=7002", 2},
+        {2, "b.OrderNo=7002 and b.Quantity>3", 1},
+        {2, "b.OrderNo='7001' and b.SerialNo=2", 1},
         {2, " 1=2", 0},
     };
-    for (const auto &c : cases) {
-        if (c.tableNo == 2 && !accountSet->tableColumns(QStringLiteral("PurchaseOrderDetail")).contains(QStringLiteral("GoodsNo"), Qt::CaseInsensitive))
-            GTEST_SKIP() << "the order line statement reads b.GoodsNo, which the line table of this schema lacks";
+    for (const auto &c : cases)
         EXPECT_EQ(fetch(purchaseOrder, QString::fromLatin1(c.condition), {}, c.tableNo)->recordCount(), c.rows) << c.condition;
+    // The lines say which goods they hold.
+    auto lines = fetch(purchaseOrder, QStringLiteral("b.OrderNo=7001"), {}, 2);
+    for (lines->first(); !lines->eof(); lines->next()) {
+        EXPECT_EQ(lines->fieldByName(QStringLiteral("GoodsCode")).value().toString(), QStringLiteral("G-1"));
+        EXPECT_EQ(lines->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("衬衫"));
     }
 }
 
@@ -369,10 +376,8 @@ TEST_P(BaseData, ARecordUsedByAnOrderNamesTheOrder)
     EXPECT_EQ(usage(warehouse, warehouseNo), std::tuple(inUse, purchaseOrder, QStringLiteral("5001")));   // the order, not the warehouse number
 
     // A line names its order too.
-    if (!accountSet->tableColumns(QStringLiteral("PurchaseOrderDetail")).contains(QStringLiteral("GoodsNo"), Qt::CaseInsensitive))
-        GTEST_SKIP() << "the order line table stores no goods number in this schema";
     const QString goodsNo = save(goods, {}, set({{"GoodsCode", "G-7"}, {"GoodsName", "七"}})).key;
-    accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "GoodsNo", "Quantity") VALUES (5001, %1, 3))").arg(goodsNo));
+    accountSet->execute(QStringLiteral(R"(INSERT INTO "PurchaseOrderDetail" ("OrderNo", "SerialNo", "GoodsNo", "Quantity") VALUES (5001, 1, %1, 3))").arg(goodsNo));
     EXPECT_EQ(usage(goods, goodsNo), std::tuple(inUse, purchaseOrder, QStringLiteral("5001")));
     const rpc::CallResult removed = client->call(QStringLiteral("DeleteBaseData"), {WireValue::int64(code), WireValue::int32(goods),
                                                                                     WireValue::string(goodsNo), WireValue::int32(1)});
@@ -416,6 +421,45 @@ TEST_P(BaseData, ComposedReportsGiveTheSameTotalsWithAndWithoutGrouping)
     // The zero-quantity filter of the composed statement.
     EXPECT_EQ(fetch(report, QStringLiteral("q.CheckedFlag='0'"))->recordCount(), 1);
     EXPECT_EQ(fetch(report, QStringLiteral("q.CheckedFlag='1'"), QStringLiteral("WarehouseNo"))->recordCount(), 2);
+}
+
+// Lines of audited documents feed the document report with their goods: the same totals with and without a
+// group-by, and the same figures on every backend. (The delivery belongs to another report.)
+TEST_P(BaseData, PostedOrderLinesGiveTheSameTotalsWithAndWithoutGrouping)
+{
+    const QString shirt = save(goods, {}, set({{"GoodsCode", "G-21"}, {"GoodsName", "衬衫"}})).key;
+    const QString coat = save(goods, {}, set({{"GoodsCode", "G-22"}, {"GoodsName", "外套"}})).key;
+    const struct {
+        const char *table;
+        int order, line;
+        const QString &goodsNo;
+        double quantity, amount;
+    } lines[] = {
+        {"PurchaseOrder", 8001, 1, shirt, 5, 50.5},
+        {"PurchaseOrder", 8001, 2, coat, 2, 20},
+        {"PurchaseOrder", 8002, 1, shirt, 1.25, 12.5},
+        {"SaleOrder", 8101, 1, shirt, 3, 45},
+    };
+    for (const auto &l : lines) {
+        const QString head = QString::fromLatin1(l.table);
+        if (cell(QStringLiteral(R"(SELECT count(*) FROM "%1" WHERE "OrderNo" = %2)").arg(head).arg(l.order)) == QLatin1String("0"))
+            accountSet->execute(QStringLiteral(R"(INSERT INTO "%1" ("OrderNo", "OrderDate", "WarehouseNo", "AuditFlag") VALUES (%2, '2026-03-0%3 00:00:00', 1, 1))")
+                                    .arg(head).arg(l.order).arg(l.order % 10));
+        accountSet->execute(QStringLiteral(R"(INSERT INTO "%1Detail" ("OrderNo", "SerialNo", "GoodsNo", "ColorNo", "SizeNo", "Quantity", "Amount") VALUES (%2, %3, %4, 0, 0, %5, %6))")
+                                .arg(head).arg(l.order).arg(l.line).arg(l.goodsNo).arg(l.quantity).arg(l.amount));
+    }
+
+    const int receipts = seedModuleNo(QStringLiteral("frmReportPurchaseOrder"));
+    auto plain = fetch(receipts, {});
+    auto byGoods = fetch(receipts, {}, QStringLiteral("GoodsNo"));
+    EXPECT_EQ(plain->recordCount(), 3);
+    EXPECT_EQ(byGoods->recordCount(), 2);
+    for (core::DataSet *data : {plain.get(), byGoods.get()}) {
+        EXPECT_DOUBLE_EQ(total(*data, QStringLiteral("Quantity")), 8.25);
+        EXPECT_DOUBLE_EQ(total(*data, QStringLiteral("Amount")), 83);
+    }
+    EXPECT_EQ(fetch(receipts, QStringLiteral("GoodsCode = 'G-21'"))->recordCount(), 2);
+
 }
 
 TEST_P(BaseData, EveryComposedReportHasAStatement)

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -25,6 +26,7 @@ namespace {
 
 const QString PrimaryKeyUse = QStringLiteral("PrimaryKey");
 const QString DefaultTextType = QStringLiteral("nvarchar(3072)");
+const QString LinePositionField = QStringLiteral("SerialNo");
 
 [[noreturn]] void fail(const QString &message) { throw std::runtime_error(message.toStdString()); }
 
@@ -96,6 +98,28 @@ void addRows(AccountSetSchema &schema, InitialRows added)
         }
     }
     schema.rows.push_back(std::move(added));
+}
+
+// A document's lines are keyed by the order's key, which the loader puts first on a line table the module
+// owns, and the line's position: an order holds many lines. The key of a looked-up item further on (a
+// material's number) names the item, not the line; a module sharing its parent's lines adds no key.
+QStringList lineKey(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
+                    const std::vector<metadata::TModuleFieldClass *> &fields)
+{
+    QStringList key;
+    if (module.DetailSourceModuleNo != 0)
+        return key;
+    for (const metadata::TModuleFieldClass *field : fields) {
+        if (stores.GetFieldUseTypeCode(field->FieldUseTypeNo) != PrimaryKeyUse)
+            break;
+        key << field->FieldName;
+    }
+    const bool hasPosition = std::any_of(fields.begin(), fields.end(), [](const metadata::TModuleFieldClass *f) {
+        return f->FieldName.compare(LinePositionField, Qt::CaseInsensitive) == 0;
+    });
+    if (!key.isEmpty() && hasPosition && !key.contains(LinePositionField, Qt::CaseInsensitive))
+        key << LinePositionField;
+    return key;
 }
 
 } // namespace
@@ -193,17 +217,19 @@ void SchemaBuilder::addModuleTables(AccountSetSchema &schema, const metadata::Mo
             if (!isValidIdentifier(tableName))
                 fail(QStringLiteral("module %1 (%2) names the table \"%3\", which is not a plain name").arg(module.ModuleNo).arg(module.ModuleCode, tableName));
             TablePlan &table = tableNamed(schema, tableName);
-            for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, tableNo)) {
+            const std::vector<metadata::TModuleFieldClass *> fields = stores.TableFields(module.ModuleNo, tableNo);
+            for (const metadata::TModuleFieldClass *field : fields) {
                 if (!isStoredField(field->FieldName, field->RefModuleNo, field->KeyFieldName, field->IsTempField))
                     continue;
                 if (!isValidIdentifier(field->FieldName))
                     fail(QStringLiteral("module %1 has the field \"%2\", which is not a plain name").arg(module.ModuleNo).arg(field->FieldName));
                 addColumn(table, field->FieldName, field->FieldDataTypeCode.isEmpty() ? DefaultTextType : field->FieldDataTypeCode);
-                if (tableNo == 1 ? module.PrimaryKeyField.split(QLatin1Char(',')).contains(field->FieldName, Qt::CaseInsensitive)
-                                 : stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == PrimaryKeyUse) {
-                    if (!table.primaryKey.contains(field->FieldName, Qt::CaseInsensitive))
-                        table.primaryKey << field->FieldName;
-                }
+            }
+            const QStringList key = tableNo == 1 ? module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                                 : lineKey(stores, module, fields);
+            for (const QString &column : key) {
+                if (table.findColumn(column) && !table.primaryKey.contains(column, Qt::CaseInsensitive))
+                    table.primaryKey << column;
             }
         }
     }
