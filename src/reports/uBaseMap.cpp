@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,7 +140,7 @@ QWidget *TfrmBaseMap::controlOf(const QString &elementName) const
 void TfrmBaseMap::showEvent(QShowEvent *event)
 {
     if (!FormIsInitialized) {
-        pnlMain->resize(scrollArea->viewport()->size());
+        pnlMain->resize(scrollArea->maximumViewportSize());
         FormIsInitialized = true;
         InitMapForm();
     }
@@ -278,9 +279,29 @@ void TfrmBaseMap::centerMapItems()
                        ClampedCenterMapShift(minTop, maxTop, pnlMain->height(), MapTopMargin));
     for (QWidget *control : controls)
         control->move(control->pos() + shift);
+    fitPanel();
+}
+
+void TfrmBaseMap::fitPanel()
+{
+    // The panel fills the window and grows to hold every element; a scroll bar needed in one direction
+    // takes its room from the other, so no second bar appears for nothing.
+    const QSize room = scrollArea->maximumViewportSize();
     const QRect used = pnlMain->childrenRect();
-    pnlMain->resize(std::max(pnlMain->width(), used.right() + MapLeftMargin),
-                    std::max(pnlMain->height(), used.bottom() + MapLeftMargin));
+    const int usedWidth = used.right() + MapLeftMargin, usedHeight = used.bottom() + MapLeftMargin;
+    int width = std::max(room.width(), usedWidth), height = std::max(room.height(), usedHeight);
+    if (height > room.height())
+        width = std::max(room.width() - scrollArea->verticalScrollBar()->sizeHint().width(), usedWidth);
+    if (width > room.width())
+        height = std::max(room.height() - scrollArea->horizontalScrollBar()->sizeHint().height(), usedHeight);
+    pnlMain->resize(width, height);
+}
+
+void TfrmBaseMap::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (FormIsInitialized)
+        fitPanel();
 }
 
 void TfrmBaseMap::createFixedButtons()

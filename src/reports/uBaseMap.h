@@ -72,6 +72,7 @@ protected:
     virtual void InitMapForm();
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // A map docked in a tab of the main window is a home screen there: it never closes itself, or its tab
     // would stay behind empty.
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +83,7 @@ private:
     void createControls();
     void createFixedButtons();
     void centerMapItems();
+    void fitPanel();
     bool isDocked() const { return !isWindow(); }
     bool elementEnabled(const QString &moduleCode) const;
     std::shared_ptr<const MapEnvironment> m_environment;
