@@ -224,7 +224,8 @@ void TfrmSelectUserDatabase::btnCreateUserDatabaseClick()
 
 void TfrmSelectUserDatabase::btnModifyPasswordClick()
 {
-    QString password = edtPassword->text();
+    // A remembered entry holds a server-issued token, which the server never takes as the old password.
+    QString password = edtPassword->text() == RememberedAccountSet().token() ? QString() : edtPassword->text();
     QString newPassword;
     if (!AskNewPassword(password, newPassword, this))
         return;

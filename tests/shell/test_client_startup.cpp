@@ -213,6 +213,20 @@ TEST_F(ClientAgainstServer, RememberedAccountSetTokenOpensAgainUntilThePasswordC
     EXPECT_TRUE(again->IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadFile(shell::Globals().ConfigIniFileName), storedBefore);
 
+    // The token is no password: changing the password starts with an empty old-password box.
+    QString offeredOldPassword = QStringLiteral("not asked");
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<shell::TfrmModifyPassword *>(QApplication::activeModalWidget())) {
+            offeredOldPassword = ask->edtPassword->text();
+            ask->btnCancel->click();
+        }
+    });
+    user.start(10);
+    again->btnModifyPassword->click();
+    user.stop();
+    EXPECT_EQ(offeredOldPassword, QString());
+
     // After a password change the token is refused, cleared from the form and the file; the password works.
     ASSERT_TRUE(server::InterfaceUserDatabaseModifyPassword(name, password, changed));
     log.titles.clear();
