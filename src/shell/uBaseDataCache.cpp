@@ -341,6 +341,11 @@ QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &co
     return GetBaseDataFieldValue(moduleCode, FindBaseDataKeyByCode(moduleCode, code), fieldName, true);
 }
 
+void ForgetBaseDataCache(const QString &moduleCode)
+{
+    Caches().remove(moduleCode.toLower());
+}
+
 void ClearBaseDataCaches()
 {
     Caches().clear();

@@ -67,5 +67,7 @@ bool CallUnlessNotImplemented(const std::function<void()> &call);
 bool ServerLacksDataMethods();
 // Drops every cache (the metadata they point to is being replaced) and asks the server afresh next time.
 void ClearBaseDataCaches();
+// Drops one cache so that its next use fetches it whole again.
+void ForgetBaseDataCache(const QString &moduleCode);
 
 } // namespace shell

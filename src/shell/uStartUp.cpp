@@ -139,6 +139,8 @@ bool InitLogin(int operatorNo)
         forms::ShowTimedHint(forms::Translate(LoginFailedText));
         return false;
     }
+    // Before the login the server sends only the employee list's login columns; now the whole list.
+    ForgetBaseDataCache(QStringLiteral("frmEmployee"));
     InitEmployeeModuleRight();
     return true;
 }

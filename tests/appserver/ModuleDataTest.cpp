@@ -113,6 +113,16 @@ TEST_P(ModuleData, BeforeTheEmployeeLoginOnlyTheEmployeeListWithoutPasswords)
     EXPECT_GE(employees->recordCount(), 1);
     EXPECT_TRUE(employees->findField(QStringLiteral("EmployeeCode")));
     EXPECT_FALSE(employees->findField(QStringLiteral("Password")));
+    // Only what the login form shows: a condition or another query could probe the other columns.
+    const QStringList loginColumns = {"EmployeeNo", "EmployeeCode", "EmployeeName", "SystemFlag", "CanLoginSystem", "CanViewFinanceField", "StopFlag", "EditDate"};
+    for (const QString &name : employees->fieldNames())
+        EXPECT_TRUE(loginColumns.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+    EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleTableData"),
+                        {WireValue::int64(code), WireValue::int32(EmployeeModule), WireValue::string(QStringLiteral("a.EmployeeNo>0"))})
+                    .startsWith(QLatin1String("EAccessDenied")));
+    EXPECT_TRUE(errorOf(QStringLiteral("InterfaceGetModuleSqlData"),
+                        {WireValue::int64(code), WireValue::int32(EmployeeModule), WireValue::int32(1), WireValue::string({}), WireValue::string({})})
+                    .startsWith(QLatin1String("EAccessDenied")));
 }
 
 TEST_P(ModuleData, ConditionShapesRestrictTheModuleStatement)

@@ -76,10 +76,10 @@ QByteArray ModuleQueries::deletedSince(int moduleNo, const QDateTime &since)
     return rowsToPacket(rows);
 }
 
-QByteArray ModuleQueries::changedSince(int moduleNo, const QDateTime &since)
+QByteArray ModuleQueries::changedSince(int moduleNo, const QDateTime &since, const QString &fieldList)
 {
     // The time was read as a date-time above, so the condition text is ours, not the client's.
-    return fetch({moduleNo, 1, QStringLiteral("a.EditDate > '%1'").arg(storedTime(since)), {}, {}});
+    return fetch({moduleNo, 1, QStringLiteral("a.EditDate > '%1'").arg(storedTime(since)), {}, fieldList});
 }
 
 } // namespace appserver

@@ -29,8 +29,8 @@ public:
     static std::optional<QDateTime> syncTime(const QString &text);
     // Keys of the module's rows deleted since the time (one column per key field).
     QByteArray deletedSince(int moduleNo, const QDateTime &since);
-    // Rows of the module's table 1 with an EditDate after the time.
-    QByteArray changedSince(int moduleNo, const QDateTime &since);
+    // Rows of the module's table 1 with an EditDate after the time, cut to the field list when one is given.
+    QByteArray changedSince(int moduleNo, const QDateTime &since, const QString &fieldList = {});
 
     static QString storedTime(const QDateTime &time);   // the form EditDate and the deletion log keep
 

@@ -153,6 +153,26 @@ bool conditionPinsEmployee(CallContext &call, qint64 employeeNo)
     return pins(top);
 }
 
+// What the employee-login form reads of the employee list before anyone logged in.
+QStringList loginColumns(const metadata::TModuleClass &employees)
+{
+    return {employees.PrimaryKeyField, employees.PrimaryCodeField, employees.PrimaryNameField,
+            QStringLiteral("SystemFlag"), QStringLiteral("CanLoginSystem"), QStringLiteral("CanViewFinanceField"),
+            QStringLiteral("StopFlag"), QStringLiteral("EditDate")};
+}
+
+// Before the login the list is fetched whole or synchronised: a condition or another query could probe the
+// columns the login form does not get.
+void requireLoginFormRead(CallContext &call, const metadata::TModuleClass &module)
+{
+    const QString method = call.method.name;
+    const int where = call.method.paramIndex(u"strWhere");
+    const bool wholeTable = method == QLatin1String("InterfaceGetModuleTableData") && where >= 0 && call.string(where).trimmed().isEmpty();
+    if (wholeTable || method == QLatin1String("InterfaceSyncModuleTable"))
+        return;
+    deny(QStringLiteral("log in as an employee first to query module %1").arg(module.ModuleCode));
+}
+
 bool isRightsModule(const metadata::TModuleClass &module)
 {
     return module.ModuleCode == ModuleRightModuleCode || module.ModuleCode == OperationRightModuleCode;
@@ -194,7 +214,7 @@ void requireModuleRead(CallContext &call, int moduleNo)
     const metadata::TModuleClass &module = moduleOf(call, moduleNo);
     if (session.employeeNo < 0) {
         if (isEmployeeModule(module))
-            return;
+            return requireLoginFormRead(call, module);
         deny(QStringLiteral("log in as an employee first to read module %1").arg(module.ModuleCode));
     }
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
@@ -209,6 +229,19 @@ void requireModuleRead(CallContext &call, int moduleNo)
     if (rights.referencedByPermittedModule(moduleNo))
         return;
     deny(QStringLiteral("employee %1 has no right to module %2").arg(employee.code, module.ModuleCode));
+}
+
+QString readableFieldList(CallContext &call, int moduleNo)
+{
+    const metadata::TModuleClass &module = moduleOf(call, moduleNo);
+    if (sessionOf(call).employeeNo >= 0 || !isEmployeeModule(module))
+        return {};
+    const metadata::ModuleStores &stores = call.services.modules->stores();
+    QStringList columns;
+    for (const QString &column : loginColumns(module))
+        if (!column.isEmpty() && stores.GetModuleFieldRecord(moduleNo, 1, column))
+            columns << column;
+    return columns.join(QLatin1Char(','));
 }
 
 void requireModuleWrite(CallContext &call, int moduleNo)

@@ -3,7 +3,8 @@
 //
 // Rules (read fresh from the account set on every call, so a right granted or revoked, a stopped employee
 // or a changed SystemFlag counts from the next call on; nothing is cached):
-//  - before the employee login only the employee list may be read (never with passwords);
+//  - before the employee login only the employee list may be read, whole and without a condition, and only
+//    its login columns (key, code, name, flags, EditDate);
 //  - a system employee may do everything;
 //  - a module without RightControlEnabled is open to every logged-in employee, for reading and writing;
 //  - the employee list stays readable after the login, as it was before;
@@ -39,6 +40,9 @@ struct RightsColumns {
 
 // Throws CallError (EAccessDenied) unless the session may read the module.
 void requireModuleRead(CallContext &call, int moduleNo);
+// The columns the session may read of the module, as a field list for the query (empty: every column).
+// Before the employee login the employee list carries only what the login form needs: no personal data.
+QString readableFieldList(CallContext &call, int moduleNo);
 // Writing needs a logged-in, active employee.
 void requireModuleWrite(CallContext &call, int moduleNo);
 

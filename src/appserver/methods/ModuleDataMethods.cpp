@@ -34,12 +34,12 @@ void answerPacket(CallContext &call, int moduleNo, Fn &&fetch)
     call.setResult(rpc::WireValue::packet(core::wrapPacket(packet)));
 }
 
-QByteArray syncPacket(ModuleQueries &queries, int moduleNo, const QString &timeText, int part)
+QByteArray syncPacket(CallContext &call, ModuleQueries &queries, int moduleNo, const QString &timeText, int part)
 {
     const std::optional<QDateTime> since = ModuleQueries::syncTime(timeText);
     if (!since)
         throw std::runtime_error(QStringLiteral("\"%1\" is not an edit time (YYYYMMDD HH:NN:SS)").arg(timeText.left(40)).toStdString());
-    return part == 0 ? queries.deletedSince(moduleNo, *since) : queries.changedSince(moduleNo, *since);
+    return part == 0 ? queries.deletedSince(moduleNo, *since) : queries.changedSince(moduleNo, *since, readableFieldList(call, moduleNo));
 }
 
 // The referenced modules the client keeps synchronised: those whose table has an EditDate.
@@ -63,7 +63,7 @@ void registerModuleDataMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("InterfaceGetModuleTableData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, {}}); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, readableFieldList(call, moduleNo)}); });
     });
     registry.add(QStringLiteral("InterfaceGetModuleSqlData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
@@ -86,7 +86,7 @@ void registerModuleDataMethods(MethodRegistry &registry)
             call.setResult(rpc::WireValue::packet({}));
             return;
         }
-        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return syncPacket(q, moduleNo, call.string(2), index); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return syncPacket(call, q, moduleNo, call.string(2), index); });
     });
     registry.add(QStringLiteral("InterfaceSyncModuleRefTableList"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
@@ -102,7 +102,7 @@ void registerModuleDataMethods(MethodRegistry &registry)
         }
         requireModuleRead(call, modules[index / 2]);
         const int refModuleNo = modules[index / 2];
-        answerPacket(call, refModuleNo, [&](ModuleQueries &q) { return syncPacket(q, refModuleNo, times[index / 2], index % 2); });
+        answerPacket(call, refModuleNo, [&](ModuleQueries &q) { return syncPacket(call, q, refModuleNo, times[index / 2], index % 2); });
     });
 }
 
