@@ -20,6 +20,7 @@ namespace {
 constexpr qint64 Admin = 1;   // the account set's system employee
 constexpr qint64 Clerk = 2;
 constexpr qint64 Other = 3;
+constexpr int CompanyModule = 10001;       // read by every client's start-up
 constexpr int EmployeeModule = 10005;
 constexpr int ModuleRightModule = 10006;
 constexpr int OperationRightModule = 10007;
@@ -158,6 +159,8 @@ TEST_P(Rights, ModuleRightGovernsReadingFromTheNextCallOn)
     EXPECT_TRUE(denied(readError(*clerk, ColorModule)));
     EXPECT_EQ(readError(*clerk, TickValuesModule), QString());   // RightControlEnabled is off
     EXPECT_EQ(readError(*clerk, EmployeeModule), QString());
+    EXPECT_EQ(readError(*clerk, CompanyModule), QString());
+    EXPECT_TRUE(denied(readError(*before, CompanyModule)));
 
     setModuleRight(Clerk, ColorModule, true);
     EXPECT_EQ(readError(*clerk, ColorModule), QString());

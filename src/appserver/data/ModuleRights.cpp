@@ -37,6 +37,13 @@ bool isEmployeeModule(const metadata::TModuleClass &module)
         || module.ModuleCode == QLatin1String("frmEmployee");
 }
 
+// Every logged-in employee reads these whatever the rights: the client's start-up shows the company's texts
+// and names employees everywhere. Writing them still needs the rights.
+bool readableByEveryEmployee(const metadata::TModuleClass &module)
+{
+    return isEmployeeModule(module) || module.ModuleCode == QLatin1String("frmCompany");
+}
+
 // What one employee may do, read from the account set for one call.
 class EmployeeRights final {
 public:
@@ -219,7 +226,7 @@ void requireModuleRead(CallContext &call, int moduleNo)
     }
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     const store::EmployeeLogin employee = requireActiveEmployee(call, *store);
-    if (employee.system || isEmployeeModule(module))
+    if (employee.system || readableByEveryEmployee(module))
         return;
     EmployeeRights rights(call, *store, employee.employeeNo);
     if (rights.moduleOpen(module))

@@ -7,7 +7,8 @@
 //    its login columns (key, code, name, flags, EditDate);
 //  - a system employee may do everything;
 //  - a module without RightControlEnabled is open to every logged-in employee, for reading and writing;
-//  - the employee list stays readable after the login, as it was before;
+//  - the employee list and the company stay readable to every employee after the login (the client's
+//    start-up reads them);
 //  - otherwise reading needs the module right (EnabledFlag of the employee's row in the table of
 //    "frmEmployeeModuleRight"), and writing needs it plus the operation right ("frmEmployeeModuleOperationRight");
 //  - a module the employee may not open is still readable when a module the employee holds the right to
