@@ -95,6 +95,7 @@ TEST_P(AccountSetTables, ATestAccountSetHoldsTheDemoCompany)
         const char *file;
     } demoRows[] = {
         {"EmployeeModuleRight", "Demo/EmployeeModuleRight.json"},
+        {"EmployeeModuleOperationRight", "Demo/EmployeeModuleOperationRight.json"},   // so they can work, not only look
         {"Goods", "Demo/Goods.json"},
         {"GoodsSKU", "Demo/GoodsSKU.json"},
         {"Customer", "Demo/Customer.json"},

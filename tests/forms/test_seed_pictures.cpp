@@ -18,7 +18,8 @@ namespace {
 
 QJsonArray seedRows(const QString &relativePath)
 {
-    const QString root = QProcessEnvironment::systemEnvironment().value(QStringLiteral("YC_SOURCE_DIR"));
+    const QString root = QProcessEnvironment::systemEnvironment().value(QStringLiteral("YC_SOURCE_DIR"),
+                                                                        QStringLiteral(YC_SOURCE_DIR_FALLBACK));
     QFile file(root + QStringLiteral("/src/appserver/seed/") + relativePath);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read " << file.fileName().toStdString();

@@ -650,9 +650,28 @@ def main():
          [{"EmployeeNo": e, "ModuleNo": m.no, "EnabledFlag": any(lo <= m.no < hi for lo, hi in ranges)}
           for e, ranges in sorted(demo.RIGHTS.items()) for m in MODULES
           if m.no >= 10000 and m.prop("RightControlEnabled")])
+    dump(os.path.join(SEED, "Demo", "EmployeeModuleOperationRight.json"),
+         S.fields_json([("EmployeeNo", "integer"), ("ModuleNo", "integer"), ("OperationNo", "integer"),
+                        ("EnabledFlag", "boolean")]),
+         demo_operation_rights(tables["Operation"]["rows"]))
     for folder, sets in (("SystemTables", tables), ("AccountSet", account_set)):
         for name, t in sets.items():
             dump(os.path.join(SEED, folder, name + ".json"), t["fields"], t["rows"])
+
+
+def demo_operation_rights(operations):
+    """Each demo employee may do in the modules of their area what the module allows."""
+    allowed_by = {"add": "CanAdd", "edit": "CanEdit", "delete": "CanDelete", "audit": "CanAudit", "unaudit": "CanAudit"}
+    rows = []
+    for e, ranges in sorted(demo.RIGHTS.items()):
+        for m in MODULES:
+            if m.no < 10000 or not m.prop("RightControlEnabled") or not any(lo <= m.no < hi for lo, hi in ranges):
+                continue
+            for op in operations:
+                flag = allowed_by.get(op["OperationCode"])
+                if flag is None or m.prop(flag, True):
+                    rows.append({"EmployeeNo": e, "ModuleNo": m.no, "OperationNo": op["OperationNo"], "EnabledFlag": True})
+    return rows
 
 
 if __name__ == "__main__":
