@@ -2,6 +2,7 @@
 // the login gate, and incremental synchronisation. The account set's rows are written through the store
 // interface, so the same tests run on any backend the server is started with.
 #include "BackendFixture.h"
+#include "ServerSession.h"
 #include "TestServer.h"
 
 #include "store/Store.h"
@@ -75,25 +76,8 @@ protected:
         return unpack(r.result);
     }
 
-    static std::unique_ptr<core::DataSet> unpack(const WireValue &value)
-    {
-        auto data = std::make_unique<core::DataSet>();
-        QString error;
-        const QByteArray packet = core::unwrapPacket(value.toPacket(), &error);
-        EXPECT_EQ(error, QString());
-        EXPECT_EQ(data->loadPacket(packet), QString());
-        return data;
-    }
-
-    QString errorOf(const QString &method, std::vector<WireValue> params)
-    {
-        try {
-            client->call(method, std::move(params));
-        } catch (const rpc::RemoteError &e) {
-            return e.errorClass() + QLatin1String(": ") + e.message();
-        }
-        return {};
-    }
+    static std::unique_ptr<core::DataSet> unpack(const WireValue &value) { return ServerSession::unpack(value); }
+    QString errorOf(const QString &method, std::vector<WireValue> params) { return ServerSession::errorOf(*client, method, std::move(params)); }
 
     std::unique_ptr<TestServer> server;
     std::unique_ptr<rpc::Client> client;

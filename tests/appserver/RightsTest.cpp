@@ -1,6 +1,7 @@
 // Module and operation rights, the rights methods, the operation log, system parameters and remembered-login
 // tokens, against a running server with the full system data, on every backend.
 #include "BackendFixture.h"
+#include "ServerSession.h"
 #include "TestServer.h"
 
 #include "security/Secrets.h"
@@ -112,15 +113,9 @@ protected:
             .result.toString();
     }
 
-    // "" when the call succeeds, else the error class and message.
     static QString errorOf(rpc::Client &client, const QString &method, std::vector<WireValue> params)
     {
-        try {
-            client.call(method, std::move(params));
-        } catch (const rpc::RemoteError &e) {
-            return e.errorClass() + QLatin1String(": ") + e.message();
-        }
-        return {};
+        return ServerSession::errorOf(client, method, std::move(params));
     }
     QString readError(rpc::Client &client, int module, const QString &condition = {})
     {
@@ -133,15 +128,7 @@ protected:
         return client.call(method, {WireValue::int64(code), WireValue::int32(employee)});
     }
 
-    static std::unique_ptr<core::DataSet> unpack(const WireValue &value)
-    {
-        auto data = std::make_unique<core::DataSet>();
-        QString error;
-        const QByteArray packet = core::unwrapPacket(value.toPacket(), &error);
-        EXPECT_EQ(error, QString());
-        EXPECT_EQ(data->loadPacket(packet), QString());
-        return data;
-    }
+    static std::unique_ptr<core::DataSet> unpack(const WireValue &value) { return ServerSession::unpack(value); }
 
     std::unique_ptr<TestServer> server;
     std::unique_ptr<appserver::store::Store> store;

@@ -52,3 +52,13 @@ std::unique_ptr<core::DataSet> ServerSession::unpack(const WireValue &packet)
         throw std::runtime_error(problem.toStdString());
     return data;
 }
+
+QString ServerSession::errorOf(rpc::Client &client, const QString &method, std::vector<WireValue> params)
+{
+    try {
+        client.call(method, std::move(params));
+    } catch (const rpc::RemoteError &e) {
+        return e.errorClass() + QLatin1String(": ") + e.message();
+    }
+    return {};
+}

@@ -28,4 +28,6 @@ public:
     std::unique_ptr<core::DataSet> sync(int moduleNo, const QString &since, int index);
 
     static std::unique_ptr<core::DataSet> unpack(const rpc::WireValue &packet);
+    // "" when the call succeeds, else the error class and message.
+    static QString errorOf(rpc::Client &client, const QString &method, std::vector<rpc::WireValue> params);
 };
