@@ -65,13 +65,7 @@ const metadata::ModuleStores &ModuleCatalogue::stores()
 {
     std::call_once(m_built, [this] {
         metadata::SystemDataSets sets;
-        for (int i = 0; i < m_systemData.size(); ++i) {
-            const SystemDataSet *set = m_systemData.at(i);
-            if (set->packet.isEmpty())
-                continue;
-            if (const QString error = sets.at(i).loadPacket(set->packet); !error.isEmpty())
-                throw std::runtime_error(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error).toStdString());
-        }
+        m_systemData.fillDataSets(sets);
         auto stores = std::make_unique<metadata::ModuleStores>();
         sql::BuildModuleStoresWithReports(*stores, sets);
         m_stores = std::move(stores);

@@ -30,16 +30,8 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireVal
         throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the delta cannot be unpacked: %1").arg(error));
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     DeltaApplier applier(*call.services.modules, *store);
-    DeltaApplier::Outcome outcome;
-    try {
-        outcome = applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights);
-    } catch (const store::StoreError &) {
-        throw;
-    } catch (const CallError &) {
-        throw;
-    } catch (const std::runtime_error &e) {
-        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
-    }
+    const DeltaApplier::Outcome outcome =
+        refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });
     call.setResult(rpc::WireValue::int32(outcome == DeltaApplier::Outcome::Applied
                                              ? 0
                                              : interfaceHintNo(call.services.systemData, QStringLiteral("SaveHint_EditByOthers"))));

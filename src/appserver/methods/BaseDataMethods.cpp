@@ -21,15 +21,7 @@ template <typename Fn>
 auto onAccountSet(CallContext &call, Fn &&fn)
 {
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
-    try {
-        return fn(*store);
-    } catch (const store::StoreError &) {
-        throw;
-    } catch (const CallError &) {
-        throw;
-    } catch (const std::runtime_error &e) {
-        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
-    }
+    return refusalsAsBadRequest([&]() -> decltype(auto) { return fn(*store); });
 }
 
 int hint(CallContext &call, const char *code)

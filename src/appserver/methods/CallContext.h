@@ -2,6 +2,7 @@
 // What a method implementation sees of one call: its parameters by position, var parameters to write
 // back, the result, the caller's session and the server's services.
 #include "session/Sessions.h"
+#include "store/StoreError.h"
 
 #include "rpc/Errors.h"
 #include "rpc/MethodCatalogue.h"
@@ -74,6 +75,22 @@ public:
     CallError(const char *errorClass, const QString &message) : rpc::Error(message), errorClass(QLatin1String(errorClass)) {}
     QString errorClass;
 };
+
+// Runs work; a refusal it throws as a plain std::runtime_error reaches the client as EBadRequest. Store
+// errors and call errors keep their own class.
+template <typename Fn>
+decltype(auto) refusalsAsBadRequest(Fn &&work)
+{
+    try {
+        return work();
+    } catch (const store::StoreError &) {
+        throw;
+    } catch (const CallError &) {
+        throw;
+    } catch (const std::runtime_error &e) {
+        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
+    }
+}
 
 using MethodHandler = std::function<void(CallContext &)>;
 

@@ -23,14 +23,7 @@ void answerPacket(CallContext &call, int moduleNo, Fn &&fetch)
 {
     std::unique_ptr<store::AccountSetStore> store = moduleDataStore(call, moduleNo);
     ModuleQueries queries(*call.services.modules, *store);
-    QByteArray packet;
-    try {
-        packet = fetch(queries);
-    } catch (const store::StoreError &) {
-        throw;
-    } catch (const std::runtime_error &e) {
-        throw CallError(rpc::errorclass::BadRequest, QString::fromUtf8(e.what()));
-    }
+    const QByteArray packet = refusalsAsBadRequest([&] { return fetch(queries); });
     call.setResult(rpc::WireValue::packet(core::wrapPacket(packet)));
 }
 

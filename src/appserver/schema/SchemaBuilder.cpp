@@ -159,13 +159,7 @@ void SchemaBuilder::loadStores(metadata::ModuleStores &stores) const
 {
     // The same module stores the client builds, so that both sides agree about every column.
     metadata::SystemDataSets sets;
-    for (int i = 0; i < m_systemData.size(); ++i) {
-        const SystemDataSet *set = m_systemData.at(i);
-        if (set->packet.isEmpty())
-            continue;
-        if (const QString error = sets.at(i).loadPacket(set->packet); !error.isEmpty())
-            fail(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error));
-    }
+    m_systemData.fillDataSets(sets);
     metadata::BuildModuleStores(stores, sets);
 }
 

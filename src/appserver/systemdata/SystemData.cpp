@@ -79,4 +79,15 @@ const SystemDataSet *SystemData::byName(const QString &name) const
     return at(systemDataNames().indexOf(name));
 }
 
+void SystemData::fillDataSets(metadata::SystemDataSets &sets) const
+{
+    for (int i = 0; i < size(); ++i) {
+        const SystemDataSet *set = at(i);
+        if (set->packet.isEmpty())
+            continue;
+        if (const QString error = sets.at(i).loadPacket(set->packet); !error.isEmpty())
+            throw std::runtime_error(QStringLiteral("system data %1 cannot be read: %2").arg(set->name, error).toStdString());
+    }
+}
+
 } // namespace appserver

@@ -3,6 +3,8 @@
 // versioned by an edit count each, and kept in memory in their wire form.
 #include "store/Store.h"
 
+#include "metadata/uSystemDataSets.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ public:
     int size() const { return int(m_sets.size()); }
     const SystemDataSet *at(int index) const;
     const SystemDataSet *byName(const QString &name) const;
+    // The sets as the metadata library reads them (sets without data stay empty); throws
+    // std::runtime_error for a packet that cannot be read.
+    void fillDataSets(metadata::SystemDataSets &sets) const;
 
 private:
     std::vector<SystemDataSet> m_sets;
