@@ -1,7 +1,7 @@
 // Building the stores for a catalogue of 300 modules with 40 fields each, against reading every cell of the
 // same field rows once (the least any build must do); Translate per call against one raw hash probe.
-#include "metadata/uLanguage.h"
-#include "metadata/uLoadModuleData.h"
+#include "metadata/Language.h"
+#include "metadata/LoadModuleData.h"
 
 #include <QHash>
 #include <benchmark/benchmark.h>

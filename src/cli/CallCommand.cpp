@@ -5,7 +5,7 @@
 #include "core/DataSet.h"
 #include "core/Packet.h"
 #include "core/PacketJson.h"
-#include "metadata/uLoadModuleData.h"
+#include "metadata/LoadModuleData.h"
 #include "rpc/Client.h"
 #include "rpc/MethodCatalogue.h"
 

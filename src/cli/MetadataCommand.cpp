@@ -4,14 +4,14 @@
 #include "SystemDataFetch.h"
 
 #include "core/Packet.h"
-#include "metadata/uLoadModuleData.h"
+#include "metadata/LoadModuleData.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #ifdef YC_WITH_SQL
-#include "sql/uReportQuery.h"
+#include "sql/ReportQuery.h"
 #endif
 #ifdef YC_WITH_RPC
 #include "rpc/Client.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The thirteen system data sets fetched from a server (for commands that need the module metadata).
-#include "metadata/uSystemDataSets.h"
+#include "metadata/SystemDataSets.h"
 
 #include <QString>
 

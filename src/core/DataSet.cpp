@@ -4,8 +4,8 @@
 
 namespace core {
 
-using internal::Row;
-using internal::SortKey;
+using Internal::Row;
+using Internal::SortKey;
 
 namespace {
 
@@ -943,7 +943,7 @@ bool DataSet::findKey(const std::vector<Value> &keyValues)
 
 namespace {
 
-using internal::LocateSpec;
+using Internal::LocateSpec;
 
 bool cellMatches(const Value &cell, const Value &wanted, const LocateOptions &options)
 {
@@ -1045,14 +1045,14 @@ Value DataSet::lookup(const QString &fields, const std::vector<Value> &values, c
 
 QString DataSet::setFilterText(const QString &text)
 {
-    std::unique_ptr<internal::FilterExpression> expression;
+    std::unique_ptr<Internal::FilterExpression> expression;
     if (!text.trimmed().isEmpty()) {
         QString error;
-        expression = internal::FilterExpression::parse(text, [this](const QString &name) -> std::optional<internal::FilterColumn> {
+        expression = Internal::FilterExpression::parse(text, [this](const QString &name) -> std::optional<Internal::FilterColumn> {
             const int c = d->columnOf(name);
             if (c < 0)
                 return std::nullopt;
-            return internal::FilterColumn{c, d->fields[size_t(c)]->kind()};
+            return Internal::FilterColumn{c, d->fields[size_t(c)]->kind()};
         }, &error);
         if (!expression)
             return error;

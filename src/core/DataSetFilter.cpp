@@ -1,6 +1,6 @@
 #include "DataSetFilter.h"
 
-namespace core::internal {
+namespace core::Internal {
 
 // ---- evaluation tree
 
@@ -497,4 +497,4 @@ bool likeMatches(const QString &text, const QString &pattern)
     return p == pn;
 }
 
-} // namespace core::internal
+} // namespace core::Internal

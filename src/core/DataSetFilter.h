@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace core::internal {
+namespace core::Internal {
 
 struct FilterColumn {
     int index;
@@ -34,4 +34,4 @@ private:
 // "%" any run, "_" one character; case-insensitive.
 bool likeMatches(const QString &text, const QString &pattern);
 
-} // namespace core::internal
+} // namespace core::Internal

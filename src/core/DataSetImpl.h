@@ -7,7 +7,7 @@
 
 namespace core {
 
-namespace internal {
+namespace Internal {
 
 struct Row {
     std::vector<Value> values;
@@ -30,7 +30,7 @@ struct LocateSpec {
     LocateOptions options;
 };
 
-} // namespace internal
+} // namespace Internal
 
 struct DataSet::Impl {
     DataSet *q = nullptr;
@@ -43,7 +43,7 @@ struct DataSet::Impl {
     bool delta = false;   // rows carry statuses as data; deleted rows are shown
 
     // rows: storage never shrinks while active, so a storage index is a stable identity
-    std::vector<internal::Row> rows;
+    std::vector<Internal::Row> rows;
     Bookmark bookmarkBase = 1;           // bookmark = bookmarkBase + storage index
     std::vector<int> natural;            // storage indices in insertion order (without gone rows)
     mutable std::vector<int> view;       // storage indices shown: natural order or index order, filter applied
@@ -61,11 +61,11 @@ struct DataSet::Impl {
     // indexes
     std::vector<IndexDef> indexes;
     QString currentIndexName;
-    std::vector<internal::SortKey> sortKeys;
+    std::vector<Internal::SortKey> sortKeys;
 
     // filter
     QString filterText;
-    std::unique_ptr<internal::FilterExpression> filter;
+    std::unique_ptr<Internal::FilterExpression> filter;
     bool filtered = false;
 
     // observers
@@ -84,7 +84,7 @@ struct DataSet::Impl {
     int positionOf(int storage) const;
     int compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const;
     int sortedInsertPosition(int storage) const;
-    std::vector<internal::SortKey> resolveIndex(const IndexDef &def) const;
+    std::vector<Internal::SortKey> resolveIndex(const IndexDef &def) const;
 
     void notify(DataSetEvent event, int row = -1, const Field *field = nullptr) const;
     void setCurrentPosition(int pos);
@@ -99,8 +99,8 @@ struct DataSet::Impl {
     int addPendingRow();
     // Puts the data set into insert state on the new row shown at view position pos.
     void enterInsert(int pos);
-    internal::LocateSpec makeLocateSpec(const QString &fieldList, const std::vector<Value> &values, LocateOptions options) const;
-    int locatePosition(const internal::LocateSpec &spec) const;   // view position or -1
+    Internal::LocateSpec makeLocateSpec(const QString &fieldList, const std::vector<Value> &values, LocateOptions options) const;
+    int locatePosition(const Internal::LocateSpec &spec) const;   // view position or -1
 
     // packets (DataSetPacket.cpp)
     QByteArray encodePacket() const;

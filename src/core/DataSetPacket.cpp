@@ -10,7 +10,7 @@
 
 namespace core {
 
-using internal::Row;
+using Internal::Row;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The module record: what a module is, which tables it uses, which of its columns play which business role.
-#include "metadata/uRecordMembers.h"
+#include "metadata/RecordMembers.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The module-field record: one column of one table of one module.
-#include "metadata/uRecordMembers.h"
+#include "metadata/RecordMembers.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The process-wide module stores and the lookups over them. The client has one set of stores, built once
 // at start-up by LoadModuleData; the free functions below read that current set. Code that owns its own
 // stores (the server, tests) calls the same lookups as members of ModuleStores.
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <memory>
 

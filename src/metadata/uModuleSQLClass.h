@@ -1,6 +1,6 @@
 #pragma once
 // The module-SQL record: the statement and fixed condition that fill one table of one module.
-#include "metadata/uRecordMembers.h"
+#include "metadata/RecordMembers.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // yanchuan: the desktop client.
 #include "core/IniFile.h"
-#include "forms/uClientState.h"
-#include "metadata/uLanguage.h"
-#include "server/uClientDataConnection.h"
-#include "shell/uClientGlobals.h"
-#include "shell/uMain.h"
-#include "shell/uStartUp.h"
+#include "forms/ClientState.h"
+#include "metadata/Language.h"
+#include "server/ClientDataConnection.h"
+#include "shell/ClientGlobals.h"
+#include "shell/MainWindow.h"
+#include "shell/StartUp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,9 +9,9 @@
 #include "store/SqliteStore.h"
 #include "store/Store.h"
 
-#include "metadata/uLoadModuleData.h"
-#include "metadata/uModuleStores.h"
-#include "metadata/uSystemDataSets.h"
+#include "metadata/LoadModuleData.h"
+#include "metadata/ModuleStores.h"
+#include "metadata/SystemDataSets.h"
 #include "rpc/MethodCatalogue.h"
 
 #include <QDir>

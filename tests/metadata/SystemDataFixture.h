@@ -1,6 +1,6 @@
 #pragma once
 // The small system data catalogue of tests/fixtures/systemdata, loaded once per test program.
-#include "metadata/uLoadModuleData.h"
+#include "metadata/LoadModuleData.h"
 
 #include <QString>
 

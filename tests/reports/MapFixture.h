@@ -1,6 +1,6 @@
 #pragma once
 // A small catalog of modules, control types and arrow types shared by the map tests.
-#include "reports/uMapLayout.h"
+#include "reports/MapLayout.h"
 
 namespace maptest {
 

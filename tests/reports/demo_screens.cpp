@@ -1,11 +1,11 @@
 // Shows the message dialog and a navigation map as a user sees them and saves pictures of them:
 //   yc_demo_screens OUTDIR   (run under a display, for example xvfb-run)
-#include "forms/uMessageDialog.h"
-#include "reports/uBaseMap.h"
+#include "forms/MessageDialog.h"
+#include "reports/BaseMap.h"
 
 #ifdef YC_DEMO_WITH_SHELL
-#include "shell/uMainMenuPanel.h"
-#include "shell/uSystemInfoBar.h"
+#include "shell/MainMenuPanel.h"
+#include "shell/SystemInfoBar.h"
 #endif
 
 #include <QApplication>

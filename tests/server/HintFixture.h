@@ -1,6 +1,6 @@
 #pragma once
 // A small "InterfaceHint" table loaded into the process-wide hint table for the length of a test.
-#include "server/uInterfaceHints.h"
+#include "server/InterfaceHints.h"
 
 #include "core/DataSet.h"
 

@@ -2,7 +2,7 @@
 // Records every message the server-access layer would show, and restores the previous responder after.
 #include "QtPrinters.h"
 
-#include "server/uMessageSink.h"
+#include "server/MessageSink.h"
 
 #include <vector>
 
@@ -11,17 +11,17 @@ namespace servertest {
 class MessageCapture final {
 public:
     MessageCapture()
-        : m_previous(server::setMessageResponder([this](const server::ShownMessage &m) { shown.push_back(m); }))
+        : m_previous(server::installMessageSink([this](const server::ShownMessage &m) { shown.push_back(m); }))
     {
     }
-    ~MessageCapture() { server::setMessageResponder(std::move(m_previous)); }
+    ~MessageCapture() { server::installMessageSink(std::move(m_previous)); }
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
     std::vector<server::ShownMessage> shown;
 
 private:
-    server::MessageResponder m_previous;
+    server::MessageSinkFunction m_previous;
 };
 
 } // namespace servertest

@@ -1,6 +1,6 @@
 #include "ShellServer.h"
 
-#include "server/uClientDataConnection.h"
+#include "server/ClientDataConnection.h"
 
 ShellServer::ShellServer()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Builds small module stores in a test: modules, fields and SQL records written directly, the way the
 // loader leaves them, so each test shows exactly the metadata it depends on.
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <functional>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "systemdata/SystemData.h"
 
-#include "metadata/uSystemDataSets.h"
-#include "sql/uReportQuery.h"
+#include "metadata/SystemDataSets.h"
+#include "sql/ReportQuery.h"
 
 #include <QRegularExpression>
 #include <stdexcept>

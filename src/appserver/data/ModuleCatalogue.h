@@ -3,7 +3,7 @@
 // compositions included), built once from the system data, and the parsed statement of every module
 // table, parsed once and kept.
 #include "appserver/tsql/Guard.h"
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <QHash>
 #include <memory>

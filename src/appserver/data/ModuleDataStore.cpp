@@ -3,7 +3,7 @@
 #include "ModuleRights.h"
 #include "systemdata/SystemModuleTables.h"
 
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 namespace appserver {
 

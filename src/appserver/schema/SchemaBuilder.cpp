@@ -4,9 +4,9 @@
 
 #include "core/DataSet.h"
 #include "core/PacketJson.h"
-#include "metadata/uLoadModuleData.h"
-#include "metadata/uModuleStores.h"
-#include "metadata/uSystemDataSets.h"
+#include "metadata/LoadModuleData.h"
+#include "metadata/ModuleStores.h"
+#include "metadata/SystemDataSets.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/DataSet.h"
 #include "core/Packet.h"
 #include "core/PacketJson.h"
-#include "metadata/uSystemDataSets.h"
+#include "metadata/SystemDataSets.h"
 
 #include <QDir>
 #include <QFile>

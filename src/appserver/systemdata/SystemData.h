@@ -3,7 +3,7 @@
 // versioned by an edit count each, and kept in memory in their wire form.
 #include "store/Store.h"
 
-#include "metadata/uSystemDataSets.h"
+#include "metadata/SystemDataSets.h"
 
 #include <QByteArray>
 #include <QString>

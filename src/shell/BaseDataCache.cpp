@@ -1,0 +1,355 @@
+#include "shell/BaseDataCache.h"
+
+#include "forms/MessageDialog.h"
+#include "metadata/Language.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFieldClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "server/MessageSink.h"
+#include "server/ModuleData.h"
+#include "server/RemoteCalls.h"
+
+#include <QDebug>
+#include <QHash>
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+
+const QString EditDateField = QStringLiteral("EditDate");
+const QString SyncDateFormat = QStringLiteral("yyyyMMdd hh:mm:ss");
+constexpr int FirstBusinessModuleNo = 10000;
+// Asked for when a cache holds no dated row yet: every row is newer.
+const QString EarliestSyncTime = QStringLiteral("19000101 00:00:00");
+
+QHash<QString, std::shared_ptr<BaseDataCache>> &Caches()
+{
+    static QHash<QString, std::shared_ptr<BaseDataCache>> caches;
+    return caches;
+}
+
+QStringList KeyFields(const metadata::TModuleClass &module)
+{
+    return module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+bool &DataMethodsMissing()
+{
+    static bool missing = false;
+    return missing;
+}
+
+template <typename Call>
+void CallDataMethod(const Call &call)
+{
+    if (!DataMethodsMissing() && !CallUnlessNotImplemented(call))
+        DataMethodsMissing() = true;
+}
+
+} // namespace
+
+bool CallUnlessNotImplemented(const std::function<void()> &call)
+{
+    bool missing = false;
+    server::MessageSinkFunction previous;
+    previous = server::installMessageSink([&](const server::ShownMessage &message) {
+        if ((message.title + message.detail).contains(QStringLiteral("not implemented")))
+            missing = true;
+        else if (previous)
+            previous(message);
+        else
+            qWarning().noquote() << message.title << message.detail;
+    });
+    call();
+    server::installMessageSink(previous);
+    return !missing;
+}
+
+bool ServerLacksDataMethods()
+{
+    return DataMethodsMissing();
+}
+
+BaseDataCache::BaseDataCache(const metadata::TModuleClass &module) : MP(module) {}
+
+bool BaseDataCache::fetchWhole()
+{
+    bool fetched = false;
+    CallDataMethod([&] { fetched = server::GetModuleTableData(dtsDetailSource, MP.ModuleNo, QString()); });
+    if (!fetched)
+        return false;
+    if (const core::Field *editDate = dtsDetailSource.findField(EditDateField)) {
+        for (dtsDetailSource.first(); !dtsDetailSource.eof(); dtsDetailSource.next())
+            noteEditDate(editDate->value().toDateTime());
+        dtsDetailSource.first();
+    }
+    return true;
+}
+
+void BaseDataCache::noteEditDate(const QDateTime &editDate)
+{
+    if (editDate.isValid() && (!dtMaxEditDate.isValid() || editDate > dtMaxEditDate))
+        dtMaxEditDate = editDate;
+}
+
+bool BaseDataCache::locateKey(const QString &key)
+{
+    const QStringList fields = KeyFields(MP);
+    if (fields.isEmpty() || !dtsDetailSource.isActive())
+        return false;
+    const QStringList parts = key.split(QLatin1Char(','));
+    if (parts.size() != fields.size())
+        return false;
+    std::vector<core::Value> values;
+    for (int i = 0; i < fields.size(); ++i) {
+        const core::Field *f = dtsDetailSource.findField(fields[i]);
+        if (!f)
+            return false;
+        core::Value v(parts[i]);
+        values.push_back(v);
+    }
+    // Values are compared as text so that an integer key typed as text still matches.
+    for (dtsDetailSource.first(); !dtsDetailSource.eof(); dtsDetailSource.next()) {
+        bool all = true;
+        for (int i = 0; i < fields.size() && all; ++i)
+            all = dtsDetailSource.fieldByName(fields[i]).asString() == parts[i];
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+void BaseDataCache::applyChanges(const QByteArray &packet, bool deleted)
+{
+    core::DataSet rows;
+    if (packet.isEmpty() || !rows.loadPacket(packet).isEmpty())
+        return;
+    const QStringList keys = KeyFields(MP);
+    const core::Field *rowEditDate = rows.findField(EditDateField);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (rowEditDate)
+            noteEditDate(rowEditDate->value().toDateTime());
+        QStringList key;
+        for (const QString &k : keys)
+            key << (rows.findField(k) ? rows.fieldByName(k).asString() : QString());
+        const bool found = locateKey(key.join(QLatin1Char(',')));
+        if (deleted) {
+            if (found)
+                dtsDetailSource.remove();
+            continue;
+        }
+        if (found)
+            dtsDetailSource.edit();
+        else
+            dtsDetailSource.append();
+        for (int c = 0; c < rows.fieldCount(); ++c) {
+            if (core::Field *target = dtsDetailSource.findField(rows.field(c).name()))
+                target->setValue(rows.field(c).value());
+        }
+        dtsDetailSource.post();
+    }
+    dtsDetailSource.mergeChangeLog();
+}
+
+bool BaseDataCache::hasEditDate() const
+{
+    return dtsDetailSource.isActive() && dtsDetailSource.findField(EditDateField);
+}
+
+QString BaseDataCache::sinceText() const
+{
+    return dtMaxEditDate.isValid() ? dtMaxEditDate.toString(SyncDateFormat) : EarliestSyncTime;
+}
+
+void BaseDataCache::finishSync()
+{
+    if (!MP.PrimaryKeyField.isEmpty())
+        dtsDetailSource.setIndexFieldNames(QString(MP.PrimaryKeyField).replace(QLatin1Char(','), QLatin1Char(';')));
+    if (MP.ModuleCode.compare(QStringLiteral("frmUserLanguage"), Qt::CaseInsensitive) == 0) {
+        if (const QString error = metadata::MergeLanguageRows(dtsDetailSource); !error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    }
+}
+
+bool BaseDataCache::sync()
+{
+    if (!isOpen())
+        return fetchWhole();
+    if (!hasEditDate() || MP.ModuleNo < FirstBusinessModuleNo)
+        return false;
+    const QString since = sinceText();
+    // Table 0 holds the rows deleted since then, table 1 the rows inserted or changed.
+    for (int i = 0; i < 2;) {
+        int tableIndex = i;
+        QByteArray packet;
+        CallDataMethod([&] { packet = server::InterfaceSyncModuleTable(MP.ModuleNo, since, tableIndex); });
+        if (DataMethodsMissing())
+            return false;
+        if (tableIndex > 1)
+            break;
+        applyChanges(packet, tableIndex == 0);
+        i = tableIndex + 1;
+    }
+    finishSync();
+    return true;
+}
+
+BaseDataCache *PointToBaseData(const QString &moduleCode)
+{
+    auto &caches = Caches();
+    const QString key = moduleCode.toLower();
+    if (auto it = caches.find(key); it != caches.end())
+        return it->get();
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    if (!module) {
+        forms::ShowSystemError(QStringLiteral("PointToBaseData [ModuleCode:") + moduleCode + QStringLiteral("]"));
+        return nullptr;
+    }
+    auto cache = std::make_shared<BaseDataCache>(*module);
+    caches.insert(key, cache);
+    return cache.get();
+}
+
+BaseDataCache *PointToAndSyncBaseData(const QString &moduleCode)
+{
+    BaseDataCache *cache = PointToBaseData(moduleCode);
+    if (!cache)
+        return nullptr;
+    try {
+        cache->sync();
+    } catch (const std::exception &e) {
+        forms::ShowErrorMessage(QStringLiteral("PointToAndSyncBaseData [") + moduleCode + QStringLiteral("]\r\n") +
+                                QString::fromUtf8(e.what()));
+    }
+    return cache;
+}
+
+bool SyncBaseData(const QString &moduleCode)
+{
+    BaseDataCache *cache = PointToBaseData(moduleCode);
+    return cache && cache->sync();
+}
+
+bool SyncReferencedBaseData(int moduleNo, int tableNo)
+{
+    // The caches in the order of the module list, each with the time it was last brought up to date.
+    QList<BaseDataCache *> caches;
+    QStringList dates;
+    const QStringList moduleNos = metadata::GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &no : moduleNos) {
+        const metadata::TModuleClass *module = metadata::GetModuleProperty(no.toInt());
+        BaseDataCache *cache = module ? PointToBaseData(module->ModuleCode) : nullptr;
+        if (!cache)
+            continue;
+        if (!cache->isOpen())
+            cache->fetchWhole();
+        if (!cache->hasEditDate())
+            continue;
+        caches << cache;
+        dates << cache->sinceText();
+    }
+    if (caches.isEmpty())
+        return false;
+    const QString dateList = dates.join(QLatin1Char(','));
+    // Even indexes carry a module's deleted rows, odd ones its inserted or changed rows.
+    const int last = 2 * int(caches.size()) - 1;
+    for (int i = 0; i <= last;) {
+        int index = i;
+        QByteArray packet;
+        CallDataMethod([&] { packet = server::InterfaceSyncModuleRefTableList(moduleNo, tableNo, dateList, index); });
+        if (DataMethodsMissing())
+            return false;
+        if (index < 0 || index > last)
+            break;
+        caches[index / 2]->applyChanges(packet, index % 2 == 0);
+        i = index + 1;
+    }
+    for (BaseDataCache *cache : caches) {
+        try {
+            cache->finishSync();
+        } catch (const std::exception &e) {
+            forms::ShowErrorMessage(QStringLiteral("SyncReferencedBaseData [") + cache->MP.ModuleCode +
+                                    QStringLiteral("]\r\n") + QString::fromUtf8(e.what()));
+        }
+    }
+    return true;
+}
+
+core::DataSet *GetBaseDataSet(const QString &moduleCode)
+{
+    BaseDataCache *cache = PointToBaseData(moduleCode);
+    return cache ? &cache->dtsDetailSource : nullptr;
+}
+
+core::DataSet *GetSyncedBaseDataSet(const QString &moduleCode)
+{
+    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
+    return cache ? &cache->dtsDetailSource : nullptr;
+}
+
+QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, const QString &fieldName, bool synchronise)
+{
+    if (key.isEmpty())
+        return {};
+    BaseDataCache *cache = synchronise ? PointToAndSyncBaseData(moduleCode) : PointToBaseData(moduleCode);
+    if (!cache || !cache->locateKey(key))
+        return {};
+    const core::DataSet &ds = cache->dtsDetailSource;
+    // A looked-up field: its key column names the row of the referenced module, which holds the value.
+    const metadata::TModuleFieldClass *field = metadata::GetModuleFieldRecord(cache->MP.ModuleNo, 1, fieldName);
+    if (field && field->RefModuleNo > 0 && field->RefModuleNo != cache->MP.ModuleNo && !field->KeyFieldName.isEmpty()) {
+        const metadata::TModuleClass *referenced = metadata::GetModuleProperty(field->RefModuleNo);
+        const core::Field *keyColumn = ds.findField(field->KeyFieldName);
+        if (!referenced || !keyColumn)
+            return {};
+        return GetBaseDataFieldValue(referenced->ModuleCode, keyColumn->asString(),
+                                     metadata::GetSourceColumnName(*field), synchronise);
+    }
+    const core::Field *column = ds.findField(fieldName);
+    return column ? column->asString() : QString();
+}
+
+QString GetBaseDataName(int moduleNo, const QString &key)
+{
+    const metadata::TModuleClass *module = metadata::GetModuleProperty(moduleNo);
+    return module ? GetBaseDataFieldValue(module->ModuleCode, key, module->PrimaryNameField, true) : QString();
+}
+
+QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
+{
+    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
+    if (!cache || code.isEmpty())
+        return {};
+    core::DataSet &ds = cache->dtsDetailSource;
+    const core::Field *codeField = ds.findField(cache->MP.PrimaryCodeField);
+    if (!codeField)
+        return {};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (codeField->asString().compare(code, Qt::CaseInsensitive) == 0) {
+            QStringList key;
+            for (const QString &k : KeyFields(cache->MP))
+                key << (ds.findField(k) ? ds.fieldByName(k).asString() : QString());
+            return key.join(QLatin1Char(','));
+        }
+    }
+    return {};
+}
+
+QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName)
+{
+    return GetBaseDataFieldValue(moduleCode, FindBaseDataKeyByCode(moduleCode, code), fieldName, true);
+}
+
+void ForgetBaseDataCache(const QString &moduleCode)
+{
+    Caches().remove(moduleCode.toLower());
+}
+
+void ClearBaseDataCaches()
+{
+    Caches().clear();
+    DataMethodsMissing() = false;
+}
+
+} // namespace shell

@@ -1,0 +1,221 @@
+#include "shell/FormRegistry.h"
+
+#include "core/DataSet.h"
+#include "forms/FormProperties.h"
+#include "forms/ImageList.h"
+#include "forms/MessageDialog.h"
+#include "forms/Translate.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "shell/ClientGlobals.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace shell {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QHash<QString, FormFactory> &ClassFactories()
+{
+    static QHash<QString, FormFactory> factories;
+    return factories;
+}
+
+QHash<QString, FormFactory> &GenericFactories()
+{
+    static QHash<QString, FormFactory> factories;
+    return factories;
+}
+
+QList<QPointer<QWidget>> &OpenForms()
+{
+    static QList<QPointer<QWidget>> forms;
+    forms.removeAll(nullptr);
+    return forms;
+}
+
+QString ModuleCaption(const QString &moduleCode)
+{
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    return module ? forms::Translate(module->ModuleName) : moduleCode;
+}
+
+void ShowNotAvailable(const QString &moduleCode)
+{
+    forms::ShowHintMessage(forms::Translate(QStringLiteral("模块")) + QStringLiteral("【") + ModuleCaption(moduleCode) +
+                               QStringLiteral("】:") + CRLF +
+                               forms::Translate(QStringLiteral("该窗口在此版本中尚未提供。")),
+                           moduleCode);
+}
+
+} // namespace
+
+void RegisterFormClass(const QString &className, FormFactory factory)
+{
+    ClassFactories().insert(className, std::move(factory));
+}
+
+void RegisterGenericFormClass(const QString &moduleTypeCode, FormFactory factory)
+{
+    GenericFactories().insert(moduleTypeCode, std::move(factory));
+}
+
+bool IsFormClassRegistered(const QString &className)
+{
+    return ClassFactories().contains(className);
+}
+
+QString NewModuleFormName(const QString &moduleCode, const QStringList &openFormNames)
+{
+    const QRegularExpression numbered(QStringLiteral("^") + QRegularExpression::escape(moduleCode) +
+                                      QStringLiteral("_(\\d+)$"));
+    int highest = 0;
+    for (const QString &name : openFormNames) {
+        if (name == moduleCode)
+            highest = std::max(highest, 1);
+        else if (const auto m = numbered.match(name); m.hasMatch())
+            highest = std::max(highest, m.captured(1).toInt());
+    }
+    return highest == 0 ? moduleCode : moduleCode + QStringLiteral("_") + QString::number(highest + 1);
+}
+
+QString ModuleFormType(const QString &moduleCode)
+{
+    if (moduleCode.endsWith(QStringLiteral("Edit"))) {
+        const metadata::TModuleClass *base = metadata::GetModulePropertyByCode(moduleCode.chopped(4));
+        if (base && base->ModuleTypeCode == QStringLiteral("BaseData"))
+            return QStringLiteral("BaseDataEdit");
+    }
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    return module ? module->ModuleTypeCode : QString();
+}
+
+QStringList OpenFormNames()
+{
+    QStringList names;
+    for (const QPointer<QWidget> &form : OpenForms())
+        names << form->objectName();
+    return names;
+}
+
+QWidget *FindOpenForm(const QString &formName)
+{
+    for (const QPointer<QWidget> &form : OpenForms()) {
+        if (form->objectName() == formName)
+            return form;
+    }
+    return nullptr;
+}
+
+QWidget *CreateModuleForm(const QString &moduleCode)
+{
+    if (moduleCode.isEmpty())
+        return nullptr;
+    try {
+        const QString formName = NewModuleFormName(moduleCode, OpenFormNames());
+        FormFactory factory = ClassFactories().value(QStringLiteral("T") + moduleCode);
+        if (!factory) {
+            const QString type = ModuleFormType(moduleCode);
+            if (type.isEmpty())
+                return nullptr;
+            factory = GenericFactories().value(type);
+        }
+        if (!factory) {
+            ShowNotAvailable(moduleCode);
+            return nullptr;
+        }
+        QWidget *form = factory(moduleCode);
+        if (!form)
+            return nullptr;
+        const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+        if (module && module->ImageIndex >= 0)
+            form->setWindowIcon(forms::ImageListIcon(module->ImageIndex));
+        form->setObjectName(formName);
+        form->hide();
+        OpenForms().append(form);
+        return form;
+    } catch (const std::exception &e) {
+        forms::ShowErrorMessage(QStringLiteral("CreateModuleForm(") + moduleCode + QStringLiteral(")") + CRLF +
+                                QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+bool HasModuleAccess(const QString &moduleCode)
+{
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    const ClientGlobals &g = Globals();
+    if (!module || g.LoginEmployeeSystemFlag || !module->RightControlEnabled)
+        return true;
+    const core::Value allowed = g.EmployeeModuleRightDataSet.isActive()
+                                    ? g.EmployeeModuleRightDataSet.lookup(QStringLiteral("ModuleNo"),
+                                                                          {core::Value(qint64(module->ModuleNo))},
+                                                                          QStringLiteral("EnabledFlag"))
+                                    : core::Value();
+    return !allowed.isNull() && allowed.toBool();
+}
+
+bool CheckModuleAccess(const QString &moduleCode)
+{
+    if (HasModuleAccess(moduleCode))
+        return true;
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    forms::ShowHintMessage(forms::Translate(QStringLiteral("模块")) + QStringLiteral("【") +
+                           forms::Translate(module->ModuleName) + QStringLiteral("】:") + CRLF +
+                           forms::Translate(QStringLiteral("对不起，您没有该模块的访问权限。")));
+    return false;
+}
+
+namespace {
+
+void ShowModal(QWidget *form)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(form)) {
+        dialog->exec();
+        return;
+    }
+    // A plain widget gets a dialog around it for the modal loop.
+    QDialog frame;
+    frame.setWindowTitle(form->windowTitle());
+    form->setParent(&frame);
+    form->show();
+    frame.resize(form->size());
+    frame.exec();
+    form->setParent(nullptr);
+}
+
+} // namespace
+
+void OpenModuleDialog(const QString &moduleCode, bool checkRight)
+{
+    if (moduleCode.isEmpty() || (checkRight && !CheckModuleAccess(moduleCode)))
+        return;
+    QWidget *form = CreateModuleForm(moduleCode);
+    if (!form)
+        return;
+    ShowModal(form);
+    delete form;
+}
+
+void ShowMapDialog(const QString &moduleCode)
+{
+    if (QWidget *open = FindOpenForm(moduleCode)) {
+        forms::SetHelpKeyword(open, moduleCode);
+        ShowModal(open);
+        return;
+    }
+    QWidget *form = CreateModuleForm(moduleCode);
+    if (!form)
+        return;
+    form->setObjectName(moduleCode);
+    ShowModal(form);
+}
+
+} // namespace shell

@@ -1,0 +1,26 @@
+#include "MainTabs.h"
+
+namespace shell {
+
+QString TabPageName(const QString &formName)
+{
+    return QStringLiteral("tab_") + formName;
+}
+
+bool CanCloseTab(const QString &helpKeyword)
+{
+    return helpKeyword != SystemNavigationTab;
+}
+
+QList<int> TabsToCloseForOthers(const QStringList &tabKeywords, const QString &activeKeyword)
+{
+    QList<int> closing;
+    for (int i = int(tabKeywords.size()) - 1; i >= 0; --i) {
+        const QString &keyword = tabKeywords[i];
+        if (keyword != SystemNavigationTab && keyword != DeveloperTestTab && keyword != activeKeyword)
+            closing << i;
+    }
+    return closing;
+}
+
+} // namespace shell

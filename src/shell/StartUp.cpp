@@ -1,0 +1,301 @@
+#include "shell/StartUp.h"
+
+#include "core/DataSet.h"
+#include "core/IniFile.h"
+#include "forms/MessageDialog.h"
+#include "forms/PublicProgressBar.h"
+#include "forms/Translate.h"
+#include "metadata/Language.h"
+#include "metadata/LoadModuleData.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "metadata/SystemDataSets.h"
+#include "reports/BaseMap.h"
+#include "server/ClientDataConnection.h"
+#include "server/InterfaceHints.h"
+#include "server/InterfaceHintsFromMetadata.h"
+#include "server/MessageSink.h"
+#include "server/RemoteCalls.h"
+#include "shell/BaseDataCache.h"
+#include "shell/ClientGlobals.h"
+#include "shell/EmployeeLogin.h"
+#include "shell/FormRegistry.h"
+#include "shell/MainWindow.h"
+#include "shell/SelectUserDatabase.h"
+#include "shell/ServerClock.h"
+#include "shell/SystemDataCache.h"
+#include "sql/ReportQuery.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+
+const QString LoginFailedText = QStringLiteral("登陆失败，系统将退出。");
+
+bool IsExcludedSystemTable(const QString &tableName)
+{
+    static const QStringList excluded = {
+        QStringLiteral("EnterpriseBusinessType"), QStringLiteral("EnterpriseType"), QStringLiteral("EnterpriseStatus"),
+        QStringLiteral("EnterpriseContact"), QStringLiteral("Enterprise"), QStringLiteral("ExtractWebData"),
+        QStringLiteral("ExtractWebDataClearWord"), QStringLiteral("ExtractWebDataFieldHtmlID")};
+    return excluded.contains(tableName);
+}
+
+std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *main)
+{
+    auto env = std::make_shared<reports::MapEnvironment>();
+    const metadata::ModuleStores &stores = metadata::CurrentModuleStores();
+    for (int i = 0; i < stores.ModuleCount(); ++i) {
+        const metadata::TModuleClass *m = stores.ModuleAt(i);
+        env->catalog.modules.push_back(reports::MapModuleInfo{m->ModuleNo, m->ModuleCode,
+                                                              forms::Translate(m->ModuleName), m->ImageIndex});
+    }
+    // The elements, and the control and arrow types that place and draw them, come from system base data.
+    const auto cached = [](const char *code) -> core::DataSet * {
+        const QString moduleCode = QString::fromLatin1(code);
+        if (!metadata::GetModulePropertyByCode(moduleCode))
+            return nullptr;
+        core::DataSet *data = GetSyncedBaseDataSet(moduleCode);
+        return data && data->isActive() ? data : nullptr;
+    };
+    if (core::DataSet *details = cached("frmModuleMapDetail"))
+        env->detailRows = reports::MapDetailRowsFromDataSet(*details);
+    core::DataSet *controlTypes = cached("frmControlType");
+    core::DataSet *arrowTypes = cached("frmArrowType");
+    if (controlTypes && arrowTypes)
+        reports::FillMapCatalogLookups(*controlTypes, *arrowTypes, env->catalog);
+    env->systemAdministrator = Globals().LoginEmployeeSystemFlag;
+    env->hasModuleRight = [](const QString &code) { return HasModuleAccess(code); };
+    env->relogin = [] {
+        if (!InitLogin(Globals().LoginEmployeeNo))
+            QCoreApplication::exit(1);
+    };
+    env->openMap = [](const QString &code) { ShowMapDialog(code); };
+    env->openTab = [](const QString &code) {
+        if (TfrmMain *m = frmMain())
+            m->LoadTabForm(code);
+    };
+    env->reportRecentMap = [](const reports::MapModuleInfo &map) {
+        if (TfrmMain *m = frmMain())
+            m->LogRecentMapModuleList(map.ModuleNo);
+    };
+    env->mainWindow = main;
+    return env;
+}
+
+} // namespace
+
+void ConnectClientSeams()
+{
+    server::setTranslator([](const QString &text) { return forms::Translate(text); });
+    server::installMessageSink([](const server::ShownMessage &message) {
+        switch (message.kind) {
+        case server::MessageKind::Hint:
+            forms::ShowHintMessage(message.title, message.detail);
+            break;
+        case server::MessageKind::Error:
+            forms::ShowErrorMessage(message.title, message.detail);
+            break;
+        case server::MessageKind::SystemBox:
+            forms::ShowSystemError(message.title + message.detail);
+            break;
+        }
+    });
+}
+
+void RegisterFormClasses()
+{
+    RegisterGenericFormClass(QStringLiteral("Map"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmBaseMap(code, MapEnvironmentForMain(frmMain()));
+    });
+    RegisterFormClass(QStringLiteral("TfrmEmployeeLogin"), [](const QString &) -> QWidget * {
+        return new TfrmEmployeeLogin;
+    });
+}
+
+bool InitUserDatabase()
+{
+    for (;;) {
+        TfrmSelectUserDatabase form;
+        form.exec();
+        if (form.ReCreateForm)
+            continue;
+        if (!form.IsOK)
+            forms::ShowTimedHint(forms::Translate(LoginFailedText));
+        return form.IsOK;
+    }
+}
+
+bool InitLogin(int operatorNo)
+{
+    TfrmEmployeeLogin form;
+    form.SelectedOperatorNo = operatorNo;
+    form.exec();
+    if (!form.IsOK) {
+        forms::ShowTimedHint(forms::Translate(LoginFailedText));
+        return false;
+    }
+    // Before the login the server sends only the employee list's login columns; now the whole list.
+    ForgetBaseDataCache(QStringLiteral("frmEmployee"));
+    InitEmployeeModuleRight();
+    return true;
+}
+
+bool InitEmployeeModuleRight()
+{
+    // A server without the rights method leaves the rights empty: controlled modules stay closed.
+    bool loaded = false;
+    CallUnlessNotImplemented([&] {
+        loaded = server::InterfaceGetEmployeeModuleRight(Globals().EmployeeModuleRightDataSet, Globals().LoginEmployeeNo);
+    });
+    return loaded;
+}
+
+bool LoadUserDatabaseInfo()
+{
+    core::DataSet info;
+    if (!server::InterfaceGetUserDatabaseInfo(info).isEmpty() || !info.isActive())
+        return true;   // the switches keep their defaults
+    info.first();
+    ClientGlobals &g = Globals();
+    if (const core::Field *f = info.findField(QStringLiteral("ShelfLifeEnabled")))
+        g.ShelfLifeEnabled = f->asBoolean();
+    if (const core::Field *f = info.findField(QStringLiteral("ManufacturingEnabled")))
+        g.ManufacturingEnabled = f->asBoolean();
+    g.UniqueCodeEnabled = true;
+    return true;
+}
+
+void LoadBaseDataCaches()
+{
+    const metadata::ModuleStores &stores = metadata::CurrentModuleStores();
+    QStringList codes;
+    for (int i = 0; i < stores.ModuleCount(); ++i) {
+        const metadata::TModuleClass *m = stores.ModuleAt(i);
+        if (m->ModuleNo > 10000)
+            break;
+        if (metadata::IsSystemModule(m->ModuleNo) && m->ModuleTypeCode == QStringLiteral("BaseData") &&
+            !IsExcludedSystemTable(m->TableName))
+            codes << m->ModuleCode;
+    }
+    forms::ShowProgress(forms::Translate(QStringLiteral("加载")) + QStringLiteral("【") +
+                            forms::Translate(QStringLiteral("系统数据")) + QStringLiteral("】"),
+                        int(codes.size()));
+    // Failures are gathered into one message instead of one dialog per module.
+    QStringList failures;
+    QString firstTitle;
+    const server::MessageSinkFunction previous = server::installMessageSink([&](const server::ShownMessage &m) {
+        if (firstTitle.isEmpty())
+            firstTitle = m.title;
+        // The wrappers put the server's message after the network text in the title.
+        failures << (m.detail.isEmpty() ? m.title.section(QLatin1Char('\n'), -1).trimmed() : m.detail);
+    });
+    for (const QString &code : codes) {
+        const qsizetype before = failures.size();
+        PointToAndSyncBaseData(code);
+        for (qsizetype i = before; i < failures.size(); ++i)
+            failures[i] = metadata::GetModuleNameByCode(code) + QStringLiteral(": ") + failures[i];
+        forms::StepProgress(metadata::GetModuleNameByCode(code));
+    }
+    server::installMessageSink(previous);
+    forms::CloseProgress();
+    if (!failures.isEmpty())
+        forms::ShowErrorMessage(firstTitle, failures.join(QStringLiteral("\r\n")));
+}
+
+bool InitDeveloperInfo()
+{
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(QStringLiteral("frmDeveloperInfo"));
+    if (!module)
+        return false;
+    ClientGlobals &g = Globals();
+    const struct {
+        const char *code;
+        QString *target;
+    } texts[] = {{"QQNo", &g.QQNo}, {"DeveloperName", &g.DeveloperName}, {"ApplicationName", &g.ApplicationName},
+                 {"WeChatNo", &g.WeChatNo}};
+    for (const auto &t : texts) {
+        const QString value = GetBaseDataFieldValueByCode(module->ModuleCode, QString::fromLatin1(t.code),
+                                                          module->PrimaryNameField);
+        if (!value.isEmpty())
+            *t.target = value;
+    }
+    g.SupportQQCaption = QStringLiteral("QQ: ") + g.QQNo;
+    return true;
+}
+
+namespace {
+
+bool InitApplication(TfrmMain &main)
+{
+    ClientGlobals &g = Globals();
+    SystemDataLoadResult systemData = LoadSystemData(g.SoftwareDataPath, g.IsInDevelopment, ServerSystemDataFetch());
+    if (!systemData.errors.isEmpty()) {
+        forms::ShowErrorMessage(forms::Translate(QStringLiteral("无法读取系统数据。")), systemData.errors.join(QStringLiteral("\r\n")));
+        return false;
+    }
+    metadata::SystemDataSets sets;
+    SystemDataSetsFromPackets(systemData.packets, sets);
+    SetSystemDataPackets(std::move(systemData.packets));
+    metadata::LoadLanguageTable(*sets.get(QStringLiteral("SystemLanguage")));
+    metadata::SetLanguageIndex(core::IniReadString(g.ConfigIniFileName, QStringLiteral("Language"),
+                                                   QStringLiteral("LanguageFlag")).toInt());
+    g.EmployeeModuleRightDataSet.close();
+    if (!InitUserDatabase())
+        return false;
+    LoadUserDatabaseInfo();
+    ClearBaseDataCaches();   // they point into the stores being replaced
+    metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
+    server::LoadInterfaceHints(metadata::CurrentModuleStores(), sets);
+    if (!InitLogin(-1))
+        return false;
+    server::BuildNetworkErrorText();
+    forms::TranslateForm(&main);
+    LoadBaseDataCaches();
+    InitDeveloperInfo();
+    main.setWindowTitle(g.ApplicationName);
+    if (core::DataSet *company = GetSyncedBaseDataSet(QStringLiteral("frmCompany")); company && company->isActive()) {
+        company->first();
+        if (const core::Field *f = company->findField(QStringLiteral("CompanyName")))
+            g.CompanyName = f->asString();
+        if (const core::Field *f = company->findField(QStringLiteral("TaxpayerID")))
+            g.TaxpayerID = f->asString();
+    }
+    TheServerClock().synchronise();
+    return true;
+}
+
+} // namespace
+
+bool RunAfterShowStartUp(TfrmMain &main)
+{
+    ClientGlobals &g = Globals();
+    server::TfrmBaseClientDataConnection &connection = server::CreateBaseClientDataConnection(g.ServerHost, g.ServerPort);
+    if (!connection.IsConnected) {
+        forms::ShowErrorMessage(server::BuildNetworkErrorText());
+        return false;
+    }
+    const int serverVersion = server::GetVersionNo();
+    if (serverVersion != ClientVersionNo) {
+        // The self-upgrade is not part of this client yet: say so instead of running against another version.
+        forms::ShowErrorMessage(forms::Translate(QStringLiteral("服务器版本与客户端版本不一致。")),
+                                QStringLiteral("%1 / %2").arg(serverVersion).arg(ClientVersionNo));
+        return false;
+    }
+    if (!InitApplication(main) || !main.InitForm())
+        return false;
+    // Full screen even where no window manager maximises (a bare X server, a remote session).
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
+    main.showMaximized();
+    main.tmr1sForServerDateTime->start();
+    main.LoadRecentMapModuleList();
+    main.Timer1ForInitApplication->start();
+    return true;
+}
+
+} // namespace shell

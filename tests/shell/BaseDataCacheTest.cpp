@@ -1,0 +1,193 @@
+// The base-data cache against a scripted server: whole fetch on first use, then deletions and changes
+// since the newest EditDate; a server without the data methods leaves the cache closed without an error storm.
+#include "FakeServer.h"
+#include "QtTestApp.h"
+
+#include "core/DataSet.h"
+#include "core/Packet.h"
+#include "forms/MessageDialog.h"
+#include "metadata/uModuleClass.h"
+#include "metadata/uModuleFieldClass.h"
+#include "metadata/uModuleFunctions.h"
+#include "metadata/ModuleStores.h"
+#include "server/ClientDataConnection.h"
+#include "server/MessageSink.h"
+#include "shell/BaseDataCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ThingCode = QStringLiteral("frmThing");
+constexpr int ThingModuleNo = 10100;
+
+QByteArray ThingRows(const QList<std::tuple<int, QString, QString>> &rows)
+{
+    core::DataSet ds;
+    ds.addField(QStringLiteral("ThingNo"), core::FieldKind::Integer);
+    ds.addField(QStringLiteral("ThingName"), core::FieldKind::WideString, 50);
+    ds.addField(QStringLiteral("EditDate"), core::FieldKind::DateTime);
+    ds.createDataSet();
+    for (const auto &[no, name, editDate] : rows)
+        ds.appendRowUnlogged({core::Value(qint64(no)), core::Value(name),
+                              core::Value(QDateTime::fromString(editDate, Qt::ISODate))});
+    return core::wrapPacket(ds.toPacket());
+}
+
+class BaseDataCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        auto stores = std::make_shared<metadata::ModuleStores>();
+        auto thing = std::make_unique<metadata::TModuleClass>();
+        thing->ModuleNo = ThingModuleNo;
+        thing->ModuleCode = ThingCode;
+        thing->ModuleTypeCode = QStringLiteral("BaseData");
+        thing->PrimaryKeyField = QStringLiteral("ThingNo");
+        thing->PrimaryCodeField = QStringLiteral("ThingNo");
+        thing->PrimaryNameField = QStringLiteral("ThingName");
+        stores->AddModule(std::move(thing));
+        shell::ClearBaseDataCaches();
+        metadata::SetCurrentModuleStores(stores);
+        previous = server::installMessageSink([this](const server::ShownMessage &m) { shown << m.title + m.detail; });
+    }
+    void TearDown() override
+    {
+        server::DestroyBaseClientDataConnection();
+        server::installMessageSink(previous);
+        shell::ClearBaseDataCaches();
+        metadata::SetCurrentModuleStores(nullptr);
+    }
+    QStringList shown;
+    server::MessageSinkFunction previous;
+};
+
+TEST_F(BaseDataCacheTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
+{
+    servertest::FakeServer fake;
+    fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &) {
+        return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-01T08:00:00"},
+                                                 {2, "二", "2026-01-03T09:30:00"},
+                                                 {3, "三", "2026-01-02T10:00:00"}}));
+    });
+    QStringList sinceSent;
+    fake.on(QStringLiteral("InterfaceSyncModuleTable"), [&sinceSent](servertest::FakeCall &call) {
+        sinceSent << call.params[2].toString();
+        const int table = call.params[3].toInt32();
+        if (table == 0)   // deleted since then
+            return rpc::WireValue::packet(ThingRows({{2, "二", "2026-01-04T00:00:00"}}));
+        return rpc::WireValue::packet(ThingRows({{3, "三改", "2026-01-05T12:00:00"}, {4, "四", "2026-01-05T11:00:00"}}));
+    });
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+
+    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    ASSERT_TRUE(cache && cache->isOpen());
+    EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
+    EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-03T09:30:00"), Qt::ISODate));
+    EXPECT_TRUE(sinceSent.isEmpty());
+
+    ASSERT_TRUE(shell::SyncBaseData(ThingCode));
+    EXPECT_EQ(sinceSent, (QStringList{QStringLiteral("20260103 09:30:00"), QStringLiteral("20260103 09:30:00")}));
+    EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("2"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("3"), QStringLiteral("ThingName"), false), QStringLiteral("三改"));
+    EXPECT_EQ(shell::GetBaseDataName(ThingModuleNo, QStringLiteral("4")), QStringLiteral("四"));
+    EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-05T12:00:00"), Qt::ISODate));
+    EXPECT_FALSE(cache->dtsDetailSource.hasChanges());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
+{
+    // frmUser's table 1 refers to frmThing and frmOther (a second base-data module of the same shape).
+    constexpr int OtherModuleNo = 10300, UserModuleNo = 10400;
+    metadata::ModuleStores &stores = metadata::CurrentModuleStores();
+    for (const auto &[no, code] : {std::pair{OtherModuleNo, QStringLiteral("frmOther")},
+                                   std::pair{UserModuleNo, QStringLiteral("frmUser")}}) {
+        auto module = std::make_unique<metadata::TModuleClass>();
+        module->ModuleNo = no;
+        module->ModuleCode = code;
+        module->ModuleTypeCode = QStringLiteral("BaseData");
+        module->PrimaryKeyField = QStringLiteral("ThingNo");
+        stores.AddModule(std::move(module));
+    }
+    int counter = 0;
+    stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("ThingNo"), counter)->RefModuleNo = ThingModuleNo;
+    stores.AddModuleFieldRecord(UserModuleNo, 1, QStringLiteral("OtherNo"), counter)->RefModuleNo = OtherModuleNo;
+    metadata::TModuleFieldClass *lookedUp = stores.AddModuleFieldRecord(OtherModuleNo, 1, QStringLiteral("LookedUpName"), counter);
+    lookedUp->RefModuleNo = ThingModuleNo;
+    lookedUp->KeyFieldName = QStringLiteral("ThingNo");
+    lookedUp->OriFieldName = QStringLiteral("b.ThingName");
+
+    servertest::FakeServer fake;
+    fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &call) {
+        if (call.params[1].toInt32() == ThingModuleNo)
+            return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-01T08:00:00"}, {2, "二", "2026-01-03T09:30:00"}}));
+        return rpc::WireValue::packet(ThingRows({{5, "伍", "2026-02-01T10:00:00"}}));
+    });
+    QStringList dateLists;
+    QList<int> indexes;
+    fake.on(QStringLiteral("InterfaceSyncModuleRefTableList"), [&](servertest::FakeCall &call) {
+        dateLists << call.params[3].toString();
+        const int index = call.params[4].toInt32();
+        indexes << index;
+        switch (index) {
+        case 0: return rpc::WireValue::packet(ThingRows({{1, "一", "2026-01-04T00:00:00"}}));   // frmThing deleted
+        case 1: return rpc::WireValue::packet(ThingRows({{5, "五", "2026-01-05T00:00:00"}}));   // frmThing changed
+        case 2: return rpc::WireValue::packet({});                                               // frmOther deleted
+        case 3: return rpc::WireValue::packet(ThingRows({{5, "伍改", "2026-02-02T00:00:00"}}));  // frmOther changed
+        default:
+            call.params[4] = rpc::WireValue::int32(4);
+            return rpc::WireValue::packet({});
+        }
+    });
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+
+    ASSERT_TRUE(shell::SyncReferencedBaseData(UserModuleNo, 1));
+    // Closed caches are opened first; one date per module, in the order of the module list.
+    EXPECT_EQ(dateLists.value(0), QStringLiteral("20260103 09:30:00,20260201 10:00:00"));
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("5"), QStringLiteral("ThingName"), false), QStringLiteral("五"));
+    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("ThingName"), false),
+              QStringLiteral("伍改"));
+    // A looked-up field of frmOther reads its value from the frmThing row its key column names.
+    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("LookedUpName"), false),
+              QStringLiteral("五"));
+    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmOther"))->dtMaxEditDate,
+              QDateTime::fromString(QStringLiteral("2026-02-02T00:00:00"), Qt::ISODate));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // A table that refers to no business module has nothing to synchronise and asks nothing.
+    const size_t callsBefore = fake.calls().size();
+    EXPECT_FALSE(shell::SyncReferencedBaseData(ThingModuleNo, 1));
+    EXPECT_EQ(fake.calls().size(), callsBefore);
+}
+
+TEST_F(BaseDataCacheTest, AServerWithoutDataMethodsLeavesTheCacheClosedQuietly)
+{
+    servertest::FakeServer fake;   // answers every method with "method not implemented"
+    server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_FALSE(cache->isOpen());
+    EXPECT_TRUE(shell::ServerLacksDataMethods());
+    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), true), QString());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.calls().size(), 1u);   // asked once, not again for the lookup
+}
+
+TEST_F(BaseDataCacheTest, UnknownModuleIsASystemError)
+{
+    QStringList errors;
+    forms::ScopedMessageResponder responder([&errors](const forms::MessageRequest &r) {
+        errors << r.title;
+        return forms::MessageAnswer{true, {}, false};
+    });
+    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmNoSuchModule")), nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("PointToBaseData [ModuleCode:frmNoSuchModule]")));
+}
+
+} // namespace
