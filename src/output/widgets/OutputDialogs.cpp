@@ -1,7 +1,7 @@
 // The dialogs of the output services before their implementation lands.
 #include "output/widgets/OutputDialogs.h"
 
-#include "forms/uMessageDialog.h"
+#include "forms/MessageDialog.h"
 
 namespace output {
 namespace {
