@@ -80,13 +80,15 @@ HotKeyMatch MatchHotKey(const QList<HotKeyCandidate> &controls, const QString &s
             if (EndsWithHotKeyMark(c.placeholder, shortcut))
                 return {i, c.usable ? HotKeyAction::Focus : HotKeyAction::None};
             break;
-        case HotKeyTargetKind::ButtonEdit:
+        case HotKeyTargetKind::PopUpEdit:
             if (EndsWithHotKeyMark(c.placeholder, shortcut))
                 return {i, c.usable && !c.readOnly ? HotKeyAction::FocusAndOpenPicker : HotKeyAction::None};
             break;
         case HotKeyTargetKind::RadioButton:
             if (EndsWithHotKeyMark(c.caption, shortcut))
                 return {i, c.usable ? HotKeyAction::Select : HotKeyAction::None};
+            break;
+        default:
             break;
         }
     }
@@ -119,7 +121,7 @@ void collectCandidates(QWidget *form, QList<QWidget *> &widgets, QList<HotKeyCan
             c.hint = button->toolTip();
             c.usable = button->isEnabled();
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-            c.kind = edit->property(ButtonEditProperty).toBool() ? HotKeyTargetKind::ButtonEdit : HotKeyTargetKind::Edit;
+            c.kind = edit->property(ButtonEditProperty).toBool() ? HotKeyTargetKind::PopUpEdit : HotKeyTargetKind::Edit;
             c.placeholder = edit->placeholderText();
             c.usable = visibleAndEnabledUpTo(edit, form);
             c.readOnly = edit->isReadOnly();

@@ -2,6 +2,8 @@
 // The form-wide hot-key dispatcher: a key press clicks the visible, enabled button whose caption or hint
 // ends with the key's mark "(Ctrl+S)", focuses the edit whose placeholder ends with it, and so on.
 // The matching rules work on plain descriptions of the controls; the Qt binding feeds them real widgets.
+#include "metadata/ControlKind.h"
+
 #include <QList>
 #include <QString>
 #include <Qt>
@@ -16,17 +18,18 @@ QString ShortcutText(int key, Qt::KeyboardModifiers modifiers);
 // The name of a key: Enter, Space, End, Del, arrows, digits (also of the keypad), letters, F1..F12; else empty.
 QString KeyName(int key);
 
-enum class HotKeyTargetKind { Button, Edit, ButtonEdit, RadioButton };
+// The kinds the dispatcher tells apart (Button, Edit, PopUpEdit, RadioButton) are control kinds of the metadata.
+using HotKeyTargetKind = metadata::ControlKind;
 
 // One control as the dispatcher sees it, in creation order.
 struct HotKeyCandidate {
     HotKeyTargetKind kind = HotKeyTargetKind::Button;
     QString caption;        // buttons and radio buttons
     QString hint;           // buttons
-    QString placeholder;    // edits and button edits
+    QString placeholder;    // edits and pop-up edits
     bool visible = true;    // the control's own visibility; invisible controls are skipped
     bool usable = true;     // enabled (edits: it and all its parents visible and enabled)
-    bool readOnly = false;  // button edits
+    bool readOnly = false;  // pop-up edits
 };
 
 enum class HotKeyAction { None, Click, Focus, FocusAndOpenPicker, Select };

@@ -37,7 +37,10 @@ ControlTerm ReadControl(const SearchInput &input, const metadata::TModuleFieldCl
     term.alias = field.KeyFieldNameTableAlias;
     term.columns = !filterMode && !field.OriFieldName.isEmpty() ? field.OriFieldName : field.FieldName;
     switch (input.kind) {
+    case SearchControlKind::None:
     case SearchControlKind::Label:
+    case SearchControlKind::RadioButton:
+    case SearchControlKind::Button:
         break;
     case SearchControlKind::Edit:
     case SearchControlKind::ComboBox:

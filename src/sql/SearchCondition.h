@@ -3,6 +3,7 @@
 // into a list of SearchInput; the builder turns that list into a server condition (table aliases, source
 // columns) or into a filter over a data set's own columns, with a readable description of the search.
 #include "core/DataSet.h"
+#include "metadata/ControlKind.h"
 #include "metadata/ModuleStores.h"
 
 #include <QString>
@@ -10,17 +11,8 @@
 
 namespace sql {
 
-// The kinds of input control a search panel holds.
-enum class SearchControlKind {
-    Label,          // carries no field; always skipped
-    Edit,           // plain edit
-    ComboBox,       // plain combo box: its text
-    PopUpEdit,      // reference picker: text, and the key the picker stored
-    DateEdit,
-    DataComboBox,   // combo box with keys
-    CheckBox,
-    RadioGroup,
-};
+// The kinds of input control a search panel holds: the control kinds of the metadata.
+using SearchControlKind = metadata::ControlKind;
 
 // One control of a search panel as the window read it.
 struct SearchInput {

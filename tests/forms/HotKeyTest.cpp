@@ -76,7 +76,7 @@ TEST(MatchHotKey, EditsButtonEditsAndRadioButtons)
     edit.kind = HotKeyTargetKind::Edit;
     edit.placeholder = "(Ctrl+2)";
     HotKeyCandidate picker;
-    picker.kind = HotKeyTargetKind::ButtonEdit;
+    picker.kind = HotKeyTargetKind::PopUpEdit;
     picker.placeholder = "(Ctrl+4)";
     HotKeyCandidate radio;
     radio.kind = HotKeyTargetKind::RadioButton;
