@@ -166,7 +166,16 @@ std::vector<SortKey> DataSet::Impl::resolveIndex(const IndexDef &def) const
     return keys;
 }
 
-void DataSet::Impl::notify(DataSetEvent event, int row, const Field *field) const
+void DataSetObserver::dataSetRowMove(DataSetEvent event, int from, int to)
+{
+    if (event != DataSetEvent::RowMoved)
+        return;
+    dataSetEvent(DataSetEvent::RowRemoved, from, nullptr);
+    dataSetEvent(DataSetEvent::RowInserted, to, nullptr);
+}
+
+template <typename Call>
+void DataSet::Impl::forEachObserver(Call call) const
 {
     if (disableCount > 0)
         return;
@@ -174,10 +183,27 @@ void DataSet::Impl::notify(DataSetEvent event, int row, const Field *field) cons
     size_t i = 0;
     while (i < observers.size()) {
         DataSetObserver *o = observers[i];
-        o->dataSetEvent(event, row, field);
+        call(*o);
         if (i < observers.size() && observers[i] == o)
             ++i;   // else it removed itself and the next one moved into its place
     }
+}
+
+void DataSet::Impl::notify(DataSetEvent event, int row, const Field *field) const
+{
+    forEachObserver([&](DataSetObserver &o) { o.dataSetEvent(event, row, field); });
+}
+
+void DataSet::Impl::notifyMove(DataSetEvent event, int from, int to) const
+{
+    forEachObserver([&](DataSetObserver &o) { o.dataSetRowMove(event, from, to); });
+}
+
+void DataSet::Impl::notifyReset(bool layoutToo) const
+{
+    if (layoutToo)
+        notify(DataSetEvent::LayoutChanged);
+    notify(DataSetEvent::DataReset);
 }
 
 void DataSet::Impl::setCurrentPosition(int pos)
@@ -315,35 +341,50 @@ void DataSet::createDataSet()
 {
     if (d->fields.empty())
         throw DataSetError(QStringLiteral("Cannot open a data set without fields"));
+    d->notify(DataSetEvent::AboutToReset);
     d->resetRows();
     d->active = true;
     d->state = DataSetState::Browse;
-    d->notify(DataSetEvent::LayoutChanged);
+    d->notifyReset(true);
 }
 
 void DataSet::close()
 {
     const bool wasActive = d->active;
-    d->resetRows();
-    d->active = false;
-    d->delta = false;
-    d->state = DataSetState::Inactive;
-    d->indexes.clear();
-    d->currentIndexName.clear();
-    d->sortKeys.clear();
-    d->filter.reset();
-    d->filterText.clear();
-    d->filtered = false;
     if (wasActive)
-        d->notify(DataSetEvent::LayoutChanged);
+        d->notify(DataSetEvent::AboutToReset);
+    d->closeRows();
+    if (wasActive)
+        d->notifyReset(true);
+}
+
+void DataSet::Impl::closeRows()
+{
+    resetRows();
+    active = false;
+    delta = false;
+    state = DataSetState::Inactive;
+    indexes.clear();
+    currentIndexName.clear();
+    sortKeys.clear();
+    filter.reset();
+    filterText.clear();
+    filtered = false;
 }
 
 void DataSet::clearFields()
 {
-    close();
+    if (d->fields.empty()) {
+        close();
+        return;
+    }
+    // Observers still hold columns of this layout: one reset around closing and dropping them.
+    d->notify(DataSetEvent::AboutToReset);
+    d->closeRows();
     d->fields.clear();
     d->exactNames.clear();
     d->foldedNames.clear();
+    d->notifyReset(true);
 }
 
 bool DataSet::isActive() const { return d->active; }
@@ -486,6 +527,7 @@ int DataSet::Impl::addPendingRow()
 
 void DataSet::Impl::enterInsert(int pos)
 {
+    view.insert(view.begin() + pos, int(rows.size()) - 1);
     buffer = rows.back().values;
     state = DataSetState::Insert;
     currentPos = -1;
@@ -500,10 +542,10 @@ void DataSet::append()
     d->requireActive("append");
     post();
     d->ensureView();
-    const int storage = d->addPendingRow();
-    d->natural.push_back(storage);
-    d->view.push_back(storage);
-    d->enterInsert(int(d->view.size()) - 1);
+    const int pos = int(d->view.size());
+    d->notify(DataSetEvent::RowAboutToBeInserted, pos);
+    d->natural.push_back(d->addPendingRow());
+    d->enterInsert(pos);
 }
 
 void DataSet::insert()
@@ -513,10 +555,10 @@ void DataSet::insert()
     d->ensureView();
     const int pos = std::max(d->currentPos, 0);
     // In insertion order the new record goes before the current one.
+    d->notify(DataSetEvent::RowAboutToBeInserted, pos);
     auto at = d->current >= 0 ? std::find(d->natural.begin(), d->natural.end(), d->current) : d->natural.end();
     const int storage = d->addPendingRow();
     d->natural.insert(at, storage);
-    d->view.insert(d->view.begin() + pos, storage);
     d->enterInsert(pos);
 }
 
@@ -560,30 +602,36 @@ void DataSet::post()
     d->state = DataSetState::Browse;
 
     // The record may have left the filter or moved in the index order.
-    const bool shown = d->rowShown(d->current);
-    if (!shown || !d->sortKeys.empty()) {
+    if (!d->rowShown(d->current)) {
+        d->notify(DataSetEvent::RowAboutToBeRemoved, oldPos);
         d->view.erase(d->view.begin() + oldPos);
-        if (!shown) {
-            d->notify(DataSetEvent::RowRemoved, oldPos);
-            d->currentPos = -1;
-            d->current = -1;
-            d->setCurrentPosition(oldPos);
-        } else {
-            const int newPos = d->sortedInsertPosition(d->current);
+        d->notify(DataSetEvent::RowRemoved, oldPos);
+        d->currentPos = -1;
+        d->current = -1;
+        d->setCurrentPosition(oldPos);
+    } else {
+        const int newPos = d->sortKeys.empty() ? oldPos : d->postedPosition(oldPos);
+        if (newPos != oldPos) {
+            d->notifyMove(DataSetEvent::RowAboutToMove, oldPos, newPos);
+            d->view.erase(d->view.begin() + oldPos);
             d->view.insert(d->view.begin() + newPos, d->current);
             d->currentPos = newPos;
-            if (newPos == oldPos) {
-                d->notify(DataSetEvent::RowChanged, newPos);
-            } else {
-                d->notify(DataSetEvent::RowRemoved, oldPos);
-                d->notify(DataSetEvent::RowInserted, newPos);
-                d->notify(DataSetEvent::CurrentChanged, newPos);
-            }
+            d->notifyMove(DataSetEvent::RowMoved, oldPos, newPos);
+            d->notify(DataSetEvent::CurrentChanged, newPos);
         }
-    } else {
-        d->notify(DataSetEvent::RowChanged, oldPos);
+        d->notify(DataSetEvent::RowChanged, newPos);
     }
     d->notify(DataSetEvent::StateChanged);
+}
+
+int DataSet::Impl::postedPosition(int pos) const
+{
+    // Where the row at pos belongs in the index order, found among the others (the view is left as it was).
+    const int storage = view[size_t(pos)];
+    view.erase(view.begin() + pos);
+    const int sorted = sortedInsertPosition(storage);
+    view.insert(view.begin() + pos, storage);
+    return sorted;
 }
 
 void DataSet::cancel()
@@ -591,6 +639,7 @@ void DataSet::cancel()
     if (d->state == DataSetState::Insert) {
         d->ensureView();
         const int pos = d->currentPos;
+        d->notify(DataSetEvent::RowAboutToBeRemoved, pos);
         Row &row = d->rows[size_t(d->current)];
         row.gone = true;
         row.pending = false;
@@ -625,6 +674,9 @@ void DataSet::remove()
         throw DataSetError(QStringLiteral("Cannot delete: the data set is empty"));
     const int pos = d->currentPos;
     Row &row = d->rows[size_t(d->current)];
+    const bool staysShown = d->delta && row.status != UpdateStatus::Inserted;   // a delta shows deleted rows
+    if (!staysShown)
+        d->notify(DataSetEvent::RowAboutToBeRemoved, pos);
     switch (row.status) {
     case UpdateStatus::Inserted:
         // Never sent: it simply leaves the log.
@@ -643,7 +695,7 @@ void DataSet::remove()
     case UpdateStatus::Deleted:
         break;
     }
-    if (d->rowShown(d->current)) {   // a delta keeps showing deleted rows
+    if (staysShown) {
         d->notify(DataSetEvent::RowChanged, pos);
         return;
     }
@@ -659,6 +711,7 @@ void DataSet::emptyDataSet()
 {
     d->requireActive("empty");
     cancel();
+    d->notify(DataSetEvent::AboutToReset);
     for (int s : d->natural) {
         Row &row = d->rows[size_t(s)];
         if (row.status == UpdateStatus::Inserted) {
@@ -692,17 +745,33 @@ void DataSet::appendRowUnlogged(const std::vector<Value> &values)
             throw DataSetError(QStringLiteral("Value \"%1\" does not fit field \"%2\" (%3)")
                                    .arg(values[i].toString(), f.name(), fieldKindName(f.kind())));
     }
-    const bool simple = !d->viewDirty && d->sortKeys.empty() && !(d->filtered && d->filter);
-    d->appendLoadedRow(std::move(row), UpdateStatus::Unmodified, nullptr);
-    if (simple) {
-        d->view.push_back(int(d->rows.size()) - 1);
-        d->viewDirty = false;
-        d->notify(DataSetEvent::RowInserted, int(d->view.size()) - 1);
-    } else {
+    if (d->viewDirty) {
+        d->notify(DataSetEvent::AboutToReset);
+        d->appendLoadedRow(std::move(row), UpdateStatus::Unmodified, nullptr);
         d->notify(DataSetEvent::DataReset);
+    } else {
+        // The view is up to date: the row takes its place in it (index order, filter applied) as one insert.
+        d->appendLoadedRow(std::move(row), UpdateStatus::Unmodified, nullptr);
+        d->viewDirty = false;
+        d->showLoadedRow(int(d->rows.size()) - 1);
     }
     if (d->current < 0 && d->state == DataSetState::Browse)
         d->setCurrentPosition(0);
+}
+
+void DataSet::Impl::showLoadedRow(int storage)
+{
+    if (!rowShown(storage))
+        return;
+    const int pos = sortKeys.empty() ? int(view.size()) : sortedInsertPosition(storage);
+    notify(DataSetEvent::RowAboutToBeInserted, pos);
+    view.insert(view.begin() + pos, storage);
+    const bool currentShifted = currentPos >= pos;
+    if (currentShifted)
+        ++currentPos;
+    notify(DataSetEvent::RowInserted, pos);
+    if (currentShifted)
+        notify(DataSetEvent::CurrentChanged, currentPos);
 }
 
 // ================= change log
@@ -729,6 +798,7 @@ UpdateStatus DataSet::updateStatus() const
 void DataSet::mergeChangeLog()
 {
     post();
+    d->notify(DataSetEvent::AboutToReset);
     for (int s : d->natural) {
         Row &r = d->rows[size_t(s)];
         if (r.status == UpdateStatus::Deleted) {
@@ -749,6 +819,7 @@ void DataSet::mergeChangeLog()
 void DataSet::cancelUpdates()
 {
     cancel();
+    d->notify(DataSetEvent::AboutToReset);
     for (int s : d->natural) {
         Row &r = d->rows[size_t(s)];
         if (r.status == UpdateStatus::Inserted) {
@@ -782,6 +853,7 @@ bool DataSet::revertRecord()
     const int pos = d->currentPos;
     if (r.status == UpdateStatus::Unmodified)
         return false;
+    d->notify(DataSetEvent::AboutToReset);
     if (r.status == UpdateStatus::Inserted) {
         r.gone = true;
         r.values.clear();
@@ -850,6 +922,7 @@ void DataSet::addIndex(const IndexDef &def)
         d->indexes.push_back(def);
     if (sameName(d->currentIndexName, def.name)) {
         post();
+        d->notify(DataSetEvent::AboutToReset);
         d->sortKeys = keys;
         d->rebuildView();
         d->notify(DataSetEvent::DataReset);
@@ -878,6 +951,7 @@ void DataSet::setIndexName(const QString &name)
         canonical = it->name;
     }
     post();
+    d->notify(DataSetEvent::AboutToReset);
     d->currentIndexName = canonical;
     d->sortKeys = std::move(keys);
     d->rebuildView();
@@ -901,6 +975,7 @@ void DataSet::setIndexFieldNames(const QString &fieldsSeparatedBySemicolon)
     def.fields = splitFieldList(fieldsSeparatedBySemicolon);
     const auto keys = d->resolveIndex(def);
     post();
+    d->notify(DataSetEvent::AboutToReset);
     d->currentIndexName.clear();
     d->sortKeys = keys;
     d->rebuildView();
@@ -1058,6 +1133,8 @@ QString DataSet::setFilterText(const QString &text)
             return error;
     }
     post();
+    if (d->filtered)
+        d->notify(DataSetEvent::AboutToReset);
     d->filterText = text;
     d->filter = std::move(expression);
     if (d->filtered) {
@@ -1075,6 +1152,8 @@ void DataSet::setFiltered(bool on)
     if (d->filtered == on)
         return;
     post();
+    if (d->filter)
+        d->notify(DataSetEvent::AboutToReset);
     d->filtered = on;
     if (d->filter) {
         d->rebuildView();
@@ -1087,7 +1166,13 @@ bool DataSet::isFiltered() const { return d->filtered; }
 
 // ================= controls and observers
 
-void DataSet::disableControls() { ++d->disableCount; }
+void DataSet::disableControls()
+{
+    // Observers hear nothing until the last enable, which sends DataReset: they are told now that it will come.
+    if (d->disableCount == 0)
+        d->notify(DataSetEvent::AboutToReset);
+    ++d->disableCount;
+}
 
 void DataSet::enableControls()
 {

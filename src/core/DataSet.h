@@ -24,22 +24,34 @@ enum class UpdateStatus : quint8 { Unmodified, Modified, Inserted, Deleted };
 
 using Bookmark = quint64;   // stable identity of a record for the life of the data set; 0 = none
 
-// What observers hear. `row` is the 0-based position in the current view (index order, filter applied), -1 when not relevant.
+// What observers hear. `row` is the 0-based position in the current view (index order, filter applied), -1 when
+// not relevant. The "about to" events come before the change, while the view still shows the old rows, so that a
+// Qt model can announce it; every AboutToReset is answered by a DataReset (a LayoutChanged may come between), and
+// a DataReset may also come alone (controls enabled again, an observer added while they were disabled).
 enum class DataSetEvent : quint8 {
-    LayoutChanged,   // columns were defined or the data set was opened/closed
-    DataReset,       // rows replaced, reordered or refiltered: re-read everything
-    RowChanged,      // the values of row changed (post, revert, silent set)
-    RowInserted,     // a row now exists at `row`
-    RowRemoved,      // the row at `row` is gone
-    CurrentChanged,  // the current record moved
-    StateChanged,    // browse/edit/insert changed
-    FieldChanged,    // a field of the current record was set while editing (`field` names it)
+    LayoutChanged,          // columns were defined or the data set was opened/closed (a DataReset follows)
+    DataReset,              // rows replaced, reordered or refiltered: re-read everything
+    RowChanged,             // the values or the state of row changed (post, revert, silent set)
+    RowInserted,            // a row now exists at `row`
+    RowRemoved,             // the row at `row` is gone
+    CurrentChanged,         // the current record moved
+    StateChanged,           // browse/edit/insert changed
+    FieldChanged,           // a field of the current record was set while editing (`field` names it)
+    AboutToReset,           // rows, columns or their order are about to change wholesale (also controls disabled)
+    RowAboutToBeInserted,   // a row is about to be inserted at `row`
+    RowAboutToBeRemoved,    // the row at `row` is about to go
+    RowAboutToMove,         // heard through DataSetObserver::dataSetRowMove only
+    RowMoved,               // heard through DataSetObserver::dataSetRowMove only
 };
 
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
     virtual void dataSetEvent(DataSetEvent event, int row, const Field *field) = 0;
+    // A row moves from view position `from` to `to` (its final position), as a post under an index does:
+    // RowAboutToMove before, RowMoved after. Observers that do not follow moves hear RowRemoved(from) and
+    // RowInserted(to) after the move.
+    virtual void dataSetRowMove(DataSetEvent event, int from, int to);
 };
 
 struct IndexDef {

@@ -84,13 +84,19 @@ struct DataSet::Impl {
     int positionOf(int storage) const;
     int compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const;
     int sortedInsertPosition(int storage) const;
+    int postedPosition(int pos) const;   // index position of the row at view position pos, after its edit
     std::vector<Internal::SortKey> resolveIndex(const IndexDef &def) const;
 
+    template <typename Call>
+    void forEachObserver(Call call) const;
     void notify(DataSetEvent event, int row = -1, const Field *field = nullptr) const;
+    void notifyMove(DataSetEvent event, int from, int to) const;
+    void notifyReset(bool layoutToo) const;   // the answer to AboutToReset: [LayoutChanged,] DataReset
     void setCurrentPosition(int pos);
 
     const std::vector<Value> &currentValues() const;
     void resetRows();
+    void closeRows();   // close() without telling the observers
     void removeFromNatural(int storage);
     void compactNatural();
 
@@ -107,6 +113,8 @@ struct DataSet::Impl {
     static QString decodePacket(const QByteArray &packet, DataSet &target);
 
     // appends a row as it comes from a packet (statuses kept when the data set is a delta)
+    // shows a row appended to an up-to-date view in place (index order, filter applied), as one insert
+    void showLoadedRow(int storage);
     void appendLoadedRow(std::vector<Value> values, UpdateStatus status, std::unique_ptr<std::vector<Value>> original);
 };
 

@@ -413,6 +413,7 @@ QString DataSet::Impl::decodePacket(const QByteArray &packet, DataSet &target)
         return QStringLiteral("Invalid data packet: %1").arg(e.message);
     }
     Impl &d = *target.d;
+    d.notify(DataSetEvent::AboutToReset);
     const int disabled = d.disableCount;
     d.disableCount = disabled + 1;   // one LayoutChanged at the end, not one per step
     target.clearFields();
@@ -432,8 +433,7 @@ QString DataSet::Impl::decodePacket(const QByteArray &packet, DataSet &target)
     d.bof = true;
     d.eof = d.view.empty();
     d.disableCount = disabled;
-    d.notify(DataSetEvent::LayoutChanged);
-    d.notify(DataSetEvent::DataReset);
+    d.notifyReset(true);
     d.notify(DataSetEvent::CurrentChanged, d.currentPos);
     return QString();
 }

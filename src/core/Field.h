@@ -42,6 +42,8 @@ public:
     // Numbers: "0.00", "#,##0.00", "0.####"; dates and times: Qt patterns; "******" hides the value.
     const QString &displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    // The display format hides the number ("******"): grids and editors show neither it nor its edit text.
+    bool isValueHidden() const { return m_displayFormat == HiddenNumberFormat && isNumericKind(m_def.kind); }
 
     // Value in the current record (null when the data set has no current record).
     Value value() const;

@@ -278,6 +278,7 @@ QString dataSetFromJson(const QJsonObject &json, DataSet &dataSet)
     }
 
     DataSet::Impl &d = *dataSet.d;
+    d.notify(DataSetEvent::AboutToReset);
     const int disabled = d.disableCount;
     d.disableCount = disabled + 1;
     dataSet.clearFields();
@@ -293,8 +294,7 @@ QString dataSetFromJson(const QJsonObject &json, DataSet &dataSet)
     d.bof = true;
     d.eof = d.view.empty();
     d.disableCount = disabled;
-    d.notify(DataSetEvent::LayoutChanged);
-    d.notify(DataSetEvent::DataReset);
+    d.notifyReset(true);
     return QString();
 }
 

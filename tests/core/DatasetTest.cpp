@@ -307,6 +307,9 @@ TEST_F(GoodsTable, ObserversFollowTheDataAndSilenceWhileDisabled)
 
     r.events.clear();
     ds.disableControls();
+    ASSERT_EQ(r.events.size(), 1u);   // told that a reset will come
+    EXPECT_EQ(r.events[0].first, DataSetEvent::AboutToReset);
+    r.events.clear();
     ds.disableControls();
     ds.first();
     ds.setFilterText(QStringLiteral("Qty > 5"));
@@ -321,6 +324,72 @@ TEST_F(GoodsTable, ObserversFollowTheDataAndSilenceWhileDisabled)
     r.events.clear();
     ds.last();
     EXPECT_TRUE(r.events.empty());
+}
+
+TEST_F(GoodsTable, ChangesAreAnnouncedBeforeTheyHappen)
+{
+    // Each "about to" event comes while the view still shows the old rows.
+    struct CountRecorder final : DataSetObserver {
+        DataSet *ds = nullptr;
+        std::vector<std::tuple<DataSetEvent, int, int>> events;   // event, row, record count at the time
+        std::vector<std::pair<int, int>> moves;                   // from, to announced before the move
+        void dataSetEvent(DataSetEvent event, int row, const Field *) override
+        {
+            if (event != DataSetEvent::CurrentChanged && event != DataSetEvent::StateChanged)
+                events.emplace_back(event, row, ds->recordCount());
+        }
+        void dataSetRowMove(DataSetEvent event, int from, int to) override
+        {
+            if (event == DataSetEvent::RowAboutToMove)
+                moves.emplace_back(from, to);
+        }
+    } r;
+    r.ds = &ds;
+    ds.addObserver(&r);
+    using E = DataSetEvent;
+    using T = std::tuple<DataSetEvent, int, int>;
+    ds.append();
+    ds.cancel();
+    EXPECT_EQ(r.events, (std::vector<T>{{E::RowAboutToBeInserted, 4, 4}, {E::RowInserted, 4, 5},
+                                        {E::RowAboutToBeRemoved, 4, 5}, {E::RowRemoved, 4, 4}}));
+    r.events.clear();
+    ds.setIndexFieldNames(QStringLiteral("GoodsNo"));
+    EXPECT_EQ(r.events, (std::vector<T>{{E::AboutToReset, -1, 4}, {E::DataReset, -1, 4}}));
+    r.events.clear();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("GoodsNo")).setValue(9);
+    ds.post();
+    EXPECT_EQ(r.moves, (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_EQ(goodsNos(), (std::vector<int>{2, 3, 4, 9}));
+    ds.removeObserver(&r);
+
+    // An observer that does not follow moves hears the move as a removal and an insertion.
+    Recorder plain;
+    ds.addObserver(&plain);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("GoodsNo")).setValue(0);
+    ds.post();
+    EXPECT_TRUE(plain.has(DataSetEvent::RowRemoved, 3));
+    EXPECT_TRUE(plain.has(DataSetEvent::RowInserted, 0));
+    ds.removeObserver(&plain);
+}
+
+TEST_F(GoodsTable, LoadedRowsTakeTheirPlaceInAnIndexedView)
+{
+    ds.setIndexFieldNames(QStringLiteral("GoodsCode"));
+    ds.setRecNo(3);   // binary order A01 C03 a04 b02: a04
+    const Bookmark current = ds.bookmark();
+    Recorder r;
+    ds.addObserver(&r);
+    add(5, "B01", "blueberry", "2", 1);
+    EXPECT_TRUE(r.has(DataSetEvent::RowAboutToBeInserted, 1));
+    EXPECT_TRUE(r.has(DataSetEvent::RowInserted, 1));
+    EXPECT_TRUE(r.has(DataSetEvent::CurrentChanged, 3));
+    EXPECT_EQ(ds.bookmark(), current);
+    EXPECT_EQ(ds.recNo(), 4);
+    EXPECT_EQ(goodsNos(), (std::vector<int>{1, 5, 3, 4, 2}));
+    ds.removeObserver(&r);
 }
 
 TEST_F(GoodsTable, FilterHidesRowsAndPostedRowsLeaveIt)
