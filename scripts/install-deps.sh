@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool fonts-noto-cjk adwaita-icon-theme imagemagick
+  libzip-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev libreoffice-calc-nogui cups-client
+  zbar-tools poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,9 @@
 #include "Command.h"
 
 #include <QCoreApplication>
+#ifdef YC_WITH_OUTPUT
+#include <QGuiApplication>   // barcodes are drawn with fonts
+#endif
 #include <cstdio>
 #include <vector>
 
@@ -40,7 +43,13 @@ static int usage()
 
 int main(int argc, char **argv)
 {
+#ifdef YC_WITH_OUTPUT
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");   // a command-line tool never opens a window
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return cli::usage();

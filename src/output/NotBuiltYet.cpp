@@ -10,17 +10,6 @@ namespace {
 QString notBuilt(const char *what) { return QStringLiteral("%1: not built yet").arg(QLatin1String(what)); }
 } // namespace
 
-QString CancelledText() { return QStringLiteral("已取消。"); }
-SheetReadResult ReadWorkbookSheet(const QString &, Progress *) { return {{}, notBuilt("reading workbooks")}; }
-SheetReadResult ReadXlsxSheet(const QByteArray &, Progress *) { return {{}, notBuilt("reading workbooks")}; }
-ImportTable ToImportTable(const SheetTable &) { return {}; }
-QString ReadExcelSheet(const QString &, core::DataSet &, Progress *) { return notBuilt("reading workbooks"); }
-QStringList UnknownColumns(const QStringList &, const QStringList &) { return {}; }
-GridData GridFromDataSet(const core::DataSet &, const QString &title) { return {title, {}, 0, {}}; }
-QString WriteGridToXlsx(const GridData &, const QString &, Progress *) { return notBuilt("writing workbooks"); }
-QString Code39Pattern(QChar) { return {}; }
-int Code39Width(const QString &, int margin, int) { return 2 * margin; }
-QImage DrawCode39(const QString &, int) { return {}; }
 QString TemplateFileName(const QString &, const QString &, TemplateKind) { return {}; }
 DocumentTemplateLayout DocumentLayoutFromModule(const metadata::ModuleStores &, const metadata::TModuleClass &, bool)
 {
