@@ -142,32 +142,40 @@ bool IsDateFormatCode(const QString &code)
     return false;
 }
 
-QSet<int> ReadDateStyles(const ZipReader &zip)
+StyleFormats ReadStyleFormats(const ZipReader &zip)
 {
-    QSet<int> dateStyles;
+    StyleFormats formats;
     QByteArray bytes;
     QString error;
     if (!zip.contains(QStringLiteral("xl/styles.xml")) || !zip.read(QStringLiteral("xl/styles.xml"), bytes, error))
-        return dateStyles;
+        return formats;
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
-        return dateStyles;
+        return formats;
     const pugi::xml_node root = doc.child("styleSheet");
+    constexpr int TextFormatId = 49;
     QSet<int> dateFormats = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
+    QSet<int> textFormats = {TextFormatId};
     for (pugi::xml_node f : root.child("numFmts").children("numFmt")) {
         const int id = f.attribute("numFmtId").as_int(-1);
-        if (IsDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())))
+        const QString code = QString::fromUtf8(f.attribute("formatCode").value());
+        if (IsDateFormatCode(code))
             dateFormats.insert(id);
         else
             dateFormats.remove(id);
+        if (code == QLatin1String("@"))
+            textFormats.insert(id);
     }
     int index = 0;
     for (pugi::xml_node xf : root.child("cellXfs").children("xf")) {
-        if (dateFormats.contains(xf.attribute("numFmtId").as_int(0)))
-            dateStyles.insert(index);
+        const int id = xf.attribute("numFmtId").as_int(0);
+        if (dateFormats.contains(id))
+            formats.dateStyles.insert(index);
+        if (textFormats.contains(id))
+            formats.textStyles.insert(index);
         ++index;
     }
-    return dateStyles;
+    return formats;
 }
 
 QString SerialDateText(double serial)

@@ -35,8 +35,13 @@ bool FindActiveSheet(const ZipReader &zip, ActiveSheet &sheet, QString &error);
 QString StringItemText(const pugi::xml_node &item);
 QStringList ReadSharedStrings(const ZipReader &zip, QString &error);
 
-// Style indexes (the "s" of a cell) whose number format shows a date or a time.
-QSet<int> ReadDateStyles(const ZipReader &zip);
+// Style indexes (the "s" of a cell) whose number format shows a date or a time, and those formatted as text ("@").
+struct StyleFormats {
+    QSet<int> dateStyles;
+    QSet<int> textStyles;
+};
+StyleFormats ReadStyleFormats(const ZipReader &zip);
+inline QSet<int> ReadDateStyles(const ZipReader &zip) { return ReadStyleFormats(zip).dateStyles; }
 bool IsDateFormatCode(const QString &code);
 // A serial date as the process shows it: "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss", or "hh:mm:ss" below one day.
 QString SerialDateText(double serial);

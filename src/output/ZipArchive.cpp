@@ -95,6 +95,12 @@ QString WriteZipCopy(const QString &sourcePath, const QString &targetPath, const
     }
     QList<QByteArray> keep;   // the buffers must live until zip_close
     for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (it.value().isNull()) {   // a part to leave out
+            const zip_int64_t index = zip_name_locate(archive, it.key().toUtf8().constData(), 0);
+            if (index >= 0)
+                zip_delete(archive, zip_uint64_t(index));
+            continue;
+        }
         keep.append(it.value());
         zip_source_t *source = zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
         if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {

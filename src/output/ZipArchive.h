@@ -27,7 +27,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Writes a copy of the package at sourcePath to targetPath with the given parts replaced or added.
+// Writes a copy of the package at sourcePath to targetPath with the given parts replaced or added; a part given
+// as a null byte array is left out.
 QString WriteZipCopy(const QString &sourcePath, const QString &targetPath, const QMap<QString, QByteArray> &parts);
 
 // "xl/worksheets/sheet1.xml" from a relationship target seen from the part "xl/workbook.xml".
