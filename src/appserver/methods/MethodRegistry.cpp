@@ -21,6 +21,7 @@ MethodRegistry MethodRegistry::standard()
     registerApplyUpdateMethods(registry);
     registerBaseDataMethods(registry);
     registerRightsMethods(registry);
+    registerAuditMethods(registry);
     return registry;
 }
 

@@ -30,5 +30,6 @@ void registerModuleDataMethods(MethodRegistry &registry);
 void registerApplyUpdateMethods(MethodRegistry &registry);
 void registerBaseDataMethods(MethodRegistry &registry);
 void registerRightsMethods(MethodRegistry &registry);
+void registerAuditMethods(MethodRegistry &registry);
 
 } // namespace appserver
