@@ -3,7 +3,7 @@
 // the module's roles.
 #include "store/Store.h"
 
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <QHash>
 #include <vector>

@@ -9,7 +9,7 @@
 // std::runtime_error with a message for the client. Either way nothing is written.
 #include "store/Store.h"
 
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <QString>
 
