@@ -136,7 +136,14 @@ QString CreateDocumentTemplate(const DocumentTemplateLayout &layout, const QStri
     format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
     format_set_shrink(title);
     worksheet_set_row(sheet, 0, 32, nullptr);
-    writeSpan(sheet, 0, 0, layout.smallPaper ? 30 : 59, placeholder(0, metadata::Translate(layout.title)), title);
+    const int titleLast = layout.smallPaper ? 30 : 59;
+    writeSpan(sheet, 0, 0, titleLast, placeholder(0, metadata::Translate(layout.title)), title);
+    if (!layout.barcodeCaption.isEmpty()) {
+        constexpr int BarcodeColumns = 24;
+        const QByteArray barcode = utf8(placeholder(4, layout.barcodeCaption));
+        worksheet_merge_range(sheet, 0, lxw_col_t(titleLast + 1), 1, lxw_col_t(titleLast + BarcodeColumns),
+                              barcode.constData(), nullptr);
+    }
 
     lxw_format *caption = book.format();
     format_set_text_wrap(caption);

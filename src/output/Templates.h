@@ -33,6 +33,7 @@ struct DocumentTemplateLayout {
     QList<TemplateField> masterFields;
     QList<TemplateField> detailFields;
     bool smallPaper = false;
+    QString barcodeCaption;   // when set, a barcode of this field stands right of the heading
 };
 
 // The printed fields of a module (table 1 head, table 2 lines) in field order.
