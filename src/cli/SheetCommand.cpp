@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -34,8 +33,10 @@ int sheetCommand(const QStringList &args)
         for (const QStringList &record : import.records)
             rows.append(jsonRow(record));
     }
-    const QJsonObject json{{QStringLiteral("sheet"), read.table.sheetName}, {QStringLiteral("rows"), rows}};
-    cli::out() << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)) << Qt::endl;
+    // Written by hand so that "sheet" comes first, as documented (a JSON object would sort its keys).
+    const QByteArray name = QJsonDocument(QJsonArray{read.table.sheetName}).toJson(QJsonDocument::Compact);
+    cli::out() << "{\"sheet\":" << QString::fromUtf8(name.mid(1, name.size() - 2)) << ",\"rows\":"
+               << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) << '}' << Qt::endl;
     return 0;
 }
 

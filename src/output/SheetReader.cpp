@@ -309,4 +309,11 @@ QStringList UnknownColumns(const QStringList &headers, const QStringList &knownC
     return unknown;
 }
 
+QString WithExtension(const QString &path, const QString &extension)
+{
+    if (extension.isEmpty() || path.endsWith(QLatin1Char('.') + extension))
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 } // namespace output

@@ -44,4 +44,8 @@ QString ReadExcelSheet(const QString &path, core::DataSet &target, Progress *pro
 // known columns and names these in one message.
 QStringList UnknownColumns(const QStringList &headers, const QStringList &knownCaptions);
 
+// A chosen save name with "." + extension appended unless it ends so exactly (letter case counts, so "A.XLSX"
+// becomes "A.XLSX.xlsx"); an empty extension leaves the name alone.
+QString WithExtension(const QString &path, const QString &extension);
+
 } // namespace output

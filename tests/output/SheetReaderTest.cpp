@@ -129,4 +129,16 @@ TEST(SheetReader, ReadExcelSheetFillsTextFieldsAndNamesUnknownColumns)
               (QStringList{QStringLiteral("商品名称"), QStringLiteral("单价"), QStringLiteral("日期")}));
 }
 
+TEST(SheetReader, SaveNamesGetTheExtensionUnlessTheyEndWithItExactly)
+{
+    const struct {
+        const char *chosen, *extension, *expected;
+    } cases[] = {{"/tmp/a", "xls", "/tmp/a.xls"},         {"/tmp/a.xls", "xls", "/tmp/a.xls"},
+                 {"/tmp/a.XLS", "xls", "/tmp/a.XLS.xls"}, {"/tmp/a.xlsx", "xlsx", "/tmp/a.xlsx"},
+                 {"/tmp/a.txt", "", "/tmp/a.txt"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(output::WithExtension(QString::fromLatin1(c.chosen), QString::fromLatin1(c.extension)),
+                  QString::fromLatin1(c.expected));
+}
+
 } // namespace
