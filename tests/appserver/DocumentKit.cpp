@@ -159,6 +159,8 @@ std::map<QString, QString> picture(appserver::store::AccountSetStore &store)
         if (store.tableColumns(table).isEmpty())
             return;
         const auto rows = store.select(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3").arg(columns, table, order));
+        if (rows.rows.empty())
+            return;   // an empty table is no different from a missing one
         QStringList lines;
         for (const auto &row : rows.rows) {
             QStringList cells;
