@@ -19,17 +19,17 @@ Translator &translator()
     return current;
 }
 
-void show(MessageKind kind, const QString &title, const QString &detail)
+void show(const ShownMessage &message)
 {
     if (responder()) {
-        responder()(ShownMessage{kind, title, detail});
+        responder()(message);
         return;
     }
     // No window installed (command-line use, early start-up): keep the message in the log.
-    if (kind == MessageKind::Hint)
-        qCInfo(lcMessages).noquote() << title << detail;
+    if (message.kind == MessageKind::Hint)
+        qCInfo(lcMessages).noquote() << message.title << message.detail;
     else
-        qCWarning(lcMessages).noquote() << title << detail;
+        qCWarning(lcMessages).noquote() << message.title << message.detail;
 }
 
 } // namespace
@@ -49,8 +49,9 @@ QString TranslateText(const QString &text)
     return translator() ? translator()(text) : text;
 }
 
-void ShowHintMessage(const QString &title, const QString &detail) { show(MessageKind::Hint, title, detail); }
-void ShowErrorMessage(const QString &title, const QString &detail) { show(MessageKind::Error, title, detail); }
-void ShowSystemMessageBox(const QString &text) { show(MessageKind::SystemBox, text, {}); }
+void ShowHintMessage(const QString &title, const QString &detail) { show({.kind = MessageKind::Hint, .title = title, .detail = detail}); }
+void ShowErrorMessage(const QString &title, const QString &detail) { show({.kind = MessageKind::Error, .title = title, .detail = detail}); }
+void ShowSystemMessageBox(const QString &text) { show({.kind = MessageKind::SystemBox, .title = text}); }
+void ShowMessage(const ShownMessage &message) { show(message); }
 
 } // namespace server

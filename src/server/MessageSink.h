@@ -16,8 +16,9 @@ enum class MessageKind {
 
 struct ShownMessage {
     MessageKind kind = MessageKind::Hint;
-    QString title;
-    QString detail;
+    QString title{};
+    QString detail{};
+    QString errorClass{};   // a failed server call: the class of the server's error (rpc::errorclass); else ""
 };
 
 using MessageSinkFunction = std::function<void(const ShownMessage &)>;
@@ -33,5 +34,6 @@ QString TranslateText(const QString &text);
 void ShowHintMessage(const QString &title, const QString &detail = {});
 void ShowErrorMessage(const QString &title, const QString &detail = {});
 void ShowSystemMessageBox(const QString &text);
+void ShowMessage(const ShownMessage &message);
 
 } // namespace server

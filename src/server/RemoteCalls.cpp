@@ -33,9 +33,20 @@ auto withProxy(Fn &&fn)
     return fn(proxy, c.UserDatabaseCode);
 }
 
+QString errorClassOf(const rpc::Error &error)
+{
+    const auto *remote = dynamic_cast<const rpc::RemoteError *>(&error);
+    return remote ? remote->errorClass() : QString();
+}
+
+// A method the server does not offer is no network failure: its own hint says so when the table has it.
 QString failureText(const rpc::Error &error)
 {
-    return NetworkErrorText() + LineBreak + error.message();
+    static const QString NotImplementedHint = QStringLiteral("ServerHint_NotImplemented");
+    const bool notImplemented = errorClassOf(error) == QLatin1String(rpc::errorclass::NotImplemented);
+    const QString reason = notImplemented && HintNumber(NotImplementedHint) > 0 ? HintTextOfCode(NotImplementedHint)
+                                                                                 : NetworkErrorText();
+    return reason + LineBreak + error.message();
 }
 
 // Pattern B.
@@ -45,7 +56,7 @@ T reported(T neutral, Fn &&fn)
     try {
         return withProxy(std::forward<Fn>(fn));
     } catch (const rpc::Error &error) {
-        ShowErrorMessage(failureText(error));
+        ShowMessage({.kind = MessageKind::Error, .title = failureText(error), .errorClass = errorClassOf(error)});
         return neutral;
     }
 }
@@ -167,24 +178,19 @@ QString ServerIssueLoginToken(int employeeNo)
 
 // ---- B
 
-bool InterfaceGetModuleTableData(core::DataSet &dataSet, int moduleNo, const QString &where)
-{
-    return fill(dataSet, [&](Proxy &p, qint64 code) { return p.InterfaceGetModuleTableData(code, moduleNo, where); });
-}
-
-bool InterfaceGetModuleSqlData(core::DataSet &dataSet, int moduleNo, int tableNo, const QString &where,
-                               const QString &groupByField)
+bool InterfaceGetModuleData(core::DataSet &dataSet, const sql::ModuleDataRequest &request)
 {
     return fill(dataSet, [&](Proxy &p, qint64 code) {
-        return p.InterfaceGetModuleSqlData(code, moduleNo, tableNo, where, groupByField);
-    });
-}
-
-bool InterfaceGetModuleSqlFieldData(core::DataSet &dataSet, int moduleNo, int tableNo, const QString &where,
-                                    const QString &groupByField, const QString &fieldList)
-{
-    return fill(dataSet, [&](Proxy &p, qint64 code) {
-        return p.InterfaceGetModuleSqlFieldData(code, moduleNo, tableNo, where, groupByField, fieldList);
+        switch (request.kind) {
+        case sql::ModuleRequestKind::TableData:
+            return p.InterfaceGetModuleTableData(code, request.moduleNo, request.condition);
+        case sql::ModuleRequestKind::SqlData:
+            return p.InterfaceGetModuleSqlData(code, request.moduleNo, request.tableNo, request.condition, request.groupBy);
+        case sql::ModuleRequestKind::SqlFieldData:
+            break;
+        }
+        return p.InterfaceGetModuleSqlFieldData(code, request.moduleNo, request.tableNo, request.condition,
+                                                request.groupBy, request.fieldList);
     });
 }
 

@@ -12,6 +12,7 @@
 // Only rpc::Error (server error, transport or protocol failure, a damaged packet) is handled so;
 // any other exception passes through unchanged.
 #include "core/Currency.h"
+#include "sql/ModuleDataRequest.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,11 +37,9 @@ QString ServerCheckDatabase(const QString &databaseName, const QString &password
 QString ServerIssueLoginToken(int employeeNo);
 
 // ---- B: data sets are closed before the call and filled from the answer; false when the call failed.
-bool InterfaceGetModuleTableData(core::DataSet &dataSet, int moduleNo, const QString &where);
-bool InterfaceGetModuleSqlData(core::DataSet &dataSet, int moduleNo, int tableNo, const QString &where,
-                               const QString &groupByField);
-bool InterfaceGetModuleSqlFieldData(core::DataSet &dataSet, int moduleNo, int tableNo, const QString &where,
-                                    const QString &groupByField, const QString &fieldList);
+// The request goes to InterfaceGetModuleTableData, InterfaceGetModuleSqlData or InterfaceGetModuleSqlFieldData
+// as its kind says (the table number, group-by and field list only where the method takes them).
+bool InterfaceGetModuleData(core::DataSet &dataSet, const sql::ModuleDataRequest &request);
 bool InterfaceGetEmployeeModuleRight(core::DataSet &dataSet, int employeeNo);
 bool InterfaceGetSuggestionQuantity(core::DataSet &dataSet, const QString &where, int lastSaleDays,
                                     int transportationDays);

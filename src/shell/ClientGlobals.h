@@ -1,8 +1,7 @@
 #pragma once
-// Process-wide state of the client: where its files live, which server, account set and employee it
-// works with. Set during start-up, read everywhere.
-#include "core/DataSet.h"
-
+// Process-wide state of the shell: where its files live, which server and account set it works with, the
+// account set's switches and the product texts. Set during start-up. The logged-in employee, the rights
+// and the caches are in the shell's ClientEnvironment; module windows get them through FormEnvironment.
 #include <QString>
 
 namespace shell {
@@ -20,13 +19,7 @@ struct ClientGlobals {
     quint16 ServerPort = 605;
     bool IsInDevelopment = false;
 
-    qint64 UserDatabaseCode = 0;
     QString UserDatabaseName;
-    int LoginEmployeeNo = -1;
-    QString LoginEmployeeCode;
-    QString LoginEmployeeName;
-    bool LoginEmployeeSystemFlag = false;
-    bool LoginEmployeeCanViewFinanceField = false;
 
     bool ShelfLifeEnabled = false;
     bool UniqueCodeEnabled = true;
@@ -39,8 +32,6 @@ struct ClientGlobals {
     QString QQNo;
     QString WeChatNo;
     QString SupportQQCaption;
-
-    core::DataSet EmployeeModuleRightDataSet;
 };
 
 ClientGlobals &Globals();

@@ -7,8 +7,9 @@
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "server/RemoteCalls.h"
+#include "server/BaseDataCaches.h"
 #include "shell/AutoLoginCountdown.h"
-#include "shell/BaseDataCache.h"
+#include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 #include "shell/RememberedLogin.h"
 #include "shell/SelectUserDatabase.h"
@@ -96,10 +97,7 @@ TfrmEmployeeLogin::TfrmEmployeeLogin(QWidget *parent) : QDialog(parent)
     fillEmployees();
     const QString config = Globals().ConfigIniFileName;
     const QString rememberedKey = core::IniReadString(config, rememberSection(), rememberKey());
-    if (cbbEmployee->isEditable())
-        cbbEmployee->setEditText(rememberedKey);
-    else
-        cbbEmployee->setCurrentIndex(cbbEmployee->findData(rememberedKey));
+    cbbEmployee->setCurrentIndex(cbbEmployee->findData(rememberedKey));
     edtPassword->setText(rememberedLogin().token());
     // The remembered token belongs to the remembered employee: choosing another one empties the box.
     connect(cbbEmployee, &QComboBox::currentIndexChanged, this, [this, rememberedKey] {
@@ -135,20 +133,14 @@ RememberedLogin TfrmEmployeeLogin::rememberedLogin() const
 
 QString TfrmEmployeeLogin::selectedKey() const
 {
-    if (cbbEmployee->currentIndex() >= 0 && cbbEmployee->itemData(cbbEmployee->currentIndex()).isValid())
-        return cbbEmployee->currentData().toString();
-    return cbbEmployee->isEditable() ? cbbEmployee->currentText().trimmed() : QString();
+    return cbbEmployee->currentIndex() >= 0 ? cbbEmployee->currentData().toString() : QString();
 }
 
 void TfrmEmployeeLogin::fillEmployees()
 {
-    BaseDataCache *cache = MPEmployee ? PointToAndSyncBaseData(EmployeeModuleCode) : nullptr;
-    if (!cache || !cache->isOpen()) {
-        // Without the employee list (a server that does not serve module data yet) the employee number is typed.
-        cbbEmployee->setEditable(true);
-        cbbEmployee->lineEdit()->setPlaceholderText(T("员工编号"));
-        return;
-    }
+    server::BaseDataCache *cache = MPEmployee ? ClientBaseData().PointToAndSyncBaseData(EmployeeModuleCode) : nullptr;
+    if (!cache || !cache->isOpen())
+        return;   // the failure was shown; the list stays empty
     core::DataSet &ds = cache->dtsDetailSource;
     const core::Field *key = ds.findField(MPEmployee->PrimaryKeyField);
     const core::Field *code = ds.findField(MPEmployee->PrimaryCodeField);
@@ -206,20 +198,8 @@ void TfrmEmployeeLogin::btnOKClick()
         forms::ShowHintMessage(Bracketed(cbbEmployee->currentText()) + forms::Translate(refusal));
         return;
     }
-    ClientGlobals &g = Globals();
-    g.LoginEmployeeNo = key.toInt();
-    g.LoginEmployeeCode = key;
-    if (MPEmployee && !ServerLacksDataMethods()) {
-        g.LoginEmployeeCode = GetBaseDataFieldValue(EmployeeModuleCode, key, MPEmployee->PrimaryCodeField, false);
-        g.LoginEmployeeName = GetBaseDataFieldValue(EmployeeModuleCode, key, MPEmployee->PrimaryNameField, false);
-        const auto flag = [&](const char *field) {
-            const QString v = GetBaseDataFieldValue(EmployeeModuleCode, key, QString::fromLatin1(field), false);
-            return v == QStringLiteral("1") || v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-        };
-        g.LoginEmployeeSystemFlag = flag("SystemFlag");
-        g.LoginEmployeeCanViewFinanceField = g.LoginEmployeeSystemFlag || flag("CanViewFinanceField");
-    }
-    const QString config = g.ConfigIniFileName;
+    EmployeeNo = key.toInt();
+    const QString config = Globals().ConfigIniFileName;
     // A token for the remembered employee only: another employee's token must not stay behind.
     if (core::IniReadString(config, rememberSection(), rememberKey()) != key)
         remembered.forget();
@@ -234,8 +214,6 @@ void TfrmEmployeeLogin::btnOKClick()
 void TfrmEmployeeLogin::btnClearRecordClick()
 {
     cbbEmployee->setCurrentIndex(-1);
-    if (cbbEmployee->isEditable())
-        cbbEmployee->setEditText(QString());
     edtPassword->clear();
     const QString config = Globals().ConfigIniFileName;
     core::IniWriteString(config, rememberSection(), rememberKey(), QString());

@@ -24,6 +24,7 @@ public:
 
     int SelectedOperatorNo = -1;
     bool IsOK = false;
+    int EmployeeNo = -1;   // the employee the server accepted (IsOK)
 
     QComboBox *cbbEmployee = nullptr;
     QLineEdit *edtPassword = nullptr;

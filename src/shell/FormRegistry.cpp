@@ -7,6 +7,7 @@
 #include "forms/Translate.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
+#include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 
 #include <QDialog>
@@ -151,15 +152,7 @@ QWidget *CreateModuleForm(const QString &moduleCode)
 bool HasModuleAccess(const QString &moduleCode)
 {
     const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
-    const ClientGlobals &g = Globals();
-    if (!module || g.LoginEmployeeSystemFlag || !module->RightControlEnabled)
-        return true;
-    const core::Value allowed = g.EmployeeModuleRightDataSet.isActive()
-                                    ? g.EmployeeModuleRightDataSet.lookup(QStringLiteral("ModuleNo"),
-                                                                          {core::Value(qint64(module->ModuleNo))},
-                                                                          QStringLiteral("EnabledFlag"))
-                                    : core::Value();
-    return !allowed.isNull() && allowed.toBool();
+    return !module || TheClientEnvironment().hasModuleRight(module->ModuleNo);
 }
 
 bool CheckModuleAccess(const QString &moduleCode)

@@ -5,6 +5,7 @@
 #include "forms/Translate.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
+#include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainMenu.h"
@@ -122,7 +123,7 @@ bool TfrmMain::CreateSystemInfoLabel()
 {
     const ClientGlobals &g = Globals();
     pnlBottom->CreateSystemInfoLabel(
-        SystemInfoValues{g.ServerHost, g.UserDatabaseName, g.LoginEmployeeName, ClientVersionNo, g.QQNo});
+        SystemInfoValues{g.ServerHost, g.UserDatabaseName, TheClientEnvironment().employee().name, ClientVersionNo, g.QQNo});
     return true;
 }
 

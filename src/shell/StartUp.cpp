@@ -16,7 +16,8 @@
 #include "server/InterfaceHintsFromMetadata.h"
 #include "server/MessageSink.h"
 #include "server/RemoteCalls.h"
-#include "shell/BaseDataCache.h"
+#include "server/BaseDataCaches.h"
+#include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 #include "shell/EmployeeLogin.h"
 #include "shell/FormRegistry.h"
@@ -59,7 +60,7 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
         const QString moduleCode = QString::fromLatin1(code);
         if (!metadata::GetModulePropertyByCode(moduleCode))
             return nullptr;
-        core::DataSet *data = GetSyncedBaseDataSet(moduleCode);
+        core::DataSet *data = ClientBaseData().GetSyncedBaseDataSet(moduleCode);
         return data && data->isActive() ? data : nullptr;
     };
     if (core::DataSet *details = cached("frmModuleMapDetail"))
@@ -68,10 +69,10 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
     core::DataSet *arrowTypes = cached("frmArrowType");
     if (controlTypes && arrowTypes)
         reports::FillMapCatalogLookups(*controlTypes, *arrowTypes, env->catalog);
-    env->systemAdministrator = Globals().LoginEmployeeSystemFlag;
+    env->systemAdministrator = TheClientEnvironment().employee().systemAdministrator;
     env->hasModuleRight = [](const QString &code) { return HasModuleAccess(code); };
     env->relogin = [] {
-        if (!InitLogin(Globals().LoginEmployeeNo))
+        if (!InitLogin(TheClientEnvironment().employee().employeeNo))
             QCoreApplication::exit(1);
     };
     env->openMap = [](const QString &code) { ShowMapDialog(code); };
@@ -107,6 +108,23 @@ void ConnectClientSeams()
     });
 }
 
+void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
+{
+    ClientEnvironment &environment = TheClientEnvironment();
+    environment.setModules(stores);
+    environment.setSoftwareDataPath(Globals().SoftwareDataPath);
+    environment.setServerClock([] { return ServerDateTime(); });
+    environment.setOpenModule([](const QString &moduleCode, const QString &) {
+        // Opening a record by its key comes with the generic windows; until then the module's window opens.
+        if (TfrmMain *main = frmMain())
+            main->LoadTabForm(moduleCode);
+    });
+    if (stores)
+        server::setUsageResolver(server::MetadataUsageResolver(*stores, [](const QString &code, const QString &key, const QString &field) {
+            return ClientBaseData().GetBaseDataFieldValue(code, key, field, true);
+        }));
+}
+
 void RegisterFormClasses()
 {
     RegisterGenericFormClass(QStringLiteral("Map"), [](const QString &code) -> QWidget * {
@@ -139,20 +157,11 @@ bool InitLogin(int operatorNo)
         forms::ShowTimedHint(forms::Translate(LoginFailedText));
         return false;
     }
-    // Before the login the server sends only the employee list's login columns; now the whole list.
-    ForgetBaseDataCache(QStringLiteral("frmEmployee"));
-    InitEmployeeModuleRight();
+    ClientEnvironment &environment = TheClientEnvironment();
+    server::TfrmBaseClientDataConnection *connection = server::frmBaseClientDataConnection();
+    environment.setConnection(connection, connection ? connection->UserDatabaseCode : 0);
+    environment.loggedIn(form.EmployeeNo);   // the employee's record and module rights
     return true;
-}
-
-bool InitEmployeeModuleRight()
-{
-    // A server without the rights method leaves the rights empty: controlled modules stay closed.
-    bool loaded = false;
-    CallUnlessNotImplemented([&] {
-        loaded = server::InterfaceGetEmployeeModuleRight(Globals().EmployeeModuleRightDataSet, Globals().LoginEmployeeNo);
-    });
-    return loaded;
 }
 
 bool LoadUserDatabaseInfo()
@@ -196,7 +205,7 @@ void LoadBaseDataCaches()
     });
     for (const QString &code : codes) {
         const qsizetype before = failures.size();
-        PointToAndSyncBaseData(code);
+        ClientBaseData().PointToAndSyncBaseData(code);
         for (qsizetype i = before; i < failures.size(); ++i)
             failures[i] = metadata::GetModuleNameByCode(code) + QStringLiteral(": ") + failures[i];
         forms::StepProgress(metadata::GetModuleNameByCode(code));
@@ -219,7 +228,7 @@ bool InitDeveloperInfo()
     } texts[] = {{"QQNo", &g.QQNo}, {"DeveloperName", &g.DeveloperName}, {"ApplicationName", &g.ApplicationName},
                  {"WeChatNo", &g.WeChatNo}};
     for (const auto &t : texts) {
-        const QString value = GetBaseDataFieldValueByCode(module->ModuleCode, QString::fromLatin1(t.code),
+        const QString value = ClientBaseData().GetBaseDataFieldValueByCode(module->ModuleCode, QString::fromLatin1(t.code),
                                                           module->PrimaryNameField);
         if (!value.isEmpty())
             *t.target = value;
@@ -244,12 +253,12 @@ bool InitApplication(TfrmMain &main)
     metadata::LoadLanguageTable(*sets.get(QStringLiteral("SystemLanguage")));
     metadata::SetLanguageIndex(core::IniReadString(g.ConfigIniFileName, QStringLiteral("Language"),
                                                    QStringLiteral("LanguageFlag")).toInt());
-    g.EmployeeModuleRightDataSet.close();
+    TheClientEnvironment().loggedOut();
     if (!InitUserDatabase())
         return false;
     LoadUserDatabaseInfo();
-    ClearBaseDataCaches();   // they point into the stores being replaced
     metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
+    UseModuleStores(metadata::CurrentModuleStoresShared());
     server::LoadInterfaceHints(metadata::CurrentModuleStores(), sets);
     if (!InitLogin(-1))
         return false;
@@ -258,7 +267,7 @@ bool InitApplication(TfrmMain &main)
     LoadBaseDataCaches();
     InitDeveloperInfo();
     main.setWindowTitle(g.ApplicationName);
-    if (core::DataSet *company = GetSyncedBaseDataSet(QStringLiteral("frmCompany")); company && company->isActive()) {
+    if (core::DataSet *company = ClientBaseData().GetSyncedBaseDataSet(QStringLiteral("frmCompany")); company && company->isActive()) {
         company->first();
         if (const core::Field *f = company->findField(QStringLiteral("CompanyName")))
             g.CompanyName = f->asString();

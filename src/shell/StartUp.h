@@ -4,6 +4,11 @@
 // rights, base-data caches, company and product texts, server clock, menu.
 #include <QString>
 #include <functional>
+#include <memory>
+
+namespace metadata {
+class ModuleStores;
+}
 
 namespace shell {
 
@@ -11,6 +16,9 @@ class TfrmMain;
 
 // Routes the server layer's messages and translations to the dialog functions and the language table.
 void ConnectClientSeams();
+// Puts new module metadata in use: the environment's caches (those of the old metadata go with it), the
+// environment's clock, data path and module opening, and the hints' usage lookups.
+void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores);
 // Registers the window classes that exist and the generic window of each module type.
 void RegisterFormClasses();
 
@@ -18,7 +26,6 @@ void RegisterFormClasses();
 bool InitUserDatabase();
 // The employee login (operatorNo -1: anyone); false when it was closed without success.
 bool InitLogin(int operatorNo);
-bool InitEmployeeModuleRight();
 bool LoadUserDatabaseInfo();
 // Opens and synchronises the caches of the system's own base-data modules.
 void LoadBaseDataCaches();

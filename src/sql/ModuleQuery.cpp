@@ -5,35 +5,6 @@
 
 namespace sql {
 
-QString ModuleDataRequest::RemoteMethod() const
-{
-    switch (kind) {
-    case ModuleRequestKind::TableData:
-        return QStringLiteral("InterfaceGetModuleTableData");
-    case ModuleRequestKind::SqlData:
-        return QStringLiteral("InterfaceGetModuleSqlData");
-    case ModuleRequestKind::SqlFieldData:
-        return QStringLiteral("InterfaceGetModuleSqlFieldData");
-    }
-    return {};
-}
-
-ModuleDataRequest ModuleTableDataRequest(int moduleNo, const QString &condition)
-{
-    return {ModuleRequestKind::TableData, moduleNo, 1, {}, condition, {}};
-}
-
-ModuleDataRequest ModuleSqlDataRequest(int moduleNo, int tableNo, const QString &groupBy, const QString &condition)
-{
-    return {ModuleRequestKind::SqlData, moduleNo, tableNo, groupBy, condition, {}};
-}
-
-ModuleDataRequest ModuleSqlFieldDataRequest(int moduleNo, int tableNo, const QString &groupBy,
-                                            const QString &condition, const QString &fieldList)
-{
-    return {ModuleRequestKind::SqlFieldData, moduleNo, tableNo, groupBy, condition, fieldList};
-}
-
 QString OrderMasterCondition(const QString &orderNo)
 {
     if (orderNo.isEmpty())

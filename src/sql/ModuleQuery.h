@@ -1,33 +1,12 @@
 #pragma once
-// What the client asks the server for when it fills a module table: module, table, condition, group-by list
-// and field list. The server applies them to the module's own statement; the client never sends a select.
-// Conditions use the aliases "a" (master table) and "b" (detail table).
+// The condition shapes the forms put into a module data request (sql/ModuleDataRequest.h). Conditions use
+// the aliases "a" (master table) and "b" (detail table).
 #include "metadata/uModuleClass.h"
 
 #include <QString>
 
 namespace sql {
 
-enum class ModuleRequestKind { TableData, SqlData, SqlFieldData };
-
-struct ModuleDataRequest {
-    ModuleRequestKind kind = ModuleRequestKind::SqlData;
-    int moduleNo = 0;
-    int tableNo = 1;
-    QString groupBy;      // comma list; empty = not grouped
-    QString condition;    // T-SQL without "where"; empty = no restriction
-    QString fieldList;    // comma list; only for SqlFieldData
-
-    // "InterfaceGetModuleTableData", "InterfaceGetModuleSqlData" or "InterfaceGetModuleSqlFieldData".
-    QString RemoteMethod() const;
-};
-
-ModuleDataRequest ModuleTableDataRequest(int moduleNo, const QString &condition);
-ModuleDataRequest ModuleSqlDataRequest(int moduleNo, int tableNo, const QString &groupBy, const QString &condition);
-ModuleDataRequest ModuleSqlFieldDataRequest(int moduleNo, int tableNo, const QString &groupBy,
-                                            const QString &condition, const QString &fieldList);
-
-// ---- the condition shapes the forms send
 // "a.OrderNo='<number>'"; "1=2" without a number (an empty data set with all columns).
 QString OrderMasterCondition(const QString &orderNo);
 // "b.<DetailTableRefKeyField>=<number>"; " 1=2" without a number. A number that is not an integer is

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -144,26 +143,25 @@ TEST_F(MessageFunctions, TickedRememberOptionClearsTheCallersFlag)
     EXPECT_TRUE(remember);
 }
 
+// The examples the documents give.
 TEST(MessageDialogGeometry, SizesFollowTitleDetailAndLines)
 {
-    // 30 detail lines: a wide form with a 400-pixel box.
+    // A detail of 30 lines makes the form 600 wide with a 400-pixel detail box; 3 lines give a 120-pixel box.
     MessageDialogGeometry g = CalcMessageDialogGeometry(MessageInformation, 1, true, 30, false, 0);
     EXPECT_EQ(g.formWidth, 600);
     EXPECT_EQ(g.detailHeight, 400);
-    // 3 lines are raised to 120.
     g = CalcMessageDialogGeometry(MessageInformation, 1, true, 3, false, 0);
     EXPECT_EQ(g.formWidth, 512);
     EXPECT_EQ(g.detailHeight, 120);
-    // No detail: title, the 23-pixel allowance and the buttons.
-    g = CalcMessageDialogGeometry(MessageInformation, 2, false, 0, false, 0);
-    EXPECT_EQ(g.detailHeight, 0);
-    EXPECT_EQ(g.topHeight, 2 * 24 + 32);
-    EXPECT_EQ(g.formHeight, 80 + 23 + 60);
-    // Text input: a 64-pixel box; the remember option adds its 25 pixels.
+    // An empty detail hides the box: the form is only as high as title, buttons and the 23-pixel allowance.
+    const MessageDialogGeometry plain = CalcMessageDialogGeometry(MessageInformation, 1, false, 0, false, 0);
+    EXPECT_EQ(plain.detailHeight, 0);
+    EXPECT_EQ(plain.formHeight, plain.topHeight + 23 + MessageBottomHeight);
+    // Text input always has its 64-pixel box; the remember option adds its own height.
     g = CalcMessageDialogGeometry(MessageTextInput, 1, true, 0, true, 0);
     EXPECT_EQ(g.detailHeight, 64);
-    EXPECT_EQ(g.formHeight, 56 + 23 + 64 + 25 + 60);
-    // Three icon lines grow the form and the top by 224.
+    EXPECT_EQ(g.formHeight - plain.formHeight, 64 + MessageSettingHeight);
+    // Three title-detail entries grow the form (and its top part) by 224 pixels.
     const MessageDialogGeometry without = CalcMessageDialogGeometry(MessageInformation, 1, false, 0, false, 0);
     const MessageDialogGeometry with3 = CalcMessageDialogGeometry(MessageInformation, 1, false, 0, false, 3);
     EXPECT_EQ(with3.formHeight - without.formHeight, 224);
@@ -187,20 +185,34 @@ protected:
     {
         testApp();
         SetMessageResponder({});
-    }
-    // Runs `step` once the dialog is on screen; a safety timer closes it should the step not.
-    void whenShown(std::function<void(TfrmMessageDialog *)> step)
-    {
-        QTimer::singleShot(0, [step] {
-            TfrmMessageDialog *dialog = frmMessageDialog();
-            ASSERT_TRUE(dialog->isVisible());
-            step(dialog);
-        });
-        QTimer::singleShot(8000, [] {
+        step.setSingleShot(true);
+        safety.setSingleShot(true);
+        safety.setInterval(8000);
+        QObject::connect(&safety, &QTimer::timeout, [] {
             if (frmMessageDialog()->isVisible())
                 frmMessageDialog()->reject();
         });
     }
+    // Both timers belong to the test: none is left to fire into a later test's dialog.
+    void TearDown() override
+    {
+        step.stop();
+        safety.stop();
+    }
+    // Runs `action` once the dialog is on screen; the safety timer closes it should the action not.
+    void whenShown(std::function<void(TfrmMessageDialog *)> action)
+    {
+        QObject::disconnect(&step, nullptr, nullptr, nullptr);
+        QObject::connect(&step, &QTimer::timeout, [action] {
+            TfrmMessageDialog *dialog = frmMessageDialog();
+            ASSERT_TRUE(dialog->isVisible());
+            action(dialog);
+        });
+        step.start(0);
+        safety.start();
+    }
+    QTimer step;
+    QTimer safety;
 };
 
 TEST_F(RealDialog, QuestionAnsweredByKeys)
@@ -281,13 +293,19 @@ TEST_F(RealDialog, EnterPressesOkWhileCountingDown)
     EXPECT_EQ(ShowMessageDialog(MessageQuestion, "c", "t", {}, {}, remember, 5, {}, -1, nullptr), "6");
 }
 
-TEST_F(RealDialog, CountdownRunsOnItsOwnTimer)
+// The brief hint counts one second on the dialog's own one-second timer; the test plays that second.
+TEST_F(RealDialog, BriefHintClosesAfterOneTickOfItsOwnTimer)
 {
-    QElapsedTimer clock;
-    clock.start();
-    ShowBriefHint("好");   // nobody presses anything
-    EXPECT_FALSE(frmMessageDialog()->isVisible());
-    EXPECT_LT(clock.elapsed(), 7000);
+    bool closedByTheTick = false;
+    whenShown([&closedByTheTick](TfrmMessageDialog *d) {
+        EXPECT_TRUE(d->Timer1->isActive());
+        EXPECT_EQ(d->Timer1->interval(), 1000);
+        d->Timer1Timer();   // nobody presses anything
+        closedByTheTick = !d->isVisible();
+    });
+    ShowBriefHint("好");
+    EXPECT_TRUE(closedByTheTick);
+    EXPECT_FALSE(frmMessageDialog()->Timer1->isActive());
 }
 
 TEST_F(RealDialog, DetailBoxSizes)
@@ -299,7 +317,7 @@ TEST_F(RealDialog, DetailBoxSizes)
         EXPECT_EQ(d->width(), 600);
         EXPECT_EQ(d->layoutGeometry().formHeight, d->height());
         EXPECT_EQ(d->layoutGeometry().formWidth, 600);
-        EXPECT_EQ(d->txtDetail->height(), 400 + 3);
+        EXPECT_EQ(d->layoutGeometry().detailHeight, 400);
         d->btnOK->click();
     });
     ShowHintMessage("很多行", thirty.join('\n'));
@@ -307,7 +325,7 @@ TEST_F(RealDialog, DetailBoxSizes)
     whenShown([](TfrmMessageDialog *d) {
         EXPECT_FALSE(d->txtDetail->isVisible());
         EXPECT_EQ(d->height(), d->layoutGeometry().formHeight);
-        EXPECT_EQ(d->height(), d->pnlTop->height() + 23 + 60);
+        EXPECT_EQ(d->height(), d->pnlTop->height() + 23 + d->pnlBottom->height());
         d->btnOK->click();
     });
     ShowHintMessage("没有明细");

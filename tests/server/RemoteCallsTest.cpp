@@ -142,7 +142,8 @@ TEST_F(RemoteCalls, ReportedFillsTheDataSet)
         return W::packet(goodsPacket(3));
     });
     core::DataSet ds;
-    EXPECT_TRUE(server::InterfaceGetModuleTableData(ds, 10001, "a.GoodsNo>1"));
+    EXPECT_TRUE(server::InterfaceGetModuleData(ds, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = 10001,
+                                                    .condition = "a.GoodsNo>1"}));
     ASSERT_TRUE(ds.isActive());
     EXPECT_EQ(ds.recordCount(), 3);
     EXPECT_EQ(ds.valueAt(2, 1).toString(), "商品3");
@@ -155,7 +156,7 @@ TEST_F(RemoteCalls, ReportedEmptyPacketLeavesTheDataSetWithoutData)
     fake.on("InterfaceGetSystemDataByIndex", [](FakeCall &) { return W(); });
     core::DataSet ds;
     ASSERT_TRUE(ds.loadPacket(core::unwrapPacket(goodsPacket(2), nullptr)).isEmpty());
-    EXPECT_TRUE(server::InterfaceGetModuleSqlData(ds, 10001, 1, "", ""));
+    EXPECT_TRUE(server::InterfaceGetModuleData(ds, {.moduleNo = 10001}));
     EXPECT_FALSE(ds.isActive());
     int editCount = -1;
     EXPECT_TRUE(server::InterfaceGetSystemDataByIndex(3, editCount).isEmpty());
@@ -183,7 +184,7 @@ TEST_P(ReportedFailure, ShowsNetworkTextAndGivesNeutralValues)
     ASSERT_TRUE(ds.loadPacket(core::unwrapPacket(goodsPacket(2), nullptr)).isEmpty());
     int useModuleNo = 5;
     QString key = "k";
-    EXPECT_FALSE(server::InterfaceGetModuleTableData(ds, 10001, ""));
+    EXPECT_FALSE(server::InterfaceGetModuleData(ds, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = 10001}));
     EXPECT_FALSE(ds.isActive());
     EXPECT_EQ(server::ServerGetSystemParameter("CompanyName"), "");
     EXPECT_EQ(server::GetUnAuditOrderCount(10001), 0);
@@ -413,18 +414,51 @@ TEST_F(RemoteCalls, TableDataKeepsTheFilterSqlDataSwitchesItOff)
         EXPECT_EQ(call.params[4].toString(), "GoodsName");
         return W::packet(goodsPacket(3));
     });
+    const sql::ModuleDataRequest wholeTable{.kind = sql::ModuleRequestKind::TableData, .moduleNo = 10001};
     core::DataSet ds;
-    ASSERT_TRUE(server::GetModuleTableData(ds, 10001, ""));
+    ASSERT_TRUE(server::GetModuleData(ds, wholeTable));
     ASSERT_EQ(ds.setFilterText("GoodsNo > 1"), "");
     ds.setFiltered(true);
     ds.setIndexFieldNames("GoodsName");
-    ASSERT_TRUE(server::GetModuleTableData(ds, 10001, ""));
+    ASSERT_TRUE(server::GetModuleData(ds, wholeTable));
     EXPECT_TRUE(ds.isFiltered());
     EXPECT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.indexName(), "");
-    ASSERT_TRUE(server::GetModuleSqlData(ds, 10001, 1, "GoodsName", "a.GoodsNo>0"));
+    ASSERT_TRUE(server::GetModuleData(ds, {.moduleNo = 10001, .condition = "a.GoodsNo>0", .groupBy = "GoodsName"}));
     EXPECT_FALSE(ds.isFiltered());
     EXPECT_EQ(ds.recordCount(), 3);
+}
+
+// Each kind of request goes to its method with the parameters that method takes, in the wire's order.
+TEST_F(RemoteCalls, ARequestGoesToTheMethodItsKindNames)
+{
+    for (const char *method : {"InterfaceGetModuleTableData", "InterfaceGetModuleSqlData", "InterfaceGetModuleSqlFieldData"})
+        fake.on(method, [](FakeCall &) { return W::packet(QByteArray()); });
+    const sql::ModuleDataRequest request{.moduleNo = 10100, .tableNo = 2, .condition = "b.OrderNo=12", .groupBy = "GoodsNo",
+                                         .fieldList = "GoodsNo,Quantity"};
+    const struct {
+        sql::ModuleRequestKind kind;
+        const char *method;
+        QStringList sent;   // after the account-set code
+    } cases[] = {
+        {sql::ModuleRequestKind::TableData, "InterfaceGetModuleTableData", {"10100", "b.OrderNo=12"}},
+        {sql::ModuleRequestKind::SqlData, "InterfaceGetModuleSqlData", {"10100", "2", "b.OrderNo=12", "GoodsNo"}},
+        {sql::ModuleRequestKind::SqlFieldData, "InterfaceGetModuleSqlFieldData",
+         {"10100", "2", "b.OrderNo=12", "GoodsNo", "GoodsNo,Quantity"}},
+    };
+    for (const auto &c : cases) {
+        sql::ModuleDataRequest r = request;
+        r.kind = c.kind;
+        core::DataSet ds;
+        EXPECT_TRUE(server::InterfaceGetModuleData(ds, r));
+        const FakeCall call = fake.calls().back();
+        EXPECT_EQ(call.method, QLatin1String(c.method));
+        QStringList sent;
+        for (size_t i = 1; i < call.params.size(); ++i)
+            sent << (call.params[i].kind() == rpc::WireKind::Int32 ? QString::number(call.params[i].toInt32())
+                                                                    : call.params[i].toString());
+        EXPECT_EQ(sent, c.sent) << c.method;
+    }
 }
 
 TEST_F(RemoteCalls, ApplyModuleUpdatesGivesHintText)
@@ -520,7 +554,7 @@ TEST_F(RemoteCalls, EveryAccountSetMethodGetsTheSessionCode)
     qint64 l = 0;
     QString s;
     core::Currency c;
-    server::InterfaceGetModuleSqlFieldData(ds, 1, 1, "", "", "");
+    server::InterfaceGetModuleData(ds, {.kind = sql::ModuleRequestKind::SqlFieldData, .moduleNo = 1});
     server::InterfaceGetEmployeeModuleRight(ds, 1);
     server::InterfaceGetSuggestionQuantity(ds, "", 30, 7);
     server::InterfaceSyncModuleRefTableList(1, 1, "", i);

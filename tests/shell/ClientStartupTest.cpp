@@ -13,7 +13,7 @@
 #include "metadata/SystemDataSets.h"
 #include "server/RemoteCalls.h"
 #include "shell/AutoLoginCountdown.h"
-#include "shell/BaseDataCache.h"
+#include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 #include "shell/EmployeeLogin.h"
 #include "shell/FormRegistry.h"
@@ -93,6 +93,16 @@ protected:
             rowsByIndex[index] += RowCount(packet);
             return packet;
         };
+    }
+
+    // The module metadata the server sends, in use by the shell (its environment and caches).
+    void useServerMetadata()
+    {
+        const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), true, countingFetch());
+        metadata::SystemDataSets sets;
+        ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
+        metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
+        shell::UseModuleStores(metadata::CurrentModuleStoresShared());
     }
 
     QString cacheFolder() const { return QDir(dataDir.path()).filePath(QStringLiteral("SystemData")); }
@@ -322,11 +332,9 @@ TEST_F(ClientAgainstServer, AutoLoginPressesOkOnTheThirdTick)
 TEST_F(ClientAgainstServer, EmployeeLoginIsCheckedByTheServer)
 {
     ASSERT_EQ(server::ServerCheckDatabase(AccountSetName, AccountSetPassword), QString());
+    useServerMetadata();
     const auto chooseSystemEmployee = [](shell::TfrmEmployeeLogin &form) {
-        if (form.cbbEmployee->isEditable())
-            form.cbbEmployee->setEditText(QStringLiteral("1"));
-        else
-            form.cbbEmployee->setCurrentIndex(0);
+        form.cbbEmployee->setCurrentIndex(form.cbbEmployee->findData(QStringLiteral("1")));
     };
     {
         MessageLog log;
@@ -352,7 +360,7 @@ TEST_F(ClientAgainstServer, EmployeeLoginIsCheckedByTheServer)
         form.edtPassword->clear();
         form.btnOK->click();   // the initial system employee password is empty
         EXPECT_TRUE(form.IsOK) << log.titles.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(shell::Globals().LoginEmployeeNo, 1);
+        EXPECT_EQ(form.EmployeeNo, 1);
     }
     // The login is remembered as a token, which the next form offers and the server accepts.
     const metadata::TModuleClass *employees = metadata::GetModulePropertyByCode(QStringLiteral("frmEmployee"));
@@ -380,12 +388,10 @@ TEST_F(ClientAgainstServer, EmployeeLoginIsCheckedByTheServer)
 
 TEST_F(ClientAgainstServer, MainWindowTabs)
 {
-    const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), false, countingFetch());
-    metadata::SystemDataSets sets;
-    ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
-    shell::ClearBaseDataCaches();
-    metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
-    shell::Globals().LoginEmployeeSystemFlag = true;
+    ASSERT_EQ(server::ServerCheckDatabase(AccountSetName, AccountSetPassword), QString());
+    ASSERT_EQ(server::ServerEmployeeLogin(1, QString()), QString());   // the system administrator
+    useServerMetadata();
+    ASSERT_TRUE(shell::TheClientEnvironment().loggedIn(1));
     shell::RegisterFormClasses();
 
     MessageLog log;

@@ -195,10 +195,6 @@ TEST(ModuleQuery, ConditionShapes)
     EXPECT_EQ(EmployeeOperationRightCondition(3, 10100), QStringLiteral("a.EmployeeNo=3 and a.ModuleNo=10100"));
     EXPECT_EQ(ReportRunCondition(QStringLiteral("a.AuditFlag=1"), QStringLiteral("a.X ='1'"), QString()),
               QStringLiteral("a.AuditFlag=1 and (a.X ='1')"));
-
-    const ModuleDataRequest request = ModuleSqlFieldDataRequest(10100, 2, {}, QStringLiteral("b.OrderNo=1"), QStringLiteral("A,B"));
-    EXPECT_EQ(request.RemoteMethod(), QStringLiteral("InterfaceGetModuleSqlFieldData"));
-    EXPECT_EQ(ModuleTableDataRequest(10001, {}).RemoteMethod(), QStringLiteral("InterfaceGetModuleTableData"));
 }
 
 TEST_F(SearchConditionTest, CaptionsAndPartyColumns)

@@ -23,14 +23,11 @@ QSet<QString> hiddenColumns()
 
 } // namespace
 
-QByteArray ModuleQueries::fetch(const ModuleQuery &query)
+QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
 {
     const auto statement = m_catalogue.statement(query.moduleNo, query.tableNo,
                                                  [this](const QString &table) { return m_store.tableColumns(table); });
-    tsql::ModuleRequest request;
-    request.condition = query.condition;
-    request.groupBy = query.groupBy;
-    request.fieldList = query.fieldList;
+    sql::ModuleDataRequest request = query;
     request.sumFields = statement->sumFields;
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
@@ -79,7 +76,8 @@ QByteArray ModuleQueries::deletedSince(int moduleNo, const QDateTime &since)
 QByteArray ModuleQueries::changedSince(int moduleNo, const QDateTime &since, const QString &fieldList)
 {
     // The time was read as a date-time above, so the condition text is ours, not the client's.
-    return fetch({moduleNo, 1, QStringLiteral("a.EditDate > '%1'").arg(storedTime(since)), {}, fieldList});
+    return fetch({.kind = sql::ModuleRequestKind::TableData, .moduleNo = moduleNo,
+                  .condition = QStringLiteral("a.EditDate > '%1'").arg(storedTime(since)), .fieldList = fieldList});
 }
 
 } // namespace appserver

@@ -4,18 +4,12 @@
 #include "ModuleCatalogue.h"
 #include "store/Store.h"
 
+#include "sql/ModuleDataRequest.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
 namespace appserver {
-
-struct ModuleQuery {
-    int moduleNo = 0;
-    int tableNo = 1;
-    QString condition;
-    QString groupBy;
-    QString fieldList;
-};
 
 class ModuleQueries final {
 public:
@@ -23,7 +17,8 @@ public:
 
     // The rows as an uncompressed packet. Throws std::runtime_error with a message for the client when the
     // module, its statement or the client's text is refused. Password columns never leave.
-    QByteArray fetch(const ModuleQuery &query);
+    // The request's own sum fields are ignored: the module's metadata names them.
+    QByteArray fetch(const sql::ModuleDataRequest &query);
 
     // "YYYYMMDD HH:NN:SS" of the client; nullopt when it does not read as such a time.
     static std::optional<QDateTime> syncTime(const QString &text);

@@ -56,18 +56,24 @@ void registerModuleDataMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("InterfaceGetModuleTableData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, 1, call.string(2), {}, readableFieldList(call, moduleNo)}); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) {
+            return q.fetch({.kind = sql::ModuleRequestKind::TableData, .moduleNo = moduleNo, .condition = call.string(2),
+                            .fieldList = readableFieldList(call, moduleNo)});
+        });
     });
     registry.add(QStringLiteral("InterfaceGetModuleSqlData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
-        answerPacket(call, moduleNo, [&](ModuleQueries &q) { return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), {}}); });
+        answerPacket(call, moduleNo, [&](ModuleQueries &q) {
+            return q.fetch({.moduleNo = moduleNo, .tableNo = call.int32(2), .condition = call.string(3), .groupBy = call.string(4)});
+        });
     });
     registry.add(QStringLiteral("InterfaceGetModuleSqlFieldData"), [](CallContext &call) {
         const int moduleNo = call.int32(1);
         requireModuleRead(call, moduleNo);
         answerPacket(call, moduleNo, [&](ModuleQueries &q) {
-            return q.fetch({moduleNo, call.int32(2), call.string(3), call.string(4), call.string(5)});
+            return q.fetch({.kind = sql::ModuleRequestKind::SqlFieldData, .moduleNo = moduleNo, .tableNo = call.int32(2),
+                            .condition = call.string(3), .groupBy = call.string(4), .fieldList = call.string(5)});
         });
     });
     registry.add(QStringLiteral("InterfaceSyncModuleTable"), [](CallContext &call) {

@@ -127,7 +127,8 @@ void getEmployeeModuleRight(CallContext &call)
     if (employeeNo != self.employeeNo)
         requireModuleRead(call, rightsModule.ModuleNo);
     ModuleQueries queries(*call.services.modules, *store);
-    const QByteArray packet = queries.fetch({rightsModule.ModuleNo, 1, QStringLiteral("a.EmployeeNo=%1").arg(employeeNo), {}, {}});
+    const QByteArray packet = queries.fetch({.kind = sql::ModuleRequestKind::TableData, .moduleNo = rightsModule.ModuleNo,
+                                             .condition = QStringLiteral("a.EmployeeNo=%1").arg(employeeNo)});
     call.setResult(rpc::WireValue::packet(core::wrapPacket(packet)));
 }
 

@@ -6,6 +6,7 @@
 
 #include "appserver/tsql/Parser.h"
 #include "appserver/tsql/Writer.h"
+#include "sql/ModuleDataRequest.h"
 
 #include <QHash>
 #include <QStringList>
@@ -56,12 +57,9 @@ StatementColumns statementColumns(const Query& statement, const TableColumnsFn& 
 // Puts a parsed condition where the statement has its "%s" placeholder; false when it has none.
 bool fillSlot(Query& statement, ExprPtr condition);
 
-struct ModuleRequest {
-  QString condition;      // client text; may start with "and"
-  QString groupBy;        // client comma list
-  QStringList sumFields;  // fields summed when grouping (from the module's metadata); others are ignored
-  QString fieldList;      // client comma list
-};
+// The module data request the client sends (condition, group-by and field list are client text), with the
+// sum fields the server takes from the module's metadata.
+using ModuleRequest = sql::ModuleDataRequest;
 
 // The final text of a module data request: the statement restricted by the condition ("%s" filled, or
 // "where ... and (condition)"), then grouped by the group-by columns with the sum fields summed and

@@ -1,18 +1,16 @@
-// The base-data cache against a scripted server: whole fetch on first use, then deletions and changes
-// since the newest EditDate; a server without the data methods leaves the cache closed without an error storm.
+// The base-data caches against a scripted server: whole fetch on first use, then deletions and changes
+// since the newest EditDate; failures reach the user through the message sink.
 #include "FakeServer.h"
-#include "QtTestApp.h"
 
 #include "core/DataSet.h"
 #include "core/Packet.h"
-#include "forms/MessageDialog.h"
+#include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFieldClass.h"
-#include "metadata/uModuleFunctions.h"
-#include "metadata/ModuleStores.h"
+#include "rpc/Errors.h"
+#include "server/BaseDataCaches.h"
 #include "server/ClientDataConnection.h"
 #include "server/MessageSink.h"
-#include "shell/BaseDataCache.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +32,10 @@ QByteArray ThingRows(const QList<std::tuple<int, QString, QString>> &rows)
     return core::wrapPacket(ds.toPacket());
 }
 
-class BaseDataCacheTest : public ::testing::Test {
+class BaseDataCachesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testApp();
-        auto stores = std::make_shared<metadata::ModuleStores>();
         auto thing = std::make_unique<metadata::TModuleClass>();
         thing->ModuleNo = ThingModuleNo;
         thing->ModuleCode = ThingCode;
@@ -47,23 +43,28 @@ protected:
         thing->PrimaryKeyField = QStringLiteral("ThingNo");
         thing->PrimaryCodeField = QStringLiteral("ThingNo");
         thing->PrimaryNameField = QStringLiteral("ThingName");
-        stores->AddModule(std::move(thing));
-        shell::ClearBaseDataCaches();
-        metadata::SetCurrentModuleStores(stores);
-        previous = server::installMessageSink([this](const server::ShownMessage &m) { shown << m.title + m.detail; });
+        stores.AddModule(std::move(thing));
+        previous = server::installMessageSink([this](const server::ShownMessage &m) { shown.push_back(m); });
     }
     void TearDown() override
     {
         server::DestroyBaseClientDataConnection();
         server::installMessageSink(previous);
-        shell::ClearBaseDataCaches();
-        metadata::SetCurrentModuleStores(nullptr);
     }
-    QStringList shown;
+    QString shownText() const
+    {
+        QStringList texts;
+        for (const server::ShownMessage &m : shown)
+            texts << m.title + m.detail;
+        return texts.join(QLatin1Char('\n'));
+    }
+    metadata::ModuleStores stores;
+    server::BaseDataCaches caches{stores};
+    std::vector<server::ShownMessage> shown;
     server::MessageSinkFunction previous;
 };
 
-TEST_F(BaseDataCacheTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
+TEST_F(BaseDataCachesTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
 {
     servertest::FakeServer fake;
     fake.on(QStringLiteral("InterfaceGetModuleTableData"), [](servertest::FakeCall &) {
@@ -81,28 +82,27 @@ TEST_F(BaseDataCacheTest, FetchesWholeThenSynchronisesSinceTheNewestEditDate)
     });
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
 
-    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    server::BaseDataCache *cache = caches.PointToAndSyncBaseData(ThingCode);
     ASSERT_TRUE(cache && cache->isOpen());
     EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
     EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-03T09:30:00"), Qt::ISODate));
     EXPECT_TRUE(sinceSent.isEmpty());
 
-    ASSERT_TRUE(shell::SyncBaseData(ThingCode));
+    ASSERT_TRUE(caches.SyncBaseData(ThingCode));
     EXPECT_EQ(sinceSent, (QStringList{QStringLiteral("20260103 09:30:00"), QStringLiteral("20260103 09:30:00")}));
     EXPECT_EQ(cache->dtsDetailSource.recordCount(), 3);
-    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("2"), QStringLiteral("ThingName"), false), QString());
-    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("3"), QStringLiteral("ThingName"), false), QStringLiteral("三改"));
-    EXPECT_EQ(shell::GetBaseDataName(ThingModuleNo, QStringLiteral("4")), QStringLiteral("四"));
+    EXPECT_EQ(caches.GetBaseDataFieldValue(ThingCode, QStringLiteral("2"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(caches.GetBaseDataFieldValue(ThingCode, QStringLiteral("3"), QStringLiteral("ThingName"), false), QStringLiteral("三改"));
+    EXPECT_EQ(caches.GetBaseDataName(ThingModuleNo, QStringLiteral("4")), QStringLiteral("四"));
     EXPECT_EQ(cache->dtMaxEditDate, QDateTime::fromString(QStringLiteral("2026-01-05T12:00:00"), Qt::ISODate));
     EXPECT_FALSE(cache->dtsDetailSource.hasChanges());
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.empty()) << shownText().toStdString();
 }
 
-TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
+TEST_F(BaseDataCachesTest, ReferencedCachesAreSynchronisedInOneExchange)
 {
     // frmUser's table 1 refers to frmThing and frmOther (a second base-data module of the same shape).
     constexpr int OtherModuleNo = 10300, UserModuleNo = 10400;
-    metadata::ModuleStores &stores = metadata::CurrentModuleStores();
     for (const auto &[no, code] : {std::pair{OtherModuleNo, QStringLiteral("frmOther")},
                                    std::pair{UserModuleNo, QStringLiteral("frmUser")}}) {
         auto module = std::make_unique<metadata::TModuleClass>();
@@ -144,50 +144,45 @@ TEST_F(BaseDataCacheTest, ReferencedCachesAreSynchronisedInOneExchange)
     });
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
 
-    ASSERT_TRUE(shell::SyncReferencedBaseData(UserModuleNo, 1));
+    ASSERT_TRUE(caches.SyncReferencedBaseData(UserModuleNo, 1));
     // Closed caches are opened first; one date per module, in the order of the module list.
     EXPECT_EQ(dateLists.value(0), QStringLiteral("20260103 09:30:00,20260201 10:00:00"));
     EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3}));
-    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), false), QString());
-    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("5"), QStringLiteral("ThingName"), false), QStringLiteral("五"));
-    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("ThingName"), false),
+    EXPECT_EQ(caches.GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), false), QString());
+    EXPECT_EQ(caches.GetBaseDataFieldValue(ThingCode, QStringLiteral("5"), QStringLiteral("ThingName"), false), QStringLiteral("五"));
+    EXPECT_EQ(caches.GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("ThingName"), false),
               QStringLiteral("伍改"));
     // A looked-up field of frmOther reads its value from the frmThing row its key column names.
-    EXPECT_EQ(shell::GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("LookedUpName"), false),
+    EXPECT_EQ(caches.GetBaseDataFieldValue(QStringLiteral("frmOther"), QStringLiteral("5"), QStringLiteral("LookedUpName"), false),
               QStringLiteral("五"));
-    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmOther"))->dtMaxEditDate,
+    EXPECT_EQ(caches.PointToBaseData(QStringLiteral("frmOther"))->dtMaxEditDate,
               QDateTime::fromString(QStringLiteral("2026-02-02T00:00:00"), Qt::ISODate));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.empty()) << shownText().toStdString();
 
     // A table that refers to no business module has nothing to synchronise and asks nothing.
     const size_t callsBefore = fake.calls().size();
-    EXPECT_FALSE(shell::SyncReferencedBaseData(ThingModuleNo, 1));
+    EXPECT_FALSE(caches.SyncReferencedBaseData(ThingModuleNo, 1));
     EXPECT_EQ(fake.calls().size(), callsBefore);
 }
 
-TEST_F(BaseDataCacheTest, AServerWithoutDataMethodsLeavesTheCacheClosedQuietly)
+TEST_F(BaseDataCachesTest, AServerFailureIsShownOnceAndLeavesTheCacheClosed)
 {
-    servertest::FakeServer fake;   // answers every method with "method not implemented"
+    servertest::FakeServer fake;   // answers every method it was not given with ENotImplemented
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
-    shell::BaseDataCache *cache = shell::PointToAndSyncBaseData(ThingCode);
+    server::BaseDataCache *cache = caches.PointToAndSyncBaseData(ThingCode);
     ASSERT_NE(cache, nullptr);
     EXPECT_FALSE(cache->isOpen());
-    EXPECT_TRUE(shell::ServerLacksDataMethods());
-    EXPECT_EQ(shell::GetBaseDataFieldValue(ThingCode, QStringLiteral("1"), QStringLiteral("ThingName"), true), QString());
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(fake.calls().size(), 1u);   // asked once, not again for the lookup
+    ASSERT_EQ(shown.size(), 1u) << shownText().toStdString();
+    EXPECT_EQ(shown[0].kind, server::MessageKind::Error);
+    EXPECT_EQ(shown[0].errorClass, QLatin1String(rpc::errorclass::NotImplemented));
 }
 
-TEST_F(BaseDataCacheTest, UnknownModuleIsASystemError)
+TEST_F(BaseDataCachesTest, UnknownModuleIsASystemError)
 {
-    QStringList errors;
-    forms::ScopedMessageResponder responder([&errors](const forms::MessageRequest &r) {
-        errors << r.title;
-        return forms::MessageAnswer{true, {}, false};
-    });
-    EXPECT_EQ(shell::PointToBaseData(QStringLiteral("frmNoSuchModule")), nullptr);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("PointToBaseData [ModuleCode:frmNoSuchModule]")));
+    EXPECT_EQ(caches.PointToBaseData(QStringLiteral("frmNoSuchModule")), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, server::MessageKind::SystemBox);
+    EXPECT_EQ(shown[0].title, QStringLiteral("PointToBaseData [ModuleCode:frmNoSuchModule]"));
 }
 
 } // namespace

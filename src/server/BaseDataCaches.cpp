@@ -1,83 +1,50 @@
-#include "shell/BaseDataCache.h"
+#include "server/BaseDataCaches.h"
 
-#include "forms/MessageDialog.h"
 #include "metadata/Language.h"
+#include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFieldClass.h"
-#include "metadata/uModuleFunctions.h"
 #include "server/MessageSink.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 
-#include <QDebug>
-#include <QHash>
 #include <stdexcept>
 
-namespace shell {
+namespace server {
 
 namespace {
 
 const QString EditDateField = QStringLiteral("EditDate");
 const QString SyncDateFormat = QStringLiteral("yyyyMMdd hh:mm:ss");
-constexpr int FirstBusinessModuleNo = 10000;
 // Asked for when a cache holds no dated row yet: every row is newer.
 const QString EarliestSyncTime = QStringLiteral("19000101 00:00:00");
-
-QHash<QString, std::shared_ptr<BaseDataCache>> &Caches()
-{
-    static QHash<QString, std::shared_ptr<BaseDataCache>> caches;
-    return caches;
-}
 
 QStringList KeyFields(const metadata::TModuleClass &module)
 {
     return module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-bool &DataMethodsMissing()
+QString KeyOfCurrentRow(const core::DataSet &rows, const metadata::TModuleClass &module)
 {
-    static bool missing = false;
-    return missing;
+    QStringList key;
+    for (const QString &k : KeyFields(module))
+        key << (rows.findField(k) ? rows.fieldByName(k).asString() : QString());
+    return key.join(QLatin1Char(','));
 }
 
-template <typename Call>
-void CallDataMethod(const Call &call)
+void ShowSyncFailure(const char *where, const QString &moduleCode, const std::exception &e)
 {
-    if (!DataMethodsMissing() && !CallUnlessNotImplemented(call))
-        DataMethodsMissing() = true;
+    ShowErrorMessage(QString::fromLatin1(where) + QStringLiteral(" [") + moduleCode + QStringLiteral("]\r\n") +
+                     QString::fromUtf8(e.what()));
 }
 
 } // namespace
-
-bool CallUnlessNotImplemented(const std::function<void()> &call)
-{
-    bool missing = false;
-    server::MessageSinkFunction previous;
-    previous = server::installMessageSink([&](const server::ShownMessage &message) {
-        if ((message.title + message.detail).contains(QStringLiteral("not implemented")))
-            missing = true;
-        else if (previous)
-            previous(message);
-        else
-            qWarning().noquote() << message.title << message.detail;
-    });
-    call();
-    server::installMessageSink(previous);
-    return !missing;
-}
-
-bool ServerLacksDataMethods()
-{
-    return DataMethodsMissing();
-}
 
 BaseDataCache::BaseDataCache(const metadata::TModuleClass &module) : MP(module) {}
 
 bool BaseDataCache::fetchWhole()
 {
-    bool fetched = false;
-    CallDataMethod([&] { fetched = server::GetModuleTableData(dtsDetailSource, MP.ModuleNo, QString()); });
-    if (!fetched)
+    if (!GetModuleData(dtsDetailSource, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = MP.ModuleNo}))
         return false;
     if (const core::Field *editDate = dtsDetailSource.findField(EditDateField)) {
         for (dtsDetailSource.first(); !dtsDetailSource.eof(); dtsDetailSource.next())
@@ -101,13 +68,9 @@ bool BaseDataCache::locateKey(const QString &key)
     const QStringList parts = key.split(QLatin1Char(','));
     if (parts.size() != fields.size())
         return false;
-    std::vector<core::Value> values;
-    for (int i = 0; i < fields.size(); ++i) {
-        const core::Field *f = dtsDetailSource.findField(fields[i]);
-        if (!f)
+    for (const QString &field : fields) {
+        if (!dtsDetailSource.findField(field))
             return false;
-        core::Value v(parts[i]);
-        values.push_back(v);
     }
     // Values are compared as text so that an integer key typed as text still matches.
     for (dtsDetailSource.first(); !dtsDetailSource.eof(); dtsDetailSource.next()) {
@@ -125,15 +88,11 @@ void BaseDataCache::applyChanges(const QByteArray &packet, bool deleted)
     core::DataSet rows;
     if (packet.isEmpty() || !rows.loadPacket(packet).isEmpty())
         return;
-    const QStringList keys = KeyFields(MP);
     const core::Field *rowEditDate = rows.findField(EditDateField);
     for (rows.first(); !rows.eof(); rows.next()) {
         if (rowEditDate)
             noteEditDate(rowEditDate->value().toDateTime());
-        QStringList key;
-        for (const QString &k : keys)
-            key << (rows.findField(k) ? rows.fieldByName(k).asString() : QString());
-        const bool found = locateKey(key.join(QLatin1Char(',')));
+        const bool found = locateKey(KeyOfCurrentRow(rows, MP));
         if (deleted) {
             if (found)
                 dtsDetailSource.remove();
@@ -176,16 +135,13 @@ bool BaseDataCache::sync()
 {
     if (!isOpen())
         return fetchWhole();
-    if (!hasEditDate() || MP.ModuleNo < FirstBusinessModuleNo)
+    if (!hasEditDate() || MP.ModuleNo < metadata::FirstBusinessModuleNo)
         return false;
     const QString since = sinceText();
     // Table 0 holds the rows deleted since then, table 1 the rows inserted or changed.
     for (int i = 0; i < 2;) {
         int tableIndex = i;
-        QByteArray packet;
-        CallDataMethod([&] { packet = server::InterfaceSyncModuleTable(MP.ModuleNo, since, tableIndex); });
-        if (DataMethodsMissing())
-            return false;
+        const QByteArray packet = InterfaceSyncModuleTable(MP.ModuleNo, since, tableIndex);
         if (tableIndex > 1)
             break;
         applyChanges(packet, tableIndex == 0);
@@ -195,23 +151,24 @@ bool BaseDataCache::sync()
     return true;
 }
 
-BaseDataCache *PointToBaseData(const QString &moduleCode)
+BaseDataCaches::BaseDataCaches(const metadata::ModuleStores &modules) : m_modules(modules) {}
+
+BaseDataCache *BaseDataCaches::PointToBaseData(const QString &moduleCode)
 {
-    auto &caches = Caches();
     const QString key = moduleCode.toLower();
-    if (auto it = caches.find(key); it != caches.end())
+    if (auto it = m_caches.find(key); it != m_caches.end())
         return it->get();
-    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    const metadata::TModuleClass *module = m_modules.GetModulePropertyByCode(moduleCode);
     if (!module) {
-        forms::ShowSystemError(QStringLiteral("PointToBaseData [ModuleCode:") + moduleCode + QStringLiteral("]"));
+        ShowSystemMessageBox(QStringLiteral("PointToBaseData [ModuleCode:") + moduleCode + QStringLiteral("]"));
         return nullptr;
     }
     auto cache = std::make_shared<BaseDataCache>(*module);
-    caches.insert(key, cache);
+    m_caches.insert(key, cache);
     return cache.get();
 }
 
-BaseDataCache *PointToAndSyncBaseData(const QString &moduleCode)
+BaseDataCache *BaseDataCaches::PointToAndSyncBaseData(const QString &moduleCode)
 {
     BaseDataCache *cache = PointToBaseData(moduleCode);
     if (!cache)
@@ -219,26 +176,25 @@ BaseDataCache *PointToAndSyncBaseData(const QString &moduleCode)
     try {
         cache->sync();
     } catch (const std::exception &e) {
-        forms::ShowErrorMessage(QStringLiteral("PointToAndSyncBaseData [") + moduleCode + QStringLiteral("]\r\n") +
-                                QString::fromUtf8(e.what()));
+        ShowSyncFailure("PointToAndSyncBaseData", moduleCode, e);
     }
     return cache;
 }
 
-bool SyncBaseData(const QString &moduleCode)
+bool BaseDataCaches::SyncBaseData(const QString &moduleCode)
 {
     BaseDataCache *cache = PointToBaseData(moduleCode);
     return cache && cache->sync();
 }
 
-bool SyncReferencedBaseData(int moduleNo, int tableNo)
+bool BaseDataCaches::SyncReferencedBaseData(int moduleNo, int tableNo)
 {
     // The caches in the order of the module list, each with the time it was last brought up to date.
     QList<BaseDataCache *> caches;
     QStringList dates;
-    const QStringList moduleNos = metadata::GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList moduleNos = m_modules.GetReferencedModuleList(moduleNo, tableNo).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &no : moduleNos) {
-        const metadata::TModuleClass *module = metadata::GetModuleProperty(no.toInt());
+        const metadata::TModuleClass *module = m_modules.GetModuleProperty(no.toInt());
         BaseDataCache *cache = module ? PointToBaseData(module->ModuleCode) : nullptr;
         if (!cache)
             continue;
@@ -256,10 +212,7 @@ bool SyncReferencedBaseData(int moduleNo, int tableNo)
     const int last = 2 * int(caches.size()) - 1;
     for (int i = 0; i <= last;) {
         int index = i;
-        QByteArray packet;
-        CallDataMethod([&] { packet = server::InterfaceSyncModuleRefTableList(moduleNo, tableNo, dateList, index); });
-        if (DataMethodsMissing())
-            return false;
+        const QByteArray packet = InterfaceSyncModuleRefTableList(moduleNo, tableNo, dateList, index);
         if (index < 0 || index > last)
             break;
         caches[index / 2]->applyChanges(packet, index % 2 == 0);
@@ -269,26 +222,25 @@ bool SyncReferencedBaseData(int moduleNo, int tableNo)
         try {
             cache->finishSync();
         } catch (const std::exception &e) {
-            forms::ShowErrorMessage(QStringLiteral("SyncReferencedBaseData [") + cache->MP.ModuleCode +
-                                    QStringLiteral("]\r\n") + QString::fromUtf8(e.what()));
+            ShowSyncFailure("SyncReferencedBaseData", cache->MP.ModuleCode, e);
         }
     }
     return true;
 }
 
-core::DataSet *GetBaseDataSet(const QString &moduleCode)
+core::DataSet *BaseDataCaches::GetBaseDataSet(const QString &moduleCode)
 {
     BaseDataCache *cache = PointToBaseData(moduleCode);
     return cache ? &cache->dtsDetailSource : nullptr;
 }
 
-core::DataSet *GetSyncedBaseDataSet(const QString &moduleCode)
+core::DataSet *BaseDataCaches::GetSyncedBaseDataSet(const QString &moduleCode)
 {
     BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
     return cache ? &cache->dtsDetailSource : nullptr;
 }
 
-QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, const QString &fieldName, bool synchronise)
+QString BaseDataCaches::GetBaseDataFieldValue(const QString &moduleCode, const QString &key, const QString &fieldName, bool synchronise)
 {
     if (key.isEmpty())
         return {};
@@ -297,26 +249,26 @@ QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, con
         return {};
     const core::DataSet &ds = cache->dtsDetailSource;
     // A looked-up field: its key column names the row of the referenced module, which holds the value.
-    const metadata::TModuleFieldClass *field = metadata::GetModuleFieldRecord(cache->MP.ModuleNo, 1, fieldName);
+    const metadata::TModuleFieldClass *field = m_modules.GetModuleFieldRecord(cache->MP.ModuleNo, 1, fieldName);
     if (field && field->RefModuleNo > 0 && field->RefModuleNo != cache->MP.ModuleNo && !field->KeyFieldName.isEmpty()) {
-        const metadata::TModuleClass *referenced = metadata::GetModuleProperty(field->RefModuleNo);
+        const metadata::TModuleClass *referenced = m_modules.GetModuleProperty(field->RefModuleNo);
         const core::Field *keyColumn = ds.findField(field->KeyFieldName);
         if (!referenced || !keyColumn)
             return {};
-        return GetBaseDataFieldValue(referenced->ModuleCode, keyColumn->asString(),
-                                     metadata::GetSourceColumnName(*field), synchronise);
+        return GetBaseDataFieldValue(referenced->ModuleCode, keyColumn->asString(), metadata::ModuleStores::GetSourceColumnName(*field),
+                          synchronise);
     }
     const core::Field *column = ds.findField(fieldName);
     return column ? column->asString() : QString();
 }
 
-QString GetBaseDataName(int moduleNo, const QString &key)
+QString BaseDataCaches::GetBaseDataName(int moduleNo, const QString &key)
 {
-    const metadata::TModuleClass *module = metadata::GetModuleProperty(moduleNo);
+    const metadata::TModuleClass *module = m_modules.GetModuleProperty(moduleNo);
     return module ? GetBaseDataFieldValue(module->ModuleCode, key, module->PrimaryNameField, true) : QString();
 }
 
-QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
+QString BaseDataCaches::FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
 {
     BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
     if (!cache || code.isEmpty())
@@ -326,30 +278,25 @@ QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
     if (!codeField)
         return {};
     for (ds.first(); !ds.eof(); ds.next()) {
-        if (codeField->asString().compare(code, Qt::CaseInsensitive) == 0) {
-            QStringList key;
-            for (const QString &k : KeyFields(cache->MP))
-                key << (ds.findField(k) ? ds.fieldByName(k).asString() : QString());
-            return key.join(QLatin1Char(','));
-        }
+        if (codeField->asString().compare(code, Qt::CaseInsensitive) == 0)
+            return KeyOfCurrentRow(ds, cache->MP);
     }
     return {};
 }
 
-QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName)
+QString BaseDataCaches::GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName)
 {
     return GetBaseDataFieldValue(moduleCode, FindBaseDataKeyByCode(moduleCode, code), fieldName, true);
 }
 
-void ForgetBaseDataCache(const QString &moduleCode)
+void BaseDataCaches::forget(const QString &moduleCode)
 {
-    Caches().remove(moduleCode.toLower());
+    m_caches.remove(moduleCode.toLower());
 }
 
-void ClearBaseDataCaches()
+void BaseDataCaches::clear()
 {
-    Caches().clear();
-    DataMethodsMissing() = false;
+    m_caches.clear();
 }
 
-} // namespace shell
+} // namespace server
