@@ -67,8 +67,9 @@ bool ClientEnvironment::loggedIn(int employeeNo)
     if (employees) {
         server::BaseDataCaches &cache = caches();
         cache.forget(EmployeeModuleCode);
+        cache.PointToAndSyncBaseData(EmployeeModuleCode);
         const QString key = QString::number(employeeNo);
-        const auto field = [&](const QString &name) { return cache.GetBaseDataFieldValue(EmployeeModuleCode, key, name, true); };
+        const auto field = [&](const QString &name) { return cache.GetBaseDataFieldValue(EmployeeModuleCode, key, name, false); };
         employee.code = field(employees->PrimaryCodeField);
         employee.name = field(employees->PrimaryNameField);
         employee.systemAdministrator = IsTrue(field(QStringLiteral("SystemFlag")));

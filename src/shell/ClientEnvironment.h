@@ -40,7 +40,7 @@ public:
     server::BaseDataCaches &caches();
     const metadata::ModuleStores *modules() const { return m_modules.get(); }
     const forms::LoginEmployee &employee() const { return m_environment.employee; }
-    const forms::FormEnvironment &forms() const { return m_environment; }
+    const forms::FormEnvironment &formEnvironment() const { return m_environment; }
 
     // The module rights of the logged-in employee: a module without right control is open to all.
     bool hasModuleRight(int moduleNo) const;

@@ -79,7 +79,7 @@ constexpr int CustomerOrderModuleNo = 14001; // open to the clerk, with every op
 TEST_F(ClientEnvironmentAgainstServer, AWindowGetsEverythingItNeedsAfterTheLogin)
 {
     const int clerk = logIn(QStringLiteral("sales"));
-    const forms::FormEnvironment &env = environment.forms();
+    const forms::FormEnvironment &env = environment.formEnvironment();
 
     ASSERT_NE(env.modules, nullptr);
     EXPECT_EQ(env.modules, environment.modules());
@@ -116,22 +116,22 @@ TEST_F(ClientEnvironmentAgainstServer, AWindowGetsEverythingItNeedsAfterTheLogin
 TEST_F(ClientEnvironmentAgainstServer, AnotherLoginReplacesTheEmployeeAndTheRights)
 {
     logIn(QStringLiteral("sales"));
-    EXPECT_FALSE(environment.forms().allowsModule(CompanyModuleNo));
+    EXPECT_FALSE(environment.formEnvironment().allowsModule(CompanyModuleNo));
 
     logIn(QStringLiteral("finance"));
-    const forms::FormEnvironment &env = environment.forms();
+    const forms::FormEnvironment &env = environment.formEnvironment();
     EXPECT_EQ(env.employee.code, QStringLiteral("finance"));
     EXPECT_TRUE(env.employee.canViewFinanceField);
     EXPECT_FALSE(env.employee.systemAdministrator);
 
     logIn(QStringLiteral("admin"));
-    EXPECT_TRUE(environment.forms().employee.systemAdministrator);
-    EXPECT_TRUE(environment.forms().allowsModule(CompanyModuleNo));
-    EXPECT_TRUE(environment.forms().allowsOperation(CompanyModuleNo, QStringLiteral("delete")));
+    EXPECT_TRUE(environment.formEnvironment().employee.systemAdministrator);
+    EXPECT_TRUE(environment.formEnvironment().allowsModule(CompanyModuleNo));
+    EXPECT_TRUE(environment.formEnvironment().allowsOperation(CompanyModuleNo, QStringLiteral("delete")));
 
     environment.loggedOut();
-    EXPECT_EQ(environment.forms().employee.employeeNo, -1);
-    EXPECT_FALSE(environment.forms().allowsModule(CustomerOrderModuleNo));
+    EXPECT_EQ(environment.formEnvironment().employee.employeeNo, -1);
+    EXPECT_FALSE(environment.formEnvironment().allowsModule(CustomerOrderModuleNo));
 }
 
 } // namespace
