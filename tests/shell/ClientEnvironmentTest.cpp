@@ -1,6 +1,7 @@
 // The environment a module window is given, built against a real server in-process with the demo account
 // set: metadata of its own (not the process's current stores), caches, proxy, employee, rights and clock,
 // and kept current when another employee logs in.
+#include "QtPrinters.h"
 #include "QtTestApp.h"
 #include "ShellServer.h"
 
@@ -21,17 +22,19 @@
 
 namespace {
 
-const QString DemoAccountSet = QStringLiteral("envdemo_test");   // "_test": the demo company is put in
-const QString DemoPassword = QStringLiteral("Env-605");
+const QString AdminPassword = QStringLiteral("Admin-605");
+const QString DemoAccountSet = QStringLiteral("env_test");   // "_test": the demo company is put in; no password
 
 class ClientEnvironmentAgainstServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         testApp();
-        server = new ShellServer;
-        QString password = DemoPassword;
-        ASSERT_EQ(server::ServerCreateUserDatabase3(DemoAccountSet, password, QStringLiteral("t"), QStringLiteral("t")), QString());
+        server = new ShellServer(AdminPassword);
+        server::TServerMethodsBaseClient proxy(*server::frmBaseClientDataConnection());
+        QString password;
+        ASSERT_EQ(proxy.ServerCreateUserDatabase3(AdminPassword, DemoAccountSet, password, QStringLiteral("t"), QStringLiteral("t")),
+                  QString());
     }
     static void TearDownTestSuite()
     {
@@ -41,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(server::ServerCheckDatabase(DemoAccountSet, DemoPassword), QString());
+        ASSERT_EQ(server::ServerCheckDatabase(DemoAccountSet, QString()), QString());
         // The metadata is built into stores of the test's own, as a window under test would get it.
         const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), true, shell::ServerSystemDataFetch());
         ASSERT_TRUE(data.errors.isEmpty()) << data.errors.join(QLatin1Char('\n')).toStdString();

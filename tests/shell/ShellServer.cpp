@@ -1,8 +1,9 @@
 #include "ShellServer.h"
 
+#include "security/Secrets.h"
 #include "server/ClientDataConnection.h"
 
-ShellServer::ShellServer()
+ShellServer::ShellServer(const QString &adminPassword)
 {
     appserver::ServerSettings settings;
     settings.dataDir = m_dir.filePath(QStringLiteral("data"));
@@ -10,6 +11,8 @@ ShellServer::ShellServer()
     settings.port = 0;
     settings.workerThreads = 2;
     settings.hashCost = appserver::security::HashCost::Minimum;
+    if (!adminPassword.isEmpty())
+        settings.adminPasswordHash = appserver::security::hashPassword(adminPassword, settings.hashCost);
     m_server = std::make_unique<appserver::AppServer>(settings);
     m_server->start();
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), port());

@@ -8,7 +8,8 @@
 
 class ShellServer final {
 public:
-    ShellServer();
+    // With an administration password the server also creates demo account sets ("..._test").
+    explicit ShellServer(const QString &adminPassword = {});
     ~ShellServer();
     quint16 port() const { return m_server->port(); }
 
