@@ -1,6 +1,6 @@
 #pragma once
 // Filter texts of a DataSet, parsed once into a tree and evaluated per row (internal to core).
-#include "Value.h"
+#include "FieldText.h"
 
 #include <functional>
 #include <memory>

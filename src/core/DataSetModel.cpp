@@ -1,7 +1,5 @@
 #include "DataSetModel.h"
 
-#include "FieldText.h"
-
 #include <QPersistentModelIndex>
 
 namespace core {
@@ -235,7 +233,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return text.isEmpty() || Internal::isCheckKind(*field) ? QVariant() : QVariant(text);
     }
     case Qt::EditRole:
-        return hidden ? QVariant() : QVariant(textOfValue(value, field->kind()));
+        return hidden ? QVariant() : QVariant(textOfValue(value));
     case Qt::CheckStateRole:
         if (!Internal::isCheckKind(*field))
             return {};

@@ -1,6 +1,6 @@
 #pragma once
 // A column of a DataSet and the accessor of its value in the current record.
-#include "Value.h"
+#include "FieldText.h"
 
 #include <functional>
 
@@ -55,7 +55,8 @@ public:
     // The value is coerced to the column kind (DataSetError when it cannot be); the change handler runs after.
     void setValue(const Value &v);
     void clear() { setValue(Value()); }
-    // Text setter with the process formats; empty text stores null. Throws DataSetError on text that does not convert.
+    // Text setter through the text contract (valueFromText); empty text stores null. Throws DataSetError on text
+    // that does not convert.
     void setText(const QString &text);
 
     QString asString() const { return value().toString(); }

@@ -1,109 +1,13 @@
 #include "Value.h"
 
+#include "FieldText.h"
+
 #include <cmath>
 #include <limits>
 
 namespace core {
 
 namespace {
-
-// ---- small text scanners for the process formats (hand-written: QDate::fromString is slow on bulk loads)
-
-struct Scanner {
-    const QChar *p;
-    const QChar *end;
-    bool atEnd() const { return p == end; }
-    bool take(char c)
-    {
-        if (p != end && *p == QLatin1Char(c)) { ++p; return true; }
-        return false;
-    }
-    // Reads 1..maxDigits ASCII digits; -1 when there is none.
-    int number(int maxDigits, int *count = nullptr)
-    {
-        int value = 0, n = 0;
-        while (p != end && n < maxDigits && p->unicode() >= '0' && p->unicode() <= '9') {
-            value = value * 10 + (p->unicode() - '0');
-            ++p;
-            ++n;
-        }
-        if (count)
-            *count = n;
-        return n == 0 ? -1 : value;
-    }
-};
-
-bool scanDate(Scanner &s, QDate &out)
-{
-    const QChar *start = s.p;
-    int digits = 0;
-    const int first = s.number(8, &digits);
-    if (first < 0)
-        return false;
-    if (digits == 8) {   // compact yyyymmdd
-        out = QDate(first / 10000, first / 100 % 100, first % 100);
-        return out.isValid();
-    }
-    if (digits > 4) { s.p = start; return false; }
-    char sep = 0;
-    if (s.take('-')) sep = '-';
-    else if (s.take('/')) sep = '/';
-    else return false;
-    const int month = s.number(2);
-    if (month < 0 || !s.take(sep))
-        return false;
-    const int day = s.number(2);
-    if (day < 0)
-        return false;
-    out = QDate(first, month, day);
-    return out.isValid();
-}
-
-bool scanTime(Scanner &s, QTime &out)
-{
-    const int h = s.number(2);
-    if (h < 0 || !s.take(':'))
-        return false;
-    const int m = s.number(2);
-    if (m < 0)
-        return false;
-    int sec = 0, ms = 0;
-    if (s.take(':')) {
-        sec = s.number(2);
-        if (sec < 0)
-            return false;
-        if (s.take('.')) {
-            int count = 0;
-            ms = s.number(3, &count);
-            if (ms < 0)
-                return false;
-            for (; count < 3; ++count)
-                ms *= 10;
-            while (!s.atEnd() && s.p->isDigit())   // finer fractions are dropped
-                ++s.p;
-        }
-    }
-    out = QTime(h, m, sec, ms);
-    return out.isValid();
-}
-
-Scanner scannerOf(const QString &trimmed) { return Scanner{trimmed.constData(), trimmed.constData() + trimmed.size()}; }
-
-bool textToBoolStrict(const QString &text, bool &out)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
-        || t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("是")) {
-        out = true;
-        return true;
-    }
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")
-        || t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("否")) {
-        out = false;
-        return true;
-    }
-    return false;
-}
 
 bool integerInRange(FieldKind kind, qint64 v)
 {
@@ -288,49 +192,6 @@ QDateTime wallClockDateTime(const QDate &date, const QTime &time) { return QDate
 
 bool isSupportedDate(const QDate &date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
 
-QDate dateFromText(const QString &text)
-{
-    const QString t = text.trimmed();
-    Scanner s = scannerOf(t);
-    QDate d;
-    if (!scanDate(s, d))
-        return QDate();
-    // A trailing time is allowed (a date-time text read into a date).
-    if (!s.atEnd()) {
-        QTime ignored;
-        if (!(s.take(' ') || s.take('T')) || !scanTime(s, ignored) || !s.atEnd())
-            return QDate();
-    }
-    return d;
-}
-
-QTime timeFromText(const QString &text)
-{
-    const QString t = text.trimmed();
-    Scanner s = scannerOf(t);
-    QTime time;
-    if (!scanTime(s, time) || !s.atEnd())
-        return QTime();
-    return time;
-}
-
-QDateTime dateTimeFromText(const QString &text)
-{
-    const QString t = text.trimmed();
-    Scanner s = scannerOf(t);
-    QDate d;
-    if (!scanDate(s, d))
-        return QDateTime();
-    QTime time(0, 0);
-    if (!s.atEnd()) {
-        while (s.take(' ')) {}
-        s.take('T');
-        if (!scanTime(s, time) || !s.atEnd())
-            return QDateTime();
-    }
-    return wallClockDateTime(d, time);
-}
-
 // ---- Value
 
 bool Value::toBool() const
@@ -340,7 +201,7 @@ bool Value::toBool() const
         if constexpr (std::is_same_v<T, bool>) return x;
         else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, double>) return x != 0;
         else if constexpr (std::is_same_v<T, Currency>) return x.scaled() != 0;
-        else if constexpr (std::is_same_v<T, QString>) { bool b = false; return textToBoolStrict(x, b) && b; }
+        else if constexpr (std::is_same_v<T, QString>) { bool b = false; return boolFromText(x, b) && b; }
         else return false;
     }, m_v);
 }
@@ -449,80 +310,6 @@ int Value::compare(const Value &a, const Value &b) { return compareValues(a, b, 
 int Value::compareNoCase(const Value &a, const Value &b) { return compareValues(a, b, Qt::CaseInsensitive); }
 
 // ---- conversions into a kind
-
-bool valueFromText(FieldKind kind, const QString &text, Value &out)
-{
-    if (text.isEmpty()) {
-        out = Value();
-        return true;
-    }
-    switch (kind) {
-    case FieldKind::SmallInt: case FieldKind::ShortInt: case FieldKind::Integer: case FieldKind::LargeInt: {
-        bool ok = false;
-        const qint64 v = text.trimmed().toLongLong(&ok);
-        if (!ok || !integerInRange(kind, v))
-            return false;
-        out = v;
-        return true;
-    }
-    case FieldKind::Boolean: {
-        bool b = false;
-        if (!textToBoolStrict(text, b))
-            return false;
-        out = b;
-        return true;
-    }
-    case FieldKind::Float: case FieldKind::Single: {
-        bool ok = false;
-        const double d = text.trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-        out = d;
-        return true;
-    }
-    case FieldKind::Currency: {
-        const auto c = Currency::parse(text);
-        if (!c)
-            return false;
-        out = *c;
-        return true;
-    }
-    case FieldKind::Bcd: {
-        const auto t = canonicalDecimalText(text);
-        if (!t)
-            return false;
-        out = *t;
-        return true;
-    }
-    case FieldKind::Date: {
-        const QDate d = dateFromText(text);
-        if (!d.isValid())
-            return false;
-        out = d;
-        return true;
-    }
-    case FieldKind::Time: {
-        const QTime t = timeFromText(text);
-        if (!t.isValid())
-            return false;
-        out = t;
-        return true;
-    }
-    case FieldKind::DateTime: {
-        const QDateTime dt = dateTimeFromText(text);
-        if (!dt.isValid())
-            return false;
-        out = dt;
-        return true;
-    }
-    case FieldKind::Blob:
-        out = text.toLatin1();
-        return true;
-    default:
-        out = text;
-        return true;
-    }
-}
 
 bool coerceValue(FieldKind kind, const Value &in, Value &out)
 {

@@ -59,10 +59,7 @@ private:
     Storage m_v;
 };
 
-// Conversion of text into the storage of a kind with the process formats ("yyyy-mm-dd", "hh:nn:ss",
-// "yyyy-mm-dd hh:nn:ss", "." decimals). Empty text gives null. Returns false and leaves `out` alone when
-// the text does not convert.
-bool valueFromText(FieldKind kind, const QString &text, Value &out);
+// Texts into values and back: FieldText.h.
 
 // Brings a value into the storage type of a kind (e.g. qint64 into a Currency column); false when impossible.
 bool coerceValue(FieldKind kind, const Value &in, Value &out);
@@ -71,15 +68,10 @@ bool coerceValue(FieldKind kind, const Value &in, Value &out);
 // written with "." decimals and an optional sign; nullopt when the text is not such a number.
 std::optional<QString> canonicalDecimalText(const QString &text);
 
-// Readers of the process formats: "yyyy-mm-dd" (also "/" separated and the compact "yyyymmdd"),
-// "hh:nn[:ss[.zzz]]", and a date followed by " " or "T" and a time. Invalid input gives an invalid result.
-QDate dateFromText(const QString &text);
 // Date-times of a data set are wall-clock times: held with the Qt::UTC spec so that no time zone or daylight
 // saving rule can shift them, and compared by date and time of day.
 QDateTime wallClockDateTime(const QDate &date, const QTime &time);
 // Dates of a data set lie in the years 1 to 9999, the range of the text form "yyyy-mm-dd".
 bool isSupportedDate(const QDate &date);
-QTime timeFromText(const QString &text);
-QDateTime dateTimeFromText(const QString &text);
 
 } // namespace core

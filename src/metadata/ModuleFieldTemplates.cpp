@@ -1,5 +1,6 @@
 #include "metadata/ModuleFieldTemplates.h"
 
+#include "core/FieldText.h"
 #include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
 
@@ -356,14 +357,14 @@ private:
         const int text = s.GetControlTypeNo(Codes::ControlText);
         const int contains = s.GetOperatorTypeNo(Codes::OperatorContains);
         if (TModuleFieldClass *no = s.AddModuleFieldRecord(m.ModuleNo, 1, t + QStringLiteral("No"), counter)) {
-            no->FieldDataTypeCode = QStringLiteral("int");
+            no->FieldDataTypeCode = core::DataTypeCodes::Integer;
             no->FieldUseTypeNo = useTypeNo(s, m.ModuleNo, Codes::PrimaryKey);
             no->FieldCaption = m.ModuleName + QStringLiteral("序号");
         }
-        auto textField = [&](TModuleFieldClass *f, const char *type, const char *useType, const char *word, int width) {
+        auto textField = [&](TModuleFieldClass *f, const QString &type, const char *useType, const char *word, int width) {
             if (!f)
                 return;
-            f->FieldDataTypeCode = QString::fromLatin1(type);
+            f->FieldDataTypeCode = type;
             f->FieldUseTypeNo = useTypeNo(s, m.ModuleNo, QString::fromLatin1(useType));
             f->FieldCaption = m.ModuleName + QString::fromUtf8(word);
             f->VisibleFlag = true;
@@ -375,13 +376,13 @@ private:
             f->OperatorTypeNo = contains;
         };
         TModuleFieldClass *code = s.AddModuleFieldRecord(m.ModuleNo, 1, t + QStringLiteral("Code"), counter);
-        textField(code, "varchar(255)", "PrimaryCode", "编号", 80);
+        textField(code, core::DataTypeCodes::CodeText, "PrimaryCode", "编号", 80);
         if (code) {
             code->IsUnique = true;
             code->ReadOnlyFlag = m.ParentModuleNo == m.ModuleNo;
         }
         TModuleFieldClass *name = s.AddModuleFieldRecord(m.ModuleNo, 1, t + QStringLiteral("Name"), counter);
-        textField(name, "nvarchar(3072)", "PrimaryName", "名称", 120);
+        textField(name, core::DataTypeCodes::NameText, "PrimaryName", "名称", 120);
         if (name)
             name->IsUnique = m.ModuleCode == QLatin1String("frmColor") || m.ModuleCode == QLatin1String("frmSize");
     }
@@ -391,7 +392,7 @@ private:
         auto missing = [&](const char *name) { return !s.GetModuleFieldRecord(m.ModuleNo, 1, QString::fromLatin1(name)); };
         if (missing("Remark")) {
             if (TModuleFieldClass *f = s.AddModuleFieldRecord(m.ModuleNo, 1, QStringLiteral("Remark"), counter)) {
-                f->FieldDataTypeCode = QStringLiteral("nvarchar(3072)");
+                f->FieldDataTypeCode = core::DataTypeCodes::NameText;
                 f->FieldCaption = QStringLiteral("备注");
                 f->VisibleFlag = true;
                 f->ColumnWidth = 152;
@@ -403,7 +404,7 @@ private:
         }
         if (missing("StopFlag")) {
             if (TModuleFieldClass *f = s.AddModuleFieldRecord(m.ModuleNo, 1, QStringLiteral("StopFlag"), counter)) {
-                f->FieldDataTypeCode = QStringLiteral("bit");
+                f->FieldDataTypeCode = core::DataTypeCodes::Bit;
                 f->FieldCaption = QStringLiteral("停用");
                 f->ColumnWidth = 48;
                 f->ControlTypeNo = s.GetControlTypeNo(Codes::ControlCheckBox);
@@ -412,7 +413,7 @@ private:
         }
         if (missing("EditDate")) {
             if (TModuleFieldClass *f = s.AddModuleFieldRecord(m.ModuleNo, 1, QStringLiteral("EditDate"), counter)) {
-                f->FieldDataTypeCode = QStringLiteral("datetime");
+                f->FieldDataTypeCode = core::DataTypeCodes::DateTime;
                 f->FieldCaption = QStringLiteral("编辑时间");
                 f->VisibleFlag = true;
                 f->ColumnWidth = 120;

@@ -1,5 +1,6 @@
 #include "metadata/ModuleStores.h"
 
+#include "core/FieldText.h"
 #include "metadata/Language.h"
 
 namespace metadata {
@@ -450,7 +451,7 @@ void ModuleStores::ClearModuleFieldReference(TModuleFieldClass &field)
 
 void ModuleStores::SetModuleFieldAsPlainText(TModuleFieldClass &field) const
 {
-    field.FieldDataTypeCode = QStringLiteral("nvarchar(3072)");
+    field.FieldDataTypeCode = core::DataTypeCodes::NameText;
     field.FieldUseTypeNo = 0;
     field.ReadOnlyFlag = true;
     field.RequiredFlag = false;

@@ -1,4 +1,5 @@
 // The standard fields of order modules: master head, bookkeeping, master sums and the detail lines.
+#include "core/FieldText.h"
 #include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
 #include "metadata/ModuleFieldTemplates.h"
@@ -268,8 +269,8 @@ private:
     void goodsLines(DetailFieldList &list)
     {
         if (m.IsForeign) {
-            foreignText(list, QStringLiteral("SKU"), QStringLiteral("varchar(255)"));
-            foreignText(list, QStringLiteral("GoodsCode"), QStringLiteral("varchar(255)"));
+            foreignText(list, QStringLiteral("SKU"), core::DataTypeCodes::CodeText);
+            foreignText(list, QStringLiteral("GoodsCode"), core::DataTypeCodes::CodeText);
             for (const char *name : {"GoodsName", "ColorName", "SizeName"})
                 foreignText(list, QString::fromLatin1(name), {});
         }
@@ -297,11 +298,12 @@ private:
     void materialLines(DetailFieldList &list)
     {
         if (m.IsForeign) {
-            for (const auto &[name, type] : {std::pair{"MaterialCode", "varchar(255)"}, std::pair{"MaterialName", "nvarchar(3072)"}}) {
+            for (const auto &[name, type] : {std::pair{"MaterialCode", &core::DataTypeCodes::CodeText},
+                                              std::pair{"MaterialName", &core::DataTypeCodes::NameText}}) {
                 TModuleFieldClass *f = list.add(QString::fromLatin1(name),
                                                 templateField(QString::fromLatin1(name), QStringLiteral("Foreign") + QString::fromLatin1(name)));
                 ModuleStores::ClearModuleFieldReference(*f);
-                f->FieldDataTypeCode = QString::fromLatin1(type);
+                f->FieldDataTypeCode = *type;
                 f->ReadOnlyFlag = true;
                 f->RequiredFlag = false;
                 f->ControlTypeNo = s.GetControlTypeNo(Codes::ControlText);

@@ -28,70 +28,42 @@ private:
     core::Field::ChangeHandler m_handler;
 };
 
-bool ContainsDigit(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.isDigit())
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool TextToDateTime(const QString &text, QDateTime &out)
 {
-    QString normalized = text.trimmed();
-    normalized.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
-    normalized.replace(QLatin1Char('T'), QLatin1Char(' '));
-    static const char *const formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"};
-    for (const char *format : formats) {
-        const QDateTime parsed = QDateTime::fromString(normalized, QLatin1String(format));
-        if (parsed.isValid()) {
-            out = parsed;
-            return true;
-        }
-    }
-    return false;
+    const QDateTime parsed = core::dateTimeFromText(text);
+    if (!parsed.isValid())
+        return false;
+    out = parsed;
+    return true;
 }
 
 namespace {
 
-bool IsNumberKind(core::FieldKind kind)
+// An integer, whether or not it fits the column.
+bool IsIntegerText(const QString &text)
 {
-    using core::FieldKind;
-    return kind == FieldKind::Float || kind == FieldKind::Single || kind == FieldKind::Currency || kind == FieldKind::Bcd;
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
 }
 
-// The value to store for a non-empty text, or false when nothing may be stored.
+// The value to store for a non-empty text, or false when nothing may be stored. The text contract converts;
+// what is left is this setter's own rule for texts that do not convert: integers take 0, Booleans false,
+// other numbers 0 only when forced, dates and times nothing.
 bool ConvertText(core::FieldKind kind, const QString &text, bool forceZero, core::Value &out)
 {
-    using core::FieldKind;
-    if (core::isIntegerKind(kind)) {
-        bool ok = false;
-        const qint64 number = text.trimmed().toLongLong(&ok);
-        out = ok ? core::Value(number) : core::Value(qint64(0));
+    if (core::valueFromText(kind, text, out))
+        return true;
+    if (kind == core::FieldKind::Boolean) {
+        out = core::Value(false);
         return true;
     }
-    if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
-        QDateTime parsed;
-        if (!ContainsDigit(text) || !TextToDateTime(text, parsed))
-            return false;
-        out = kind == FieldKind::Date ? core::Value(parsed.date()) : core::Value(parsed);
-        return true;
-    }
-    if (kind == FieldKind::Time)
-        return core::valueFromText(kind, text.trimmed(), out);
-    if (kind == FieldKind::Boolean) {
-        out = core::Value(TextToBool(text));
-        return true;
-    }
-    if (IsNumberKind(kind)) {
-        if (core::valueFromText(kind, text.trimmed(), out))
-            return true;
-        return forceZero && core::valueFromText(kind, QStringLiteral("0"), out);
-    }
-    out = core::Value(text);
-    return true;
+    const bool zero = core::isIntegerKind(kind) ? !IsIntegerText(text) : forceZero && core::isNumericKind(kind);
+    if (zero)
+        out = core::Value(qint64(0));
+    return zero;
 }
 
 } // namespace

@@ -8,9 +8,10 @@
 
 namespace sql {
 
-// Converts and stores the text (empty text = null); lifts read-only and puts the data set in edit mode.
-// Integers take "0" for a text that is not an integer; numbers that do not convert store "0" only with
-// forceZero; dates and times that do not convert store nothing. True when stored.
+// Converts the text through the field text contract (core::valueFromText) and stores it (empty text = null);
+// lifts read-only and puts the data set in edit mode. Of texts that do not convert, integers take "0" for a text
+// that is not an integer, Booleans false, other numbers "0" only with forceZero; dates and times store nothing.
+// True when stored.
 bool SetFieldFromText(core::Field &field, const QString &text, bool forceZero);
 // Edit, SetFieldFromText without force-zero, post.
 bool SetFieldFromTextAndPost(core::Field &field, const QString &text);
@@ -35,7 +36,7 @@ void CopyFieldValuesExcept(const core::DataSet &source, core::DataSet &target, c
 void ClearEmptyDateField(core::Field &field);
 // Each column that is a field of the module table takes the field's FieldCaption as its display label.
 void ApplyFieldCaptions(const metadata::ModuleStores &stores, core::DataSet &dataSet, int moduleNo, int tableNo);
-// Date texts as people type them: "yyyy-mm-dd" with "-", "/" or "." and an optional "hh:nn[:ss]".
+// Date texts as people type them, read by core::dateTimeFromText; false (out untouched) when not a date.
 bool TextToDateTime(const QString &text, QDateTime &out);
 bool IsIntegerColumn(const core::DataSet &dataSet, const QString &column);
 QString DataSetColumnList(const core::DataSet &dataSet);

@@ -1,6 +1,7 @@
 // The special report compositions: unfinished-parent pickers, unpaid orders, historical inventory,
 // quantity differences, warehouse profit and inventory with a zero-quantity filter; and the inventory
 // movement selects they are made of.
+#include "core/FieldText.h"
 #include "sql/ListFunctions.h"
 #include "sql/ReportColumns.h"
 #include "sql/ReportQuery.h"
@@ -418,7 +419,7 @@ bool ComposeZeroQuantityInventoryReport(ModuleStores &stores, const QString &inv
     TModuleFieldClass zero;
     zero.FieldName = QStringLiteral("ZeroQuantityFlag");
     zero.FieldCaption = QStringLiteral("零数量标志");
-    zero.FieldDataTypeCode = QStringLiteral("int");
+    zero.FieldDataTypeCode = core::DataTypeCodes::Integer;
     zero.SearchFlag = true;
     zero.ReadOnlyFlag = true;
     zero.ControlTypeNo = stores.GetControlTypeNo(QStringLiteral("ComboBox"));

@@ -38,40 +38,6 @@ TEST(Currency, RoundsToCentsHalfToEvenAndFromDoubleHalfAway)
     EXPECT_EQ(Currency::fromDouble(0.00005).scaled(), 1);
 }
 
-TEST(Value, TextConversionPerKind)
-{
-    struct Case { FieldKind kind; const char *text; bool ok; const char *back; };
-    const Case cases[] = {
-        {FieldKind::Integer, "42", true, "42"},        {FieldKind::Integer, "2147483648", false, ""},
-        {FieldKind::ShortInt, "-128", true, "-128"},  {FieldKind::ShortInt, "128", false, ""},
-        {FieldKind::SmallInt, "32767", true, "32767"}, {FieldKind::SmallInt, "x", false, ""},
-        {FieldKind::LargeInt, "-9223372036854775808", true, "-9223372036854775808"},
-        {FieldKind::Boolean, "TRUE", true, "True"},    {FieldKind::Boolean, "0", true, "False"}, {FieldKind::Boolean, "maybe", false, ""},
-        {FieldKind::Float, "0.1", true, "0.1"},        {FieldKind::Float, "1,5", false, ""},
-        {FieldKind::Currency, "3.14159", true, "3.1416"},
-        {FieldKind::Bcd, "-007.2500", true, "-7.25"},  {FieldKind::Bcd, "-0.000", true, "0"}, {FieldKind::Bcd, "1.2.", false, ""},
-        {FieldKind::Date, "2024-02-29", true, "2024-02-29"}, {FieldKind::Date, "2023-02-29", false, ""},
-        {FieldKind::Date, "2024/3/5", true, "2024-03-05"}, {FieldKind::Date, "20240305", true, "2024-03-05"},
-        {FieldKind::Date, "2024-03-05 12:00:00", true, "2024-03-05"},
-        {FieldKind::Time, "23:59:59", true, "23:59:59"}, {FieldKind::Time, "24:00:00", false, ""}, {FieldKind::Time, "7:05", true, "07:05:00"},
-        {FieldKind::DateTime, "2024-03-05 08:09:10", true, "2024-03-05 08:09:10"},
-        {FieldKind::DateTime, "20240305 08:09:10", true, "2024-03-05 08:09:10"},
-        {FieldKind::DateTime, "2024-03-05", true, "2024-03-05 00:00:00"}, {FieldKind::DateTime, "2024-03-05 25:00", false, ""},
-        {FieldKind::WideString, "砚川", true, "砚川"},
-    };
-    for (const Case &c : cases) {
-        Value v = Value(QStringLiteral("untouched"));
-        EXPECT_EQ(valueFromText(c.kind, QString::fromUtf8(c.text), v), c.ok) << fieldKindName(c.kind).toStdString() << " " << c.text;
-        if (c.ok)
-            EXPECT_EQ(v.toString(), QString::fromUtf8(c.back)) << c.text;
-        else
-            EXPECT_EQ(v.toString(), QStringLiteral("untouched")) << c.text;
-    }
-    Value v(1);
-    EXPECT_TRUE(valueFromText(FieldKind::Integer, QString(), v));
-    EXPECT_TRUE(v.isNull());
-}
-
 TEST(Value, CoercionIntoKinds)
 {
     Value out;

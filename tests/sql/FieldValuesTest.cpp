@@ -27,6 +27,10 @@ TEST(FieldValues, SetFieldFromTextByKind)
     struct Case { FieldKind kind; const char *text; bool forceZero; bool stored; const char *after; };
     const Case cases[] = {
         {FieldKind::Integer, "abc", false, true, "0"},
+        {FieldKind::Integer, " 12 ", false, true, "12"},
+        {FieldKind::Integer, "99999999999", true, false, "5"},   // an integer, but not one that fits
+        {FieldKind::Date, "2026.2.3", false, true, "2026-02-03"},
+        {FieldKind::DateTime, "2026/2/3T4:05", false, true, "2026-02-03 04:05:00"},
         {FieldKind::SmallInt, "12", false, true, "12"},
         {FieldKind::Float, "abc", false, false, "9"},
         {FieldKind::Float, "abc", true, true, "0"},
@@ -59,6 +63,36 @@ TEST(FieldValues, SetFieldFromTextByKind)
         EXPECT_EQ(field.asString(), QString::fromUtf8(c.after)) << c.text;
         EXPECT_EQ(ds->state(), core::DataSetState::Edit);
         EXPECT_FALSE(field.isReadOnly());
+    }
+}
+
+TEST(FieldValues, TheWrapperAndTheFieldReadTextsAlike)
+{
+    // What converts for Field::setText converts to the same value here; a date reads as TextToDateTime reads it.
+    const std::pair<FieldKind, const char *> cases[] = {
+        {FieldKind::DateTime, "2026-02-03 04:05:06"}, {FieldKind::DateTime, "2026.2.3 4:05"},
+        {FieldKind::Date, "20260203"}, {FieldKind::Currency, "-1.25"}, {FieldKind::Boolean, "否"},
+        {FieldKind::Time, "7:05"}, {FieldKind::DateTime, "2026-02-30"}, {FieldKind::Float, "1e3"},
+    };
+    for (const auto &[kind, text] : cases) {
+        auto ds = Editable({{QStringLiteral("A"), kind}, {QStringLiteral("B"), kind}});
+        ds->edit();
+        bool strict = true;
+        try {
+            ds->field(0).setText(QString::fromUtf8(text));
+        } catch (const core::DataSetError &) {
+            strict = false;
+        }
+        const bool lenient = SetFieldFromText(ds->field(1), QString::fromUtf8(text), false);
+        EXPECT_EQ(lenient, strict) << text;
+        EXPECT_EQ(ds->field(1).value(), ds->field(0).value()) << text;
+        if (kind == FieldKind::DateTime) {
+            QDateTime read;
+            EXPECT_EQ(TextToDateTime(QString::fromUtf8(text), read), strict) << text;
+            if (strict) {
+                EXPECT_EQ(core::Value(read), ds->field(0).value()) << text;
+            }
+        }
     }
 }
 

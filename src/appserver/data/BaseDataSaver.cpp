@@ -125,7 +125,7 @@ private:
         if (m_keys.size() != 1)
             return false;
         const metadata::TModuleFieldClass *field = m_stores.GetModuleFieldRecord(m_module->ModuleNo, 1, m_keys.front());
-        return field && field->FieldDataTypeCode.compare(QLatin1String("int"), Qt::CaseInsensitive) == 0;
+        return field && core::columnTypeOfCode(field->FieldDataTypeCode).kind == core::FieldKind::Integer;
     }
 
     // The key of a new record: the values it carries, or for a numbered key left empty the largest plus

@@ -1,7 +1,7 @@
 #include "PostgresStore.h"
 #include "NestedTransaction.h"
+#include "core/FieldText.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace appserver::store {
@@ -342,32 +342,35 @@ QString PostgresStore::accountSetDatabase(qint64 code) const
 
 QString PostgresStore::columnType(const QString &typeCode)
 {
-    const QString t = typeCode.trimmed().toLower();
-    static const QRegularExpression sized(QStringLiteral("^n?(var)?char\\s*\\(\\s*(\\d+)\\s*\\)$"));
-    static const QRegularExpression decimal(QStringLiteral("^(decimal|numeric)\\s*\\(\\s*(\\d+)\\s*(,\\s*(\\d+)\\s*)?\\)$"));
-    if (t == QLatin1String("int") || t == QLatin1String("integer") || t == QLatin1String("bigint"))
+    const core::ColumnType type = core::columnTypeOfCode(typeCode);
+    switch (type.kind) {
+    case core::FieldKind::Integer:
+    case core::FieldKind::LargeInt:
         return QStringLiteral("bigint");   // 64-bit like the SQLite files: keys and codes may exceed 32 bits
-    if (t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
+    case core::FieldKind::SmallInt:
+    case core::FieldKind::ShortInt:
+    case core::FieldKind::Boolean:   // 0/1 as in the SQLite files: compares, sums and binds like a number
         return QStringLiteral("smallint");
-    if (t == QLatin1String("bit"))
-        return QStringLiteral("smallint");   // 0/1 as in the SQLite files: compares, sums and binds like a number
-    if (const auto m = decimal.match(t); m.hasMatch())
-        return QStringLiteral("numeric(%1, %2)").arg(m.captured(2), m.captured(4).isEmpty() ? QStringLiteral("0") : m.captured(4));
-    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
-        return QStringLiteral("numeric(18, 0)");
-    if (t == QLatin1String("money"))
-        return QStringLiteral("numeric(19, 4)");
-    if (t == QLatin1String("float"))
+    case core::FieldKind::Bcd:
+    case core::FieldKind::Currency:
+        return QStringLiteral("numeric(%1, %2)").arg(type.size).arg(type.scale);
+    case core::FieldKind::Float:
         return QStringLiteral("double precision");
-    if (t == QLatin1String("real"))
+    case core::FieldKind::Single:
         return QStringLiteral("real");
-    if (t == QLatin1String("date") || t.startsWith(QLatin1String("datetime")) || t == QLatin1String("smalldatetime"))
+    case core::FieldKind::Date:
+    case core::FieldKind::DateTime:
         return QStringLiteral("timestamp(0)");   // whole seconds, read back as "YYYY-MM-DD HH:MM:SS" like the SQLite text
-    if (t.contains(QLatin1String("binary")) || t == QLatin1String("image"))
+    case core::FieldKind::Blob:
         return QStringLiteral("bytea");
-    if (const auto m = sized.match(t); m.hasMatch())
-        return QStringLiteral("varchar(%1)").arg(m.captured(2));
-    return QStringLiteral("text");   // varchar(max), nvarchar(max), text, ntext and unknown codes
+    case core::FieldKind::String:
+    case core::FieldKind::WideString:
+    case core::FieldKind::FixedChar:
+    case core::FieldKind::FixedWideChar:
+        return QStringLiteral("varchar(%1)").arg(type.size);
+    default:
+        return QStringLiteral("text");   // times, memos (varchar(max), text...) and unknown codes
+    }
 }
 
 bool PostgresStore::databaseExists(const QString &database)

@@ -2,6 +2,7 @@
 #include "NestedTransaction.h"
 
 #include "PostgresStore.h"
+#include "core/FieldText.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,15 +276,14 @@ QString SqliteStore::accountSetPath(qint64 code) const
 
 QString SqliteStore::columnType(const QString &typeCode)
 {
-    const QString t = typeCode.trimmed().toLower();
-    if (t == QLatin1String("int") || t == QLatin1String("bit") || t == QLatin1String("bigint")
-        || t == QLatin1String("smallint") || t == QLatin1String("tinyint"))
+    const core::FieldKind kind = core::columnTypeOfCode(typeCode).kind;
+    if (core::isIntegerKind(kind) || kind == core::FieldKind::Boolean)
         return QStringLiteral("INTEGER");
-    if (t.startsWith(QLatin1String("decimal")) || t.startsWith(QLatin1String("numeric")) || t == QLatin1String("money"))
+    if (kind == core::FieldKind::Bcd || kind == core::FieldKind::Currency)
         return QStringLiteral("NUMERIC");
-    if (t == QLatin1String("float") || t == QLatin1String("real"))
+    if (kind == core::FieldKind::Float || kind == core::FieldKind::Single)
         return QStringLiteral("REAL");
-    if (t.contains(QLatin1String("binary")) || t == QLatin1String("image"))
+    if (kind == core::FieldKind::Blob)
         return QStringLiteral("BLOB");
     return QStringLiteral("TEXT");   // dates as "yyyy-MM-dd[ HH:mm:ss]", texts of any length
 }
