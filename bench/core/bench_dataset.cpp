@@ -1,7 +1,9 @@
 // Data set throughput on a 100 000-row table of 20 mixed columns, each measured against a baseline in the
 // same run: raw zlib (best level) on the same encoded bytes, std::stable_sort and std::lower_bound on the same
-// values, a hand-written loop for the filter. The ratios are printed at the end.
+// values, a hand-written loop for the filter, direct reads of the data set for its table model. The ratios are
+// printed at the end.
 #include "core/DataSet.h"
+#include "core/DataSetModel.h"
 #include "core/Packet.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr int Rows = 100000;
 
-const DataSet &table()
+DataSet &table()
 {
     static DataSet *ds = [] {
         auto *t = new DataSet;
@@ -220,6 +222,64 @@ void BM_FilterLoopBaseline(benchmark::State &state)
     state.counters["rows"] = double(hits.size());
 }
 
+// A grid painting every cell of the table through the model, against formatting the same cells straight from
+// the data set.
+constexpr int ShownRows = 20000;
+
+void BM_ModelDisplayText(benchmark::State &state)
+{
+    DataSetModel model(&table());
+    const int columns = model.columnCount();
+    for (auto _ : state) {
+        for (int r = 0; r < ShownRows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c)));
+        }
+    }
+    state.counters["cells"] = double(ShownRows) * columns;
+}
+
+void BM_FormatValueBaseline(benchmark::State &state)
+{
+    const DataSet &t = table();
+    for (auto _ : state) {
+        for (int r = 0; r < ShownRows; ++r) {
+            for (int c = 0; c < t.fieldCount(); ++c) {
+                const Field &f = t.field(c);
+                benchmark::DoNotOptimize(QVariant(formatValue(t.valueAt(r, c), f.kind(), f.displayFormat())));
+            }
+        }
+    }
+}
+
+// Loading rows into an indexed data set that a grid shows (each row announced in its place), against the same
+// load with nobody watching.
+void loadIndexed(benchmark::State &state, bool withModel)
+{
+    const DataSet &source = table();
+    std::vector<std::vector<Value>> rows(5000);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < source.fieldCount(); ++c)
+            rows[r].push_back(source.valueAt(int(r), c));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        DataSet ds;
+        for (int c = 0; c < source.fieldCount(); ++c)
+            ds.addField(source.field(c).def());
+        ds.createDataSet();
+        ds.setIndexFieldNames(QStringLiteral("GoodsName"));
+        std::unique_ptr<DataSetModel> model = withModel ? std::make_unique<DataSetModel>(&ds) : nullptr;
+        state.ResumeTiming();
+        for (const auto &row : rows)
+            ds.appendRowUnlogged(row);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
+void BM_LoadIndexedWithModel(benchmark::State &state) { loadIndexed(state, true); }
+void BM_LoadIndexedBaseline(benchmark::State &state) { loadIndexed(state, false); }
+
 BENCHMARK(BM_EncodeAndWrap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompressBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnwrapAndDecode)->Unit(benchmark::kMillisecond);
@@ -231,6 +291,10 @@ BENCHMARK(BM_BinarySearchBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Filter10Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLoopBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelDisplayText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatValueBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIndexedWithModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIndexedBaseline)->Unit(benchmark::kMillisecond);
 
 // Collects the time per iteration of each benchmark so that the ratios can be printed at the end.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -264,6 +328,8 @@ int main(int argc, char **argv)
     reporter.printRatio("index on two fields vs std::stable_sort", "BM_IndexTwoFields", "BM_StdSortBaseline");
     reporter.printRatio("indexed locate vs std::lower_bound", "BM_LocateIndexed", "BM_BinarySearchBaseline");
     reporter.printRatio("filter 10% vs a hand-written loop", "BM_Filter10Percent", "BM_FilterLoopBaseline");
+    reporter.printRatio("model display text vs direct format", "BM_ModelDisplayText", "BM_FormatValueBaseline");
+    reporter.printRatio("indexed load, model attached vs none", "BM_LoadIndexedWithModel", "BM_LoadIndexedBaseline");
     benchmark::Shutdown();
     return 0;
 }

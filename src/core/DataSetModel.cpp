@@ -216,8 +216,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case CurrentRowRole:
         return row == currentRow();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment((isNumericKind(field->kind()) ? Qt::AlignRight : Qt::AlignLeft)
-                                                 | Qt::AlignVCenter));
+        return int((isNumericKind(field->kind()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
         break;
     }
@@ -375,7 +374,6 @@ void DataSetModel::closeChange(OpenChange expected)
     default:
         break;
     }
-    announceCurrent();
 }
 
 void DataSetModel::rowChanged(int row)

@@ -71,7 +71,8 @@ TEST_F(GoodsModel, ShowsVisibleFieldsWithLabelsFormatsAndChecks)
     EXPECT_EQ(model->headerData(2, Qt::Horizontal, DataSetModel::FieldNameRole).toString(), QStringLiteral("GoodsName"));
     EXPECT_EQ(cell(0, "Price"), QStringLiteral("1,234.50"));
     EXPECT_EQ(cell(0, "Price", Qt::EditRole), QStringLiteral("1234.5"));
-    EXPECT_EQ(index(0, "Price").data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_TRUE(index(0, "Price").data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(index(0, "GoodsName").data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
     EXPECT_EQ(index(0, "Active").data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(index(1, "Active").data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_TRUE(index(0, "Active").flags() & Qt::ItemIsUserCheckable);
@@ -112,7 +113,8 @@ TEST_F(GoodsModel, AppendAndInsertAnnounceTheRowBeforeItExists)
     EXPECT_EQ(about[0][1].toInt(), 4);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(model->rowCount(), 5);
-    EXPECT_EQ(current.last()[0].toInt(), 4);
+    ASSERT_EQ(current.count(), 1);   // straight to the new row
+    EXPECT_EQ(current[0][0].toInt(), 4);
     ds.fieldByName(QStringLiteral("GoodsNo")).setValue(5);
     ds.post();
 
