@@ -21,6 +21,8 @@ inline constexpr int FirstSinglePicture = 400;
 // Well-known indexes of the framework itself.
 inline constexpr int ImageOK = 16;
 inline constexpr int ImageRefresh = 28;
+inline constexpr int ImageFind = 20;
+inline constexpr int ImageCalendar = 88;
 inline constexpr int ImageCancel = 48;
 inline constexpr int ImageMapForm = 196;
 
