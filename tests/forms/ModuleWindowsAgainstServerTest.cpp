@@ -37,10 +37,7 @@ protected:
     {
         testApp();
         server = new ShellServer(AdminPassword);
-        server::TServerMethodsBaseClient proxy(*server::frmBaseClientDataConnection());
-        QString password;
-        ASSERT_EQ(proxy.ServerCreateUserDatabase3(AdminPassword, DemoAccountSet, password, QStringLiteral("t"), QStringLiteral("t")),
-                  QString());
+        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
     }
     static void TearDownTestSuite()
     {
@@ -50,16 +47,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(server::ServerCheckDatabase(DemoAccountSet, QString()), QString());
-        const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), true, shell::ServerSystemDataFetch());
-        ASSERT_TRUE(data.errors.isEmpty()) << data.errors.join(QLatin1Char('\n')).toStdString();
-        metadata::SystemDataSets sets;
-        ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
-        stores = std::make_shared<metadata::ModuleStores>();
-        metadata::BuildModuleStores(*stores, sets, &sql::ComposeBuiltInReports);
-        environment.setModules(stores);
-        server::TfrmBaseClientDataConnection *connection = server::frmBaseClientDataConnection();
-        environment.setConnection(connection, connection->UserDatabaseCode);
+        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
+        stores = environment.modules();
         const QString admin = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
         ASSERT_FALSE(admin.isEmpty());
         ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
@@ -80,7 +69,7 @@ protected:
 
     static ShellServer *server;
     QTemporaryDir dataDir;
-    std::shared_ptr<metadata::ModuleStores> stores;
+    const metadata::ModuleStores *stores = nullptr;
     shell::ClientEnvironment environment;
 };
 

@@ -31,10 +31,7 @@ protected:
     {
         testApp();
         server = new ShellServer(AdminPassword);
-        server::TServerMethodsBaseClient proxy(*server::frmBaseClientDataConnection());
-        QString password;
-        ASSERT_EQ(proxy.ServerCreateUserDatabase3(AdminPassword, DemoAccountSet, password, QStringLiteral("t"), QStringLiteral("t")),
-                  QString());
+        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
     }
     static void TearDownTestSuite()
     {
@@ -44,17 +41,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(server::ServerCheckDatabase(DemoAccountSet, QString()), QString());
-        // The metadata is built into stores of the test's own, as a window under test would get it.
-        const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), true, shell::ServerSystemDataFetch());
-        ASSERT_TRUE(data.errors.isEmpty()) << data.errors.join(QLatin1Char('\n')).toStdString();
-        metadata::SystemDataSets sets;
-        ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
-        auto stores = std::make_shared<metadata::ModuleStores>();
-        metadata::BuildModuleStores(*stores, sets, &sql::ComposeBuiltInReports);
-        environment.setModules(stores);
-        server::TfrmBaseClientDataConnection *connection = server::frmBaseClientDataConnection();
-        environment.setConnection(connection, connection->UserDatabaseCode);
+        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
         environment.setServerClock([this] { return clock; });
     }
 

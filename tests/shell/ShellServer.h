@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace shell {
+class ClientEnvironment;
+}
+
 class ShellServer final {
 public:
     // With an administration password the server also creates demo account sets ("..._test").
@@ -13,7 +17,15 @@ public:
     ~ShellServer();
     quint16 port() const { return m_server->port(); }
 
+    // A new account set made with the administration password; an error text, empty on success.
+    QString createAccountSet(const QString &name) const;
+    // Opens the account set and gives the environment its own metadata (loaded through a system data cache in
+    // `dataFolder`) and the connection, as the shell does before the login; an error text, empty on success.
+    static QString openInEnvironment(shell::ClientEnvironment &environment, const QString &accountSet,
+                                     const QString &dataFolder);
+
 private:
+    QString m_adminPassword;
     QTemporaryDir m_dir;
     std::unique_ptr<appserver::AppServer> m_server;
 };
