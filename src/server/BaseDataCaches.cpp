@@ -244,7 +244,7 @@ QString BaseDataCaches::GetBaseDataFieldValue(const QString &moduleCode, const Q
 {
     if (key.isEmpty())
         return {};
-    BaseDataCache *cache = synchronise ? PointToAndSyncBaseData(moduleCode) : PointToBaseData(moduleCode);
+    BaseDataCache *cache = openCache(moduleCode, synchronise);
     if (!cache || !cache->locateKey(key))
         return {};
     const core::DataSet &ds = cache->dtsDetailSource;
@@ -268,25 +268,116 @@ QString BaseDataCaches::GetBaseDataName(int moduleNo, const QString &key)
     return module ? GetBaseDataFieldValue(module->ModuleCode, key, module->PrimaryNameField, true) : QString();
 }
 
-QString BaseDataCaches::FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
+BaseDataCache *BaseDataCaches::openCache(const QString &moduleCode, bool synchronise)
 {
-    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
-    if (!cache || code.isEmpty())
+    if (synchronise)
+        return PointToAndSyncBaseData(moduleCode);
+    BaseDataCache *cache = PointToBaseData(moduleCode);
+    // A cache is fetched whole on its first use, whichever lookup comes first.
+    if (cache && !cache->isOpen())
+        return PointToAndSyncBaseData(moduleCode);
+    return cache;
+}
+
+template <typename Matches>
+QString BaseDataCaches::findKeyWhere(BaseDataCache *cache, const QString &column, Matches matches)
+{
+    if (!cache || !cache->isOpen())
         return {};
     core::DataSet &ds = cache->dtsDetailSource;
-    const core::Field *codeField = ds.findField(cache->MP.PrimaryCodeField);
-    if (!codeField)
+    const core::Field *field = ds.findField(column);
+    if (!field)
         return {};
     for (ds.first(); !ds.eof(); ds.next()) {
-        if (codeField->asString().compare(code, Qt::CaseInsensitive) == 0)
+        if (matches(field->asString()))
             return KeyOfCurrentRow(ds, cache->MP);
     }
     return {};
 }
 
+QString BaseDataCaches::FindBaseDataKeyByCode(const QString &moduleCode, const QString &code)
+{
+    if (code.isEmpty())
+        return {};
+    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
+    return findKeyWhere(cache, cache ? cache->MP.PrimaryCodeField : QString(),
+                        [&code](const QString &value) { return value.compare(code, Qt::CaseInsensitive) == 0; });
+}
+
+
 QString BaseDataCaches::GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName)
 {
     return GetBaseDataFieldValue(moduleCode, FindBaseDataKeyByCode(moduleCode, code), fieldName, true);
+}
+
+QString BaseDataCaches::findKeyByName(const QString &moduleCode, const QString &name, bool synchronise)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return {};
+    BaseDataCache *cache = openCache(moduleCode, synchronise);
+    return findKeyWhere(cache, cache ? cache->MP.PrimaryNameField : QString(),
+                        [&wanted](const QString &value) { return value.trimmed() == wanted; });
+}
+
+QString BaseDataCaches::FindBaseDataKeyByName(const QString &moduleCode, const QString &name)
+{
+    return findKeyByName(moduleCode, name, true);
+}
+
+QString BaseDataCaches::FindBaseDataKeyByNameOnce(const QString &moduleCode, const QString &name)
+{
+    return findKeyByName(moduleCode, name, false);
+}
+
+QString BaseDataCaches::FindBaseDataKeyByNameInText(const QString &moduleCode, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
+    // An empty name would occur in every text.
+    return findKeyWhere(cache, cache ? cache->MP.PrimaryNameField : QString(), [&text](const QString &value) {
+        const QString name = value.trimmed();
+        return !name.isEmpty() && text.contains(name);
+    });
+}
+
+QByteArray BaseDataCaches::GetBaseDataPacket(const QString &moduleCode)
+{
+    BaseDataCache *cache = PointToAndSyncBaseData(moduleCode);
+    return cache && cache->isOpen() ? cache->dtsDetailSource.toPacket() : QByteArray();
+}
+
+QString BaseDataCaches::GetRefFieldDisplayValue(const metadata::TModuleFieldClass &field, const QString &key)
+{
+    const metadata::TModuleClass *referenced = m_modules.GetModuleProperty(field.RefModuleNo);
+    if (!referenced)
+        return {};
+    return GetBaseDataFieldValue(referenced->ModuleCode, key, metadata::ModuleStores::GetSourceColumnName(field), false);
+}
+
+bool BaseDataCaches::FillReferencedFields(core::DataSet &dataSet, int moduleNo, int tableNo, int refModuleNo,
+                                          const QString &key, const QString &keyFieldName)
+{
+    const metadata::TModuleClass *module = m_modules.GetModuleProperty(moduleNo);
+    const metadata::TModuleClass *referenced = m_modules.GetModuleProperty(refModuleNo);
+    core::Field *keyField = dataSet.findField(keyFieldName);
+    if (!module || !referenced || !keyField)
+        return false;
+    dataSet.edit();
+    keyField->setText(key);
+    for (const metadata::TModuleFieldClass *field : m_modules.TableFields(moduleNo, tableNo)) {
+        if (field->RefModuleNo != refModuleNo || field->KeyFieldName.compare(keyFieldName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (core::Field *target = dataSet.findField(field->FieldName); target && target != keyField)
+            target->setText(GetBaseDataFieldValue(referenced->ModuleCode, key,
+                                                  metadata::ModuleStores::GetSourceColumnName(*field), false));
+    }
+    if (!module->PriceField.isEmpty() && !referenced->PriceField.isEmpty()) {
+        if (core::Field *price = dataSet.findField(module->PriceField))
+            price->setText(GetBaseDataFieldValue(referenced->ModuleCode, key, referenced->PriceField, false));
+    }
+    return true;
 }
 
 void BaseDataCaches::forget(const QString &moduleCode)

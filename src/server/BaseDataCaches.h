@@ -12,6 +12,7 @@
 namespace metadata {
 class ModuleStores;
 class TModuleClass;
+class TModuleFieldClass;
 }
 
 namespace server {
@@ -64,19 +65,42 @@ public:
     // The cache's data set without synchronising; nullptr for an unknown code.
     core::DataSet *GetBaseDataSet(const QString &moduleCode);
     core::DataSet *GetSyncedBaseDataSet(const QString &moduleCode);
+    // The synchronised cache's whole data as a packet; empty for an unknown code or a cache that could not open.
+    QByteArray GetBaseDataPacket(const QString &moduleCode);
     // A field of the record with that key, following a field that refers to another module; "" when none.
     QString GetBaseDataFieldValue(const QString &moduleCode, const QString &key, const QString &fieldName, bool synchronise);
+    // What a field that refers to another module shows for the referenced record `key`; not synchronised.
+    QString GetRefFieldDisplayValue(const metadata::TModuleFieldClass &field, const QString &key);
     // The record's name (PrimaryNameField), synchronised.
     QString GetBaseDataName(int moduleNo, const QString &key);
     // The key of the record whose PrimaryCodeField equals `code` (ignoring case); "" when none.
     QString FindBaseDataKeyByCode(const QString &moduleCode, const QString &code);
     QString GetBaseDataFieldValueByCode(const QString &moduleCode, const QString &code, const QString &fieldName);
+    // The key of the record whose PrimaryNameField equals `name` (whitespace around it ignored); "" when none.
+    QString FindBaseDataKeyByName(const QString &moduleCode, const QString &name);
+    // As FindBaseDataKeyByName, synchronising only when the cache is not open yet (for lookups in a loop).
+    QString FindBaseDataKeyByNameOnce(const QString &moduleCode, const QString &name);
+    // The key of the first record, in cache order, whose non-empty name occurs inside `text`; "" when none.
+    QString FindBaseDataKeyByNameInText(const QString &moduleCode, const QString &text);
+    // Puts `key` into the key field of the data set's current record (edit state) and fills every field of
+    // the module's table that shows a column of the referenced record through that key field; the module's
+    // PriceField takes the referenced record's price when both modules have one. False when either module
+    // number names no module or the data set lacks the key field.
+    bool FillReferencedFields(core::DataSet &dataSet, int moduleNo, int tableNo, int refModuleNo, const QString &key,
+                              const QString &keyFieldName);
 
     // Drops one cache so that its next use fetches it whole again.
     void forget(const QString &moduleCode);
     void clear();
 
 private:
+    // The cache, synchronised when asked, else opened (fetched whole) when it is not open yet.
+    BaseDataCache *openCache(const QString &moduleCode, bool synchronise);
+    // The key of the first record whose `column` value satisfies `matches`; "" when none.
+    QString findKeyByName(const QString &moduleCode, const QString &name, bool synchronise);
+    template <typename Matches>
+    static QString findKeyWhere(BaseDataCache *cache, const QString &column, Matches matches);
+
     const metadata::ModuleStores &m_modules;
     QHash<QString, std::shared_ptr<BaseDataCache>> m_caches;   // by case-folded module code
 };

@@ -186,3 +186,110 @@ TEST_F(BaseDataCachesTest, UnknownModuleIsASystemError)
 }
 
 } // namespace
+
+namespace {
+
+class BaseDataLookupTest : public BaseDataCachesTest {
+protected:
+    void serve(servertest::FakeServer &fake)
+    {
+        fake.on(QStringLiteral("InterfaceGetModuleTableData"), [this](servertest::FakeCall &) {
+            ++wholeFetches;
+            return rpc::WireValue::packet(ThingRows({{1, "螺丝", "2026-01-01T08:00:00"},
+                                                     {2, "", "2026-01-01T08:00:00"},
+                                                     {3, " 螺母 ", "2026-01-02T10:00:00"},
+                                                     {4, "螺丝", "2026-01-02T10:00:00"}}));
+        });
+        fake.on(QStringLiteral("InterfaceSyncModuleTable"), [this](servertest::FakeCall &call) {
+            ++syncs;
+            call.params[3] = rpc::WireValue::int32(2);
+            return rpc::WireValue::packet({});
+        });
+        server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), fake.port());
+    }
+    int wholeFetches = 0;
+    int syncs = 0;
+};
+
+TEST_F(BaseDataLookupTest, KeysAreFoundByNameExactlyOrInsideAText)
+{
+    servertest::FakeServer fake;
+    serve(fake);
+    struct Case {
+        const char *name;
+        QString found;
+    };
+    for (const Case &c : {Case{"螺丝", QStringLiteral("1")},      // the first of two equal names
+                          Case{"螺母", QStringLiteral("3")},      // blanks around the stored name do not count
+                          Case{"  螺母", QStringLiteral("3")},
+                          Case{"螺", QString()},                   // no partial match
+                          Case{"", QString()},                     // an empty name is never a match
+                          Case{"垫圈", QString()}}) {
+        EXPECT_EQ(caches.FindBaseDataKeyByName(ThingCode, QString::fromUtf8(c.name)), c.found) << c.name;
+        EXPECT_EQ(caches.FindBaseDataKeyByNameOnce(ThingCode, QString::fromUtf8(c.name)), c.found) << c.name;
+    }
+    // The record with the empty name (2) is not taken for every text.
+    EXPECT_EQ(caches.FindBaseDataKeyByNameInText(ThingCode, QStringLiteral("用一个螺母固定")), QStringLiteral("3"));
+    EXPECT_EQ(caches.FindBaseDataKeyByNameInText(ThingCode, QStringLiteral("没有配件")), QString());
+    EXPECT_EQ(caches.PointToBaseData(ThingCode)->dtsDetailSource.recordCount(), 4);
+    EXPECT_TRUE(shown.empty()) << shownText().toStdString();
+}
+
+TEST_F(BaseDataLookupTest, OnceSynchronisesOnlyACacheThatIsNotOpen)
+{
+    servertest::FakeServer fake;
+    serve(fake);
+    EXPECT_EQ(caches.FindBaseDataKeyByNameOnce(ThingCode, QStringLiteral("螺母")), QStringLiteral("3"));
+    EXPECT_EQ(caches.FindBaseDataKeyByNameOnce(ThingCode, QStringLiteral("螺丝")), QStringLiteral("1"));
+    EXPECT_EQ(wholeFetches, 1);
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(caches.FindBaseDataKeyByName(ThingCode, QStringLiteral("螺丝")), QStringLiteral("1"));
+    EXPECT_EQ(syncs, 1);
+    // The packet is the synchronised cache whole.
+    core::DataSet copy;
+    ASSERT_TRUE(copy.loadPacket(caches.GetBaseDataPacket(ThingCode)).isEmpty());
+    EXPECT_EQ(copy.recordCount(), 4);
+    EXPECT_EQ(syncs, 2);
+}
+
+TEST_F(BaseDataLookupTest, ReferencedFieldsAreFilledFromTheReferencedRecord)
+{
+    // An order line of module 20000 refers to frmThing through ThingNo and shows its name; a line of
+    // another module with the same key field is left alone.
+    constexpr int LineModuleNo = 20000;
+    auto line = std::make_unique<metadata::TModuleClass>();
+    line->ModuleNo = LineModuleNo;
+    line->ModuleCode = QStringLiteral("frmLine");
+    stores.AddModule(std::move(line));
+    int counter = 0;
+    metadata::TModuleFieldClass *name = stores.AddModuleFieldRecord(LineModuleNo, 2, QStringLiteral("GoodsName"), counter);
+    name->RefModuleNo = ThingModuleNo;
+    name->KeyFieldName = QStringLiteral("ThingNo");
+    name->OriFieldName = QStringLiteral("b.ThingName");
+    metadata::TModuleFieldClass *other = stores.AddModuleFieldRecord(LineModuleNo, 2, QStringLiteral("OtherName"), counter);
+    other->RefModuleNo = ThingModuleNo;
+    other->KeyFieldName = QStringLiteral("OtherThingNo");
+    other->OriFieldName = QStringLiteral("ThingName");
+
+    servertest::FakeServer fake;
+    serve(fake);
+    core::DataSet lines;
+    lines.addField(QStringLiteral("ThingNo"), core::FieldKind::Integer);
+    lines.addField(QStringLiteral("GoodsName"), core::FieldKind::WideString, 50);
+    lines.addField(QStringLiteral("OtherName"), core::FieldKind::WideString, 50);
+    lines.createDataSet();
+    lines.append();
+    lines.fieldByName(QStringLiteral("OtherName")).setText(QStringLiteral("原样"));
+
+    ASSERT_TRUE(caches.FillReferencedFields(lines, LineModuleNo, 2, ThingModuleNo, QStringLiteral("3"), QStringLiteral("ThingNo")));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("ThingNo")).asString(), QStringLiteral("3"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("GoodsName")).asString(), QStringLiteral(" 螺母 "));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("OtherName")).asString(), QStringLiteral("原样"));
+    EXPECT_EQ(caches.GetRefFieldDisplayValue(*name, QStringLiteral("1")), QStringLiteral("螺丝"));
+
+    EXPECT_FALSE(caches.FillReferencedFields(lines, 99999, 2, ThingModuleNo, QStringLiteral("1"), QStringLiteral("ThingNo")));
+    EXPECT_FALSE(caches.FillReferencedFields(lines, LineModuleNo, 2, ThingModuleNo, QStringLiteral("1"), QStringLiteral("NoSuchKey")));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("ThingNo")).asString(), QStringLiteral("3"));
+}
+
+} // namespace
