@@ -7,16 +7,36 @@
 
 namespace appserver::posting {
 
-Row::Row(const store::QueryRows &rows, size_t index) : m_values(rows.rows.at(index))
+std::shared_ptr<const QHash<QString, int>> Row::indexOf(const QStringList &columns)
 {
-    for (int c = 0; c < rows.columns.size(); ++c)
-        m_index.insert(rows.columns[c].toLower(), c);
+    auto index = std::make_shared<QHash<QString, int>>();
+    for (int c = 0; c < columns.size(); ++c)
+        index->insert(columns[c].toLower(), c);
+    return index;
+}
+
+Row::Row(const store::QueryRows &rows, size_t index) : m_index(indexOf(rows.columns)), m_values(rows.rows.at(index)) {}
+
+std::vector<Row> Row::all(const store::QueryRows &rows)
+{
+    std::vector<Row> out;
+    out.reserve(rows.rows.size());
+    const auto index = indexOf(rows.columns);
+    for (const auto &values : rows.rows) {
+        Row row;
+        row.m_index = index;
+        row.m_values = values;
+        out.push_back(std::move(row));
+    }
+    return out;
 }
 
 core::Value Row::value(const QString &column) const
 {
-    const auto it = m_index.constFind(column.toLower());
-    return it == m_index.constEnd() ? core::Value() : m_values[size_t(*it)];
+    if (!m_index)
+        return {};
+    const auto it = m_index->constFind(column.toLower());
+    return it == m_index->constEnd() ? core::Value() : m_values[size_t(*it)];
 }
 
 double Row::number(const QString &column) const
@@ -101,15 +121,11 @@ Document readDocument(const metadata::ModuleStores &modules, store::AccountSetSt
                      .arg(orderNo).arg(moduleNo).arg(doc.module->ModuleCode));
     doc.head = Row(head, 0);
     if (!doc.lineTable().isEmpty()) {
-        const QStringList columns = store.tableColumns(doc.lineTable());
-        const bool serial = columns.contains(QStringLiteral("SerialNo"), Qt::CaseInsensitive);
-        const store::QueryRows lines =
-            store.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3%4")
-                             .arg(quoted(doc.lineTable()), quoted(doc.lineLink()), store.placeholder(1),
-                                  serial ? QStringLiteral(" ORDER BY \"SerialNo\"") : QString()),
-                         {core::Value(orderNo)});
-        for (size_t i = 0; i < lines.rows.size(); ++i)
-            doc.lines.emplace_back(lines, i);
+        // every document's lines are numbered by SerialNo
+        const store::QueryRows lines = store.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3 ORDER BY \"SerialNo\"")
+                                                        .arg(quoted(doc.lineTable()), quoted(doc.lineLink()), store.placeholder(1)),
+                                                    {core::Value(orderNo)});
+        doc.lines = Row::all(lines);
     }
     return doc;
 }

@@ -6,6 +6,7 @@
 #include "metadata/ModuleStores.h"
 
 #include <QHash>
+#include <memory>
 #include <vector>
 
 namespace appserver::posting {
@@ -15,16 +16,20 @@ class Row final {
 public:
     Row() = default;
     Row(const store::QueryRows &rows, size_t index);
+    // Every row of a select, sharing one column index.
+    static std::vector<Row> all(const store::QueryRows &rows);
 
     core::Value value(const QString &column) const;
-    bool has(const QString &column) const { return !column.isEmpty() && m_index.contains(column.toLower()); }
+    bool has(const QString &column) const { return !column.isEmpty() && m_index && m_index->contains(column.toLower()); }
     double number(const QString &column) const;   // 0 for null or a missing column
     qint64 integer(const QString &column) const;
     QString text(const QString &column) const;     // trimmed; "" for null
     bool flag(const QString &column) const;
 
 private:
-    QHash<QString, int> m_index;
+    static std::shared_ptr<const QHash<QString, int>> indexOf(const QStringList &columns);
+
+    std::shared_ptr<const QHash<QString, int>> m_index;
     std::vector<core::Value> m_values;
 };
 

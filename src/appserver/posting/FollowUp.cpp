@@ -33,10 +33,7 @@ std::vector<Row> parentLines(store::AccountSetStore &store, const metadata::TMod
     const store::QueryRows rows = store.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3 ORDER BY \"SerialNo\"")
                                                    .arg(quoted(parent.DetailTableName), quoted(link), store.placeholder(1)),
                                                {core::Value(orderNo)});
-    std::vector<Row> lines;
-    for (size_t i = 0; i < rows.rows.size(); ++i)
-        lines.emplace_back(rows, i);
-    return lines;
+    return Row::all(rows);
 }
 
 bool headExists(store::AccountSetStore &store, const metadata::TModuleClass &module, qint64 orderNo)

@@ -2,6 +2,7 @@
 #include "Rules.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace appserver::posting {
 
@@ -23,24 +24,43 @@ public:
             badInput(QStringLiteral("the %1 %2 does not exist").arg(what).arg(warehouseNo));
     }
 
-    GoodsFacts goods(int serialNo, qint64 goodsNo, qint64 colorNo, qint64 sizeNo)
+    // The SKUs and shelf-life facts of every goods the document names, in one query.
+    void readGoods(const Document &doc)
     {
-        const QString key = QStringLiteral("%1/%2/%3").arg(goodsNo).arg(colorNo).arg(sizeNo);
-        if (const auto it = m_goods.constFind(key); it != m_goods.constEnd())
-            return *it;
+        QStringList wanted;
+        std::vector<core::Value> params;
+        QSet<QString> seen;
+        for (const Row &line : doc.lines) {
+            if (line.value(QStringLiteral("GoodsNo")).isNull())
+                continue;
+            const qint64 g = line.integer(QStringLiteral("GoodsNo")), c = line.integer(QStringLiteral("ColorNo")), s = line.integer(QStringLiteral("SizeNo"));
+            if (seen.contains(skuKey(g, c, s)))
+                continue;
+            seen.insert(skuKey(g, c, s));
+            params.insert(params.end(), {core::Value(g), core::Value(c), core::Value(s)});
+            const int n = int(params.size());
+            wanted << QStringLiteral("(u.\"GoodsNo\" = %1 AND u.\"ColorNo\" = %2 AND u.\"SizeNo\" = %3)")
+                          .arg(m_store.placeholder(n - 2), m_store.placeholder(n - 1), m_store.placeholder(n));
+        }
+        if (params.empty())
+            return;
         const store::QueryRows rows = m_store.select(
-            QStringLiteral("SELECT u.\"SKU\", g.\"ShelfLifeEnabled\", g.\"ShelfLifeDays\" FROM \"GoodsSKU\" u "
-                           "INNER JOIN \"Goods\" g ON g.\"GoodsNo\" = u.\"GoodsNo\" "
-                           "WHERE u.\"GoodsNo\" = %1 AND u.\"ColorNo\" = %2 AND u.\"SizeNo\" = %3")
-                .arg(m_store.placeholder(1), m_store.placeholder(2), m_store.placeholder(3)),
-            {core::Value(goodsNo), core::Value(colorNo), core::Value(sizeNo)});
-        if (rows.rows.empty())
+            QStringLiteral("SELECT u.\"GoodsNo\", u.\"ColorNo\", u.\"SizeNo\", u.\"SKU\", g.\"ShelfLifeEnabled\", g.\"ShelfLifeDays\" FROM \"GoodsSKU\" u "
+                           "INNER JOIN \"Goods\" g ON g.\"GoodsNo\" = u.\"GoodsNo\" WHERE %1")
+                .arg(wanted.join(QLatin1String(" OR "))),
+            params);
+        for (const Row &row : Row::all(rows))
+            m_goods.insert(skuKey(row.integer(QStringLiteral("GoodsNo")), row.integer(QStringLiteral("ColorNo")), row.integer(QStringLiteral("SizeNo"))),
+                           GoodsFacts{row.text(QStringLiteral("SKU")),
+                                      row.flag(QStringLiteral("ShelfLifeEnabled")) && row.number(QStringLiteral("ShelfLifeDays")) > 0});
+    }
+
+    GoodsFacts goods(int serialNo, qint64 goodsNo, qint64 colorNo, qint64 sizeNo) const
+    {
+        const auto it = m_goods.constFind(skuKey(goodsNo, colorNo, sizeNo));
+        if (it == m_goods.constEnd())
             badInput(QStringLiteral("line %1: goods %2 in colour %3 and size %4 do not exist").arg(serialNo).arg(goodsNo).arg(colorNo).arg(sizeNo));
-        const Row row(rows, 0);
-        GoodsFacts facts{row.text(QStringLiteral("SKU")),
-                         row.flag(QStringLiteral("ShelfLifeEnabled")) && row.number(QStringLiteral("ShelfLifeDays")) > 0};
-        m_goods.insert(key, facts);
-        return facts;
+        return *it;
     }
 
     QString material(int serialNo, qint64 materialNo)
@@ -54,6 +74,8 @@ public:
     }
 
 private:
+    static QString skuKey(qint64 goods, qint64 color, qint64 size) { return QStringLiteral("%1/%2/%3").arg(goods).arg(color).arg(size); }
+
     store::AccountSetStore &m_store;
     QHash<QString, GoodsFacts> m_goods;
 };
@@ -109,6 +131,7 @@ std::vector<Effect> goodsEffects(store::AccountSetStore &store, const Document &
 {
     ItemLookup items(store);
     items.requireWarehouse(QStringLiteral("Warehouse"), WarehouseNo, warehouseNo, QStringLiteral("warehouse"));
+    items.readGoods(doc);
     const QString locationColumn = doc.module->StorageLocationCodeQuantityField.isEmpty()
                                        ? QStringLiteral("StorageLocationCodeQuantity")
                                        : doc.module->StorageLocationCodeQuantityField;
