@@ -418,7 +418,8 @@ def base_tables():
         (1, "CustomerPointsExchangeDepositOrderRate", "积分兑换储金比例", "100"),
         (2, "PriceIncludeTaxByDefault", "单价默认含税", "1"),
         (3, "DefaultTaxRate", "默认税率(%)", "13"),
-        (4, "GoodsTransportationDays", "商品运输天数", "3")], [("SystemParameterValue", "widestring", 255)])
+        (4, "GoodsTransportationDays", "商品运输天数", "3"),
+        (5, "AllowNegativeInventory", "允许负库存", "0")], [("SystemParameterValue", "widestring", 255)])
     t["DeveloperInfo"] = trio("DeveloperInfo", [
         (1, "ApplicationName", "砚川工商业管理系统"), (2, "DeveloperName", "砚川信息科技"), (3, "QQNo", ""),
         (4, "WeChatNo", "")])
@@ -561,7 +562,7 @@ TABLE_TEXTS = {
     "服务业": "Services", "新增": "New", "编辑": "Edit", "删除": "Delete", "审核": "Audit", "反审核": "Unaudit",
     "打印": "Print", "导出": "Export", "导入": "Import", "积分兑换储金比例": "Points per unit of deposit",
     "单价默认含税": "Prices include tax by default", "默认税率(%)": "Default tax rate (%)",
-    "商品运输天数": "Goods transport days", "砚川工商业管理系统": "Yanchuan Business Management",
+    "商品运输天数": "Goods transport days", "允许负库存": "Allow negative stock", "砚川工商业管理系统": "Yanchuan Business Management",
     "砚川信息科技": "Yanchuan Information Technology", "零数量": "Zero quantity", "非零数量": "Non-zero quantity",
     "我的公司": "My company", "总部": "Head office", "现金": "Cash", "主仓库": "Main warehouse",
     "原材料仓库": "Material warehouse", "默认类别": "General", "普通客户": "Regular customer", "无颜色": "No colour",
@@ -703,6 +704,56 @@ def sign_text(n, plus, minus):
     return plus if n > 0 else minus if n < 0 else ""
 
 
+AUDIT_POSTING = [
+    "## What auditing writes", "",
+    "`ServerAuditOrder` posts a document in one database transaction together with its audit flag, auditor and "
+    "audit date; a refusal leaves everything as it was. Unauditing takes back exactly what the audit wrote: "
+    "every posting is recorded in the account set's `PostingJournal` (one row per audited document) and "
+    "reversed from there.", "",
+    "- **Stock.** Each goods line moves its quantity (a stock count: its `ProfitLossQuantity`) in the direction "
+    "of the table above, into the warehouse the head names: `Inventory` per warehouse and SKU, "
+    "`InventoryProductionDate` per production date when the line has one, `InventoryStorageLocation` per "
+    "storage location of the line's pair text (\"CODE:quantity,...\"; not for stock counts, whose pairs are "
+    "counted quantities), and the line's unique code in `GoodsUniqueCode` (`WarehouseNo`, `InWarehouseFlag`). "
+    "Material lines move `MaterialInventory` per material warehouse. A completing document moves its "
+    "`FinishQuantity` into its own warehouse (a transfer in: the receiving warehouse).",
+    "- **Stock value: moving average.** `Inventory` keeps `Quantity` and `Amount` (the value) and no cost "
+    "price, so the cost is the moving average `Amount / Quantity`: a receipt with a price adds its lines' "
+    "amount before tax (else the amount); everything else, returns included, moves the quantity at the row's "
+    "average. The amount each audit moved is journalled, so an unaudit restores the value exactly even after "
+    "later receipts changed the average. `InventoryProductionDate`, `InventoryStorageLocation` and "
+    "`MaterialInventory` have no value column.",
+    "- **Refusals.** `NoEnoughInventory` when a stock row would go below zero (the var parameter "
+    "`strKeyFieldValue` lists the lines as \"SKU【…】\", one a line) unless the system parameter "
+    "`AllowNegativeInventory` is 1; `GoodsWithoutProductionDate` for goods with a shelf life and no "
+    "production date (the lines likewise); `UniqueCodeAlreadyInWarehouseSoCanNotTakeInto`, "
+    "`UniqueCodeNotInWarehouseSoCanNotTakeOut` and `UniqueCodeUsedByAnotherOrder` (an earlier open document "
+    "of the same module carries the code) with the code in `strKeyFieldValue`; `OrderHint_ParentNotAudited` "
+    "for a document whose parent is not audited; `OrderHint_AlreadyAudited` / `OrderHint_NotAudited`.",
+    "- **Money.** Payment and money documents add each line's amount to its account (in +, out −; a "
+    "transfer also adds it to the receiving account) in `AccountBalance` (`AccountNo`, `Amount`: the movements "
+    "since the account's `OpeningAmount`). The catalogue gives the paid documents no paid, unpaid or "
+    "`PaymentFinishFlag` columns, so nothing is written there; the payments reports add up the payment "
+    "documents.",
+    "- **Customer figures** (`Customer`): purchases (`ConsumptionQuantity`, `ConsumptionAmount`: the "
+    "quantities and amounts of goods going out to the customer, back in on a return), points "
+    "(`ConsumptionPoints`: the goods' amount, or the points the head names) and deposit (`DepositAmount`: "
+    "the head's deposit figure, else the payment lines) as the columns of the table above say.",
+    "- **Parent follow-up.** A document written against a parent (`ParentOrderNo`) adds its line quantities "
+    "to the parent's lines of the same item (`FinishQuantity`, filling open quantities in line order, the rest "
+    "on the last); then every parent line gets `DetailQuantityFinishFlag` (finished ≥ quantity) and the head "
+    "`QuantityFinishFlag` (all lines finished, or `QuantityAbandonFinishFlag` set through "
+    "`UpdateQuantityAbandonFinishFlag`). A completing document shares its parent's lines: they count as "
+    "finished only while it is audited.",
+    "- **Unaudit is refused** while an audited child document or payment exists "
+    "(`OrderHint_HasAuditedSubOrder`, the child's module and number in the var parameters) or while a later "
+    "document depends on the movement (stock would go below zero, a unique code moved on: "
+    "`OrderHint_UsedByAnotherOrder` with the later document's module and number).",
+    "- **Bad input** (an unknown order, a module that is not an audited document, a number that is not a "
+    "positive whole number, a warehouse, goods, material, account or customer that does not exist) is refused "
+    "as EBadRequest with nothing written; the auditor must be the logged-in employee.", ""]
+
+
 def modules_markdown():
     by_no = {m.no: m for m in MODULES}
     out = ["# Documents and how they follow each other", "",
@@ -767,6 +818,7 @@ def modules_markdown():
                 "yes" if m.prop("RequireAudit") else "", picker.en if picker else "",
                 report_module.en if report_module else ""))
         out.append("")
+    out += AUDIT_POSTING
     out += ["## Where to find things", "",
             "Each area has a navigation map (the menu of the main window); its elements open these modules:", "",
             "| Map | Modules |", "|---|---|"]
