@@ -6,6 +6,8 @@
 #include "core/DataSetModel.h"
 #include "core/Packet.h"
 
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -296,24 +298,6 @@ BENCHMARK(BM_FormatValueBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndexedWithModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIndexedBaseline)->Unit(benchmark::kMillisecond);
 
-// Collects the time per iteration of each benchmark so that the ratios can be printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            seconds[r.benchmark_name()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    void printRatio(const char *label, const char *measured, const char *baseline) const
-    {
-        const auto m = seconds.find(measured), b = seconds.find(baseline);
-        if (m != seconds.end() && b != seconds.end() && b->second > 0)
-            std::printf("ratio %-38s %6.2fx  (%s / %s)\n", label, m->second / b->second, measured, baseline);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -321,7 +305,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     std::printf("packet: %lld bytes for %d rows x 20 columns, wrapped %lld bytes\n", static_cast<long long>(encoded().size()), Rows,
                 static_cast<long long>(wrapped().size()));
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("encode+wrap vs zlib compress", "BM_EncodeAndWrap", "BM_ZlibCompressBaseline");
     reporter.printRatio("unwrap+decode vs zlib inflate", "BM_UnwrapAndDecode", "BM_ZlibInflateBaseline");

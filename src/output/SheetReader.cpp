@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <freexl.h>
 #include <pugixml.hpp>
 
@@ -51,6 +52,11 @@ public:
             rows.resize(row);
         }
         QStringList &cells = rows[row - 1];
+        if (cells.size() == column - 1) {   // the usual case: the next cell of the row
+            ++m_cells;
+            cells.append(text);
+            return m_cells <= MaxSheetCells;
+        }
         if (cells.size() < column) {
             m_cells += column - cells.size();
             cells.resize(column);
@@ -63,6 +69,29 @@ private:
     SheetTable &m_table;
     qint64 m_cells = 0;
 };
+
+// A number written as its shortest text already ("12.5", "-3", "0.125"): shown as it stands, without converting.
+bool isPlainNumberText(const char *raw)
+{
+    const char *p = raw;
+    if (*p == '-')
+        ++p;
+    if (!*p || (*p == '0' && p[1] && p[1] != '.'))
+        return false;
+    int digits = 0;
+    bool point = false;
+    char last = 0;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9')
+            ++digits;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+        last = *p;
+    }
+    return digits > 0 && digits <= 15 && last != '.' && !(point && last == '0');
+}
 
 QString cellText(const pugi::xml_node &cell, const QStringList &sharedStrings, const QSet<int> &dateStyles)
 {
@@ -80,11 +109,14 @@ QString cellText(const pugi::xml_node &cell, const QStringList &sharedStrings, c
         return QString::fromUtf8(raw);
     if (!*raw)
         return {};
-    bool ok = false;
-    const double number = QByteArray(raw).toDouble(&ok);
-    if (!ok)
+    const bool isDate = dateStyles.contains(cell.attribute("s").as_int(-1));
+    if (!isDate && isPlainNumberText(raw))
+        return QString::fromLatin1(raw);
+    char *end = nullptr;
+    const double number = std::strtod(raw, &end);
+    if (end == raw || *end)
         return QString::fromUtf8(raw);
-    return dateStyles.contains(cell.attribute("s").as_int(-1)) ? SerialDateText(number) : NumberText(number);
+    return isDate ? SerialDateText(number) : NumberText(number);
 }
 
 SheetReadResult readSheetXml(const ZipReader &zip, Progress *progress)
@@ -128,8 +160,7 @@ SheetReadResult readSheetXml(const ZipReader &zip, Progress *progress)
         int nextColumn = 1;
         for (pugi::xml_node cell : row.children("c")) {
             const pugi::xml_attribute ref = cell.attribute("r");
-            const CellPosition position = ref ? ParseCellReference(QString::fromLatin1(ref.value()))
-                                              : CellPosition{rowNumber, nextColumn};
+            const CellPosition position = ref ? ParseCellReference(ref.value()) : CellPosition{rowNumber, nextColumn};
             if (position.row != rowNumber || position.column < nextColumn) {
                 result.error = QStringLiteral("the sheet's cells are out of order");
                 break;

@@ -2,31 +2,32 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdio>
 #include <pugixml.hpp>
 
 namespace output::Internal {
 
-CellPosition ParseCellReference(const QString &reference)
+CellPosition ParseCellReference(const char *reference)
 {
-    CellPosition position;
-    int i = 0;
-    const int n = int(reference.size());
-    if (i < n && reference[i] == QLatin1Char('$'))
-        ++i;
+    const char *p = reference;
+    if (*p == '$')
+        ++p;
     qint64 column = 0;
     int letters = 0;
-    for (; i < n && reference[i].isLetter() && reference[i].unicode() < 128; ++i, ++letters)
-        column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
-    if (i < n && reference[i] == QLatin1Char('$'))
-        ++i;
+    for (; ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) && letters < 4; ++p, ++letters)
+        column = column * 26 + ((*p & ~0x20) - 'A' + 1);
+    if (*p == '$')
+        ++p;
     qint64 row = 0;
     int digits = 0;
-    for (; i < n && reference[i].isDigit() && reference[i].unicode() < 128 && digits < 8; ++i, ++digits)
-        row = row * 10 + (reference[i].unicode() - '0');
-    if (i != n || letters == 0 || letters > 3 || digits == 0 || column > MaxSheetColumns || row < 1 || row > MaxSheetRows)
+    for (; *p >= '0' && *p <= '9' && digits < 8; ++p, ++digits)
+        row = row * 10 + (*p - '0');
+    if (*p || letters == 0 || letters > 3 || digits == 0 || column > MaxSheetColumns || row < 1 || row > MaxSheetRows)
         return {};
     return {int(row), int(column)};
 }
+
+CellPosition ParseCellReference(const QString &reference) { return ParseCellReference(reference.toLatin1().constData()); }
 
 QString ColumnName(int column)
 {
@@ -183,16 +184,22 @@ QString SerialDateText(double serial)
     if (!std::isfinite(serial) || serial < 0 || serial > 2958466)   // beyond 9999-12-31
         return NumberText(serial);
     // Serial 0 is 1899-12-30 in the 1900 system as Excel counts it (its 1900-02-29 lies before serial 61).
-    const qint64 milliseconds = qint64(std::llround(serial * 86400000.0));
-    const qint64 days = milliseconds / 86400000;
-    const qint64 rest = milliseconds % 86400000;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int((rest + 500) / 1000 * 1000 % 86400000));
-    if (days == 0 && rest != 0)
-        return time.toString(QStringLiteral("hh:mm:ss"));
-    const QDate date = QDate(1899, 12, 30).addDays(days);
+    const qint64 seconds = std::llround(serial * 86400.0);
+    const qint64 days = seconds / 86400;
+    const int rest = int(seconds % 86400);
+    char text[24];
+    const int h = rest / 3600, m = rest / 60 % 60, s = rest % 60;
+    if (days == 0 && rest != 0) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+        return QString::fromLatin1(text);
+    }
+    int year = 0, month = 0, day = 0;
+    QDate(1899, 12, 30).addDays(days).getDate(&year, &month, &day);
     if (rest == 0)
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, m, s);
+    return QString::fromLatin1(text);
 }
 
 QString NumberText(double value)

@@ -21,6 +21,7 @@ struct CellPosition {
     int column = 0;   // 1-based
 };
 CellPosition ParseCellReference(const QString &reference);   // "AB12"; "$" anchors are ignored
+CellPosition ParseCellReference(const char *reference);
 QString ColumnName(int column);                                // 1 -> "A"
 QString CellReference(int row, int column);
 

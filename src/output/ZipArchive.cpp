@@ -64,15 +64,32 @@ bool ZipReader::read(const QString &name, QByteArray &bytes, QString &error) con
         error = QStringLiteral("part %1 is too large").arg(name);
         return false;
     }
+    // Deflate cannot expand more than about 1032 times: a larger declared size is a lie, refused before reading.
+    constexpr zip_uint64_t MaxExpansion = 1100;
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.size > stat.comp_size * MaxExpansion + 4096) {
+        error = QStringLiteral("part %1 is damaged").arg(name);
+        return false;
+    }
     zip_file_t *file = zip_fopen(m_state->archive, name.toUtf8().constData(), 0);
     if (!file) {
         error = QStringLiteral("part %1 cannot be opened").arg(name);
         return false;
     }
-    bytes.resize(qsizetype(stat.size));
-    const zip_int64_t got = stat.size ? zip_fread(file, bytes.data(), stat.size) : 0;
+    // Read in chunks so that a declared size is never allocated ahead of the data that backs it.
+    constexpr qsizetype Chunk = 1 << 20;
+    bool ok = true;
+    while (bytes.size() < qsizetype(stat.size)) {
+        const qsizetype want = qMin(Chunk, qsizetype(stat.size) - bytes.size());
+        const qsizetype at = bytes.size();
+        bytes.resize(at + want);
+        const zip_int64_t got = zip_fread(file, bytes.data() + at, zip_uint64_t(want));
+        if (got != want) {
+            ok = false;
+            break;
+        }
+    }
     zip_fclose(file);
-    if (got != zip_int64_t(stat.size)) {
+    if (!ok) {
         bytes.clear();
         error = QStringLiteral("part %1 is damaged").arg(name);
         return false;
