@@ -22,13 +22,23 @@ QJsonObject readJson(const QString &path)
 
 } // namespace
 
+int SeedFiles::numberOf(const QString &file, const QString &codeField, const QString &code, const QString &numberField) const
+{
+    const QJsonObject rows = readJson(QDir(m_folder).filePath(file));
+    for (const QJsonValue row : rows.value(QStringLiteral("rows")).toArray())
+        if (row.toObject().value(codeField).toString() == code)
+            return row.toObject().value(numberField).toInt();
+    return 0;
+}
+
 int SeedFiles::moduleNo(const QString &moduleCode) const
 {
-    const QJsonObject modules = readJson(QDir(m_folder).filePath(QStringLiteral("Module.json")));
-    for (const QJsonValue row : modules.value(QStringLiteral("rows")).toArray())
-        if (row.toObject().value(QStringLiteral("ModuleCode")).toString() == moduleCode)
-            return row.toObject().value(QStringLiteral("ModuleNo")).toInt();
-    return 0;
+    return numberOf(QStringLiteral("Module.json"), QStringLiteral("ModuleCode"), moduleCode, QStringLiteral("ModuleNo"));
+}
+
+int SeedFiles::hintNo(const QString &hintCode) const
+{
+    return numberOf(QStringLiteral("InterfaceHint.json"), QStringLiteral("InterfaceHintCode"), hintCode, QStringLiteral("InterfaceHintNo"));
 }
 
 int SeedFiles::rowCount(const QString &file) const

@@ -4,6 +4,7 @@
 #include "ModuleTables.h"
 #include "ModuleQueries.h"
 #include "schema/SchemaBuilder.h"
+#include "schema/TableKeys.h"
 
 #include <QSet>
 #include <stdexcept>
@@ -28,10 +29,11 @@ QStringList usingRowKey(const metadata::ModuleStores &stores, const metadata::TM
     }
     QStringList keys;
     if (tableNo == 1) {
-        for (const QString &k : primaryKeyFields(user))
+        const QStringList userKeys = schema::tableKeyFields(stores, user, 1);
+        for (const QString &k : userKeys)
             if (const QString column = columnIn(columns, k); !column.isEmpty())
                 keys << column;
-        if (!keys.isEmpty() && keys.size() == primaryKeyFields(user).size())
+        if (!keys.isEmpty() && keys.size() == userKeys.size())
             return keys;
         keys.clear();
     }
@@ -47,15 +49,15 @@ QStringList usingRowKey(const metadata::ModuleStores &stores, const metadata::TM
 const metadata::TModuleClass &BaseDataRecords::baseModule(int moduleNo)
 {
     const metadata::TModuleClass *module = m_catalogue.module(moduleNo);
-    if (!module || module->TableName.isEmpty() || primaryKeyFields(*module).isEmpty())
+    if (!module || module->TableName.isEmpty() || schema::tableKeyFields(m_catalogue.stores(), *module, 1).isEmpty())
         refuse(QStringLiteral("module %1 has no keyed table").arg(moduleNo));
     return *module;
 }
 
-DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
+DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue, const QStringList &ignoredTables)
 {
     const metadata::TModuleClass &module = baseModule(moduleNo);
-    const QStringList keys = primaryKeyFields(module);
+    const QStringList keys = schema::tableKeyFields(m_catalogue.stores(), module, 1);
     if (keys.size() != 1)
         return {};   // records with composite keys are not referenced by a single column
     const metadata::ModuleStores &stores = m_catalogue.stores();
@@ -70,6 +72,8 @@ DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
         if (!user)
             continue;
         const QString table = field.TableNo == 2 ? user->DetailTableName : user->TableName;
+        if (ignoredTables.contains(table, Qt::CaseInsensitive))
+            continue;
         const QStringList columns = table.isEmpty() ? QStringList() : m_store.tableColumns(table);
         const QString column = columnIn(columns, referencing);
         if (column.isEmpty() || (user->ModuleNo == moduleNo && field.TableNo == 1 && keys.contains(column, Qt::CaseInsensitive)))
@@ -101,7 +105,7 @@ DataUsage BaseDataRecords::usage(int moduleNo, const QString &keyValue)
 // The key condition "k1 = $1 AND ..." of a record of the module, parameters filled.
 QString BaseDataRecords::keyCondition(const metadata::TModuleClass &module, const QString &keyValue, std::vector<core::Value> &params)
 {
-    const QStringList keys = primaryKeyFields(module);
+    const QStringList keys = schema::tableKeyFields(m_catalogue.stores(), module, 1);
     const QStringList values = keyValue.split(QLatin1Char(','));
     if (values.size() != keys.size())
         refuse(QStringLiteral("module %1 has %2 key fields; the key value has %3").arg(module.ModuleCode).arg(keys.size()).arg(values.size()));

@@ -15,8 +15,9 @@ class BaseDataRecords final {
 public:
     BaseDataRecords(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
 
-    // Throws std::runtime_error for an unknown module or a key that does not fit it.
-    DataUsage usage(int moduleNo, const QString &keyValue);
+    // Throws std::runtime_error for an unknown module or a key that does not fit it. Rows of ignoredTables
+    // do not count (a record's own parts, deleted with it).
+    DataUsage usage(int moduleNo, const QString &keyValue, const QStringList &ignoredTables = {});
     // True when the record carries SystemFlag: the system needs it, it is never deleted.
     bool isSystemRecord(int moduleNo, const QString &keyValue);
     // False when there was no such record.

@@ -3,6 +3,7 @@
 #include "ModuleQueries.h"
 #include "ModuleTables.h"
 #include "schema/AccountSetSchema.h"
+#include "schema/TableKeys.h"
 
 #include "core/DataSet.h"
 
@@ -44,7 +45,7 @@ public:
         m_columns = m_store.tableColumns(m_table);
         if (m_columns.isEmpty())
             refuse(QStringLiteral("module %1 has no stored table").arg(m_module->ModuleCode));
-        for (const QString &k : primaryKeyFields(*m_module)) {
+        for (const QString &k : schema::tableKeyFields(m_stores, *m_module, 1)) {
             const QString column = columnIn(m_columns, k);
             if (column.isEmpty())
                 refuse(QStringLiteral("module %1 has no stored key column %2").arg(m_module->ModuleCode, k));

@@ -3,6 +3,7 @@
 #include "ModuleQueries.h"
 #include "ModuleTables.h"
 #include "schema/AccountSetSchema.h"
+#include "schema/TableKeys.h"
 #include "systemdata/SystemData.h"
 
 #include "core/DataSet.h"
@@ -21,6 +22,7 @@ namespace {
 }
 
 struct EditedByOthers {};
+struct Refused {};
 
 // Values are compared by their text, so that a stored integer matches the same number sent as a decimal.
 bool sameValue(const core::Value &stored, const core::Value &original)
@@ -34,38 +36,35 @@ bool sameValue(const core::Value &stored, const core::Value &original)
     return a && b && qFuzzyCompare(x + 1.0, y + 1.0);
 }
 
-QStringList keyColumns(const metadata::ModuleStores &stores, const metadata::TModuleClass &module, int tableNo)
+QString placeholders(store::AccountSetStore &store, int count)
 {
-    if (tableNo == 1)
-        return primaryKeyFields(module);
-    QStringList keys;
-    for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, tableNo))
-        if (stores.GetFieldUseTypeCode(field->FieldUseTypeNo) == QLatin1String("PrimaryKey"))
-            keys << field->FieldName;
-    return keys;
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << store.placeholder(i);
+    return list.join(QLatin1String(", "));
 }
 
 } // namespace
 
-void recordDeletion(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
-                    qint64 editorNo, const QString &time)
+void backupRow(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
+               qint64 editorNo, const QString &time)
 {
     QJsonObject json;
     for (int c = 0; c < stored.columns.size(); ++c)
         json.insert(stored.columns[c], stored.rows.at(0)[size_t(c)].toString());
     store.ensureChangeLogTables();
-    auto marks = [&](int count) {
-        QStringList list;
-        for (int i = 1; i <= count; ++i)
-            list << store.placeholder(i);
-        return list.join(QLatin1String(", "));
-    };
     store.execute(QStringLiteral(R"(INSERT INTO %1 ("TableName", "KeyValue", "DeleteTime", "EditorNo", "RowJson") VALUES (%2))")
-                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletedBackup), marks(5)),
+                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletedBackup), placeholders(store, 5)),
                   {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo),
                    core::Value(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)))});
+}
+
+void recordDeletion(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
+                    qint64 editorNo, const QString &time)
+{
+    backupRow(store, table, key, stored, editorNo, time);
     store.execute(QStringLiteral(R"(INSERT INTO %1 ("TableName", "KeyValue", "DeleteTime", "EditorNo") VALUES (%2))")
-                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), marks(4)),
+                      .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), placeholders(store, 4)),
                   {core::Value(table), core::Value(key), core::Value(time), core::Value(editorNo)});
 }
 
@@ -92,7 +91,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     const QStringList tableColumns = table.isEmpty() ? QStringList() : m_store.tableColumns(table);
     if (tableColumns.isEmpty())
         refuse(QStringLiteral("module %1 has no stored table %2").arg(module->ModuleCode).arg(tableNo));
-    const QStringList keys = keyColumns(stores, *module, tableNo);
+    const QStringList keys = schema::tableKeyFields(stores, *module, tableNo);
     if (keys.isEmpty())
         refuse(QStringLiteral("module %1 table %2 has no key fields").arg(module->ModuleCode).arg(tableNo));
 
@@ -165,6 +164,11 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
 
     try {
         m_store.transaction([&] {
+            if (m_guard) {
+                m_refusalHint = m_guard(delta);
+                if (!m_refusalHint.isEmpty())
+                    throw Refused();
+            }
             for (int row = 0; row < delta.recordCount(); ++row) {
                 switch (delta.statusAt(row)) {
                 case core::UpdateStatus::Inserted: {
@@ -224,6 +228,8 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
         });
     } catch (const EditedByOthers &) {
         return Outcome::EditedByOthers;
+    } catch (const Refused &) {
+        return Outcome::Refused;
     }
     return Outcome::Applied;
 }

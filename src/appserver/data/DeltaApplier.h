@@ -9,6 +9,10 @@
 #include <QByteArray>
 #include <functional>
 
+namespace core {
+class DataSet;
+}
+
 namespace appserver {
 
 // What a delta does, for the rights it needs.
@@ -22,7 +26,13 @@ class DeltaApplier final {
 public:
     DeltaApplier(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
 
-    enum class Outcome { Applied, EditedByOthers };
+    enum class Outcome { Applied, EditedByOthers, Refused };
+    // Runs inside the transaction before any row is written and sees the whole delta; a hint code it returns
+    // refuses the delta (Outcome::Refused, nothing written), an empty one lets it through.
+    using Guard = std::function<QString(const core::DataSet &delta)>;
+    void setGuard(Guard guard) { m_guard = std::move(guard); }
+    const QString &refusalHint() const { return m_refusalHint; }
+
     // Throws std::runtime_error with a message for the client for a bad module, table or packet.
     // checkKinds sees what the delta does before anything is written, and may refuse by throwing.
     Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo,
@@ -31,8 +41,13 @@ public:
 private:
     ModuleCatalogue &m_catalogue;
     store::AccountSetStore &m_store;
+    Guard m_guard;
+    QString m_refusalHint;
 };
 
+// Copies a stored row (the first of stored) to the backup of deleted rows under its key.
+void backupRow(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
+               qint64 editorNo, const QString &time);
 // Copies a stored row to the backup table and writes its key to the deletion log (before it is deleted).
 void recordDeletion(store::AccountSetStore &store, const QString &table, const QString &key, const store::QueryRows &stored,
                     qint64 editorNo, const QString &time);

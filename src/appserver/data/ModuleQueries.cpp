@@ -2,6 +2,7 @@
 
 #include "RowsPacket.h"
 #include "schema/AccountSetSchema.h"
+#include "schema/TableKeys.h"
 
 #include "core/DataSet.h"
 
@@ -55,14 +56,14 @@ QByteArray ModuleQueries::deletedSince(int moduleNo, const QDateTime &since)
     if (!module || module->TableName.isEmpty())
         refuse(QStringLiteral("there is no module %1 with a table").arg(moduleNo));
     m_store.ensureChangeLogTables();
-    const QStringList keys = module->PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList keys = schema::tableKeyFields(m_catalogue.stores(), *module, 1);
     const store::QueryRows logged = m_store.select(
         QStringLiteral(R"(SELECT "KeyValue" FROM %1 WHERE "TableName" = %2 AND "DeleteTime" > %3)")
             .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletionLog), m_store.placeholder(1), m_store.placeholder(2)),
         {core::Value(module->TableName), core::Value(storedTime(since))});
     store::QueryRows rows;
     for (const QString &key : keys)
-        rows.columns << key.trimmed();
+        rows.columns << key;
     for (const auto &row : logged.rows) {
         const QStringList parts = row.at(0).toString().split(QLatin1Char(','));
         std::vector<core::Value> values;

@@ -268,6 +268,7 @@ QString operationCode(ModuleOperation operation)
     case ModuleOperation::Delete: return QStringLiteral("delete");
     case ModuleOperation::Audit: return QStringLiteral("audit");
     case ModuleOperation::UnAudit: return QStringLiteral("unaudit");
+    case ModuleOperation::Print: return QStringLiteral("print");
     case ModuleOperation::Import: return QStringLiteral("import");
     case ModuleOperation::Export: return QStringLiteral("export");
     }

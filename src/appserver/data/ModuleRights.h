@@ -28,6 +28,14 @@ namespace appserver {
 // The store of the call's account set (the session was checked against intCode already).
 std::unique_ptr<store::AccountSetStore> accountSetStore(CallContext &call);
 
+// Runs fn on the call's account set; its refusals become errors for the client.
+template <typename Fn>
+auto onAccountSet(CallContext &call, Fn &&fn)
+{
+    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
+    return refusalsAsBadRequest([&]() -> decltype(auto) { return fn(*store); });
+}
+
 // Module codes whose tables hold the rights, and their columns.
 inline const QString ModuleRightModuleCode = QStringLiteral("frmEmployeeModuleRight");
 inline const QString OperationRightModuleCode = QStringLiteral("frmEmployeeModuleOperationRight");
@@ -48,7 +56,7 @@ QString readableFieldList(CallContext &call, int moduleNo);
 void requireModuleWrite(CallContext &call, int moduleNo);
 
 // The operations a write may need the right of; codes as the Operation table spells them.
-enum class ModuleOperation { Add, Edit, Delete, Audit, UnAudit, Import, Export };
+enum class ModuleOperation { Add, Edit, Delete, Audit, UnAudit, Print, Import, Export };
 QString operationCode(ModuleOperation operation);   // "add", "edit", ...
 // Refuses (EAccessDenied) unless the session's employee holds the module right and the operation right on
 // the module (or passes as above).

@@ -2,14 +2,6 @@
 
 namespace appserver {
 
-QStringList primaryKeyFields(const metadata::TModuleClass &module)
-{
-    QStringList keys;
-    for (const QString &k : module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        keys << k.trimmed();
-    return keys;
-}
-
 QString columnIn(const QStringList &columns, const QString &name)
 {
     for (const QString &c : columns)

@@ -12,8 +12,6 @@ inline const QString EditDateColumn = QStringLiteral("EditDate");
 inline const QString EditorNoColumn = QStringLiteral("EditorNo");
 inline const QString SystemFlagColumn = QStringLiteral("SystemFlag");   // set on the records the system needs
 
-// The module's master key fields (its PrimaryKeyField list), trimmed.
-QStringList primaryKeyFields(const metadata::TModuleClass &module);
 // The table's own spelling of a column, or empty when the table has no such column (names match without case).
 QString columnIn(const QStringList &columns, const QString &name);
 // A key value sent as text, as the parameter for its column: a whole number becomes an integer, so that it

@@ -2,10 +2,12 @@
 #include "MethodRegistry.h"
 
 #include "data/DeltaApplier.h"
+#include "data/Documents.h"
 #include "data/ModuleRights.h"
 
 #include "core/Packet.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace appserver {
@@ -30,11 +32,18 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireVal
         throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the delta cannot be unpacked: %1").arg(error));
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     DeltaApplier applier(*call.services.modules, *store);
+    std::optional<DocumentTables> document;
+    const metadata::TModuleClass *module = call.services.modules->module(moduleNo);
+    if (module && module->ModuleTypeCode == QLatin1String("Order")) {
+        refusalsAsBadRequest([&] { document.emplace(*call.services.modules, *store, moduleNo); });
+        applier.setGuard([&](const core::DataSet &rows) { return document->deltaRefusal(tableNo, rows); });
+    }
     const DeltaApplier::Outcome outcome =
         refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });
-    call.setResult(rpc::WireValue::int32(outcome == DeltaApplier::Outcome::Applied
-                                             ? 0
-                                             : interfaceHintNo(call.services.systemData, QStringLiteral("SaveHint_EditByOthers"))));
+    const QString hint = outcome == DeltaApplier::Outcome::Applied        ? QString()
+                       : outcome == DeltaApplier::Outcome::EditedByOthers ? QStringLiteral("SaveHint_EditByOthers")
+                                                                           : applier.refusalHint();
+    call.setResult(rpc::WireValue::int32(hint.isEmpty() ? 0 : interfaceHintNo(call.services.systemData, hint)));
 }
 
 } // namespace

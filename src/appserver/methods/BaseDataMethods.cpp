@@ -16,14 +16,6 @@ namespace appserver {
 
 namespace {
 
-// Runs fn on the call's account set; its refusals become errors for the client.
-template <typename Fn>
-auto onAccountSet(CallContext &call, Fn &&fn)
-{
-    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
-    return refusalsAsBadRequest([&]() -> decltype(auto) { return fn(*store); });
-}
-
 int hint(CallContext &call, const char *code)
 {
     return interfaceHintNo(call.services.systemData, QString::fromLatin1(code));

@@ -22,6 +22,10 @@ MethodRegistry MethodRegistry::standard()
     registerBaseDataMethods(registry);
     registerRightsMethods(registry);
     registerAuditMethods(registry);
+    registerOrderMethods(registry);
+    registerBadgeMethods(registry);
+    registerGoodsSkuMethods(registry);
+    registerTableRecordMethods(registry);
     return registry;
 }
 

@@ -31,5 +31,9 @@ void registerApplyUpdateMethods(MethodRegistry &registry);
 void registerBaseDataMethods(MethodRegistry &registry);
 void registerRightsMethods(MethodRegistry &registry);
 void registerAuditMethods(MethodRegistry &registry);
+void registerOrderMethods(MethodRegistry &registry);
+void registerBadgeMethods(MethodRegistry &registry);
+void registerGoodsSkuMethods(MethodRegistry &registry);
+void registerTableRecordMethods(MethodRegistry &registry);
 
 } // namespace appserver

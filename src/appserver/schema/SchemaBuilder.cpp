@@ -1,5 +1,7 @@
 #include "SchemaBuilder.h"
 
+#include "TableKeys.h"
+
 #include "systemdata/SystemData.h"
 
 #include "core/DataSet.h"
@@ -24,9 +26,7 @@ namespace appserver::schema {
 
 namespace {
 
-const QString PrimaryKeyUse = QStringLiteral("PrimaryKey");
 const QString DefaultTextType = QStringLiteral("nvarchar(3072)");
-const QString LinePositionField = QStringLiteral("SerialNo");
 
 [[noreturn]] void fail(const QString &message) { throw std::runtime_error(message.toStdString()); }
 
@@ -98,28 +98,6 @@ void addRows(AccountSetSchema &schema, InitialRows added)
         }
     }
     schema.rows.push_back(std::move(added));
-}
-
-// A document's lines are keyed by the order's key, which the loader puts first on a line table the module
-// owns, and the line's position: an order holds many lines. The key of a looked-up item further on (a
-// material's number) names the item, not the line; a module sharing its parent's lines adds no key.
-QStringList lineKey(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
-                    const std::vector<metadata::TModuleFieldClass *> &fields)
-{
-    QStringList key;
-    if (module.DetailSourceModuleNo != 0)
-        return key;
-    for (const metadata::TModuleFieldClass *field : fields) {
-        if (stores.GetFieldUseTypeCode(field->FieldUseTypeNo) != PrimaryKeyUse)
-            break;
-        key << field->FieldName;
-    }
-    const bool hasPosition = std::any_of(fields.begin(), fields.end(), [](const metadata::TModuleFieldClass *f) {
-        return f->FieldName.compare(LinePositionField, Qt::CaseInsensitive) == 0;
-    });
-    if (!key.isEmpty() && hasPosition && !key.contains(LinePositionField, Qt::CaseInsensitive))
-        key << LinePositionField;
-    return key;
 }
 
 } // namespace
@@ -219,8 +197,8 @@ void SchemaBuilder::addModuleTables(AccountSetSchema &schema, const metadata::Mo
                     fail(QStringLiteral("module %1 has the field \"%2\", which is not a plain name").arg(module.ModuleNo).arg(field->FieldName));
                 addColumn(table, field->FieldName, field->FieldDataTypeCode.isEmpty() ? DefaultTextType : field->FieldDataTypeCode);
             }
-            const QStringList key = tableNo == 1 ? module.PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts)
-                                                 : lineKey(stores, module, fields);
+            // A module sharing another's lines adds no key of its own; the owner's plan has it.
+            const QStringList key = tableNo == 2 && module.DetailSourceModuleNo != 0 ? QStringList() : tableKeyFields(stores, module, tableNo);
             for (const QString &column : key) {
                 if (table.findColumn(column) && !table.primaryKey.contains(column, Qt::CaseInsensitive))
                     table.primaryKey << column;
