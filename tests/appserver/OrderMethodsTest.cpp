@@ -22,6 +22,8 @@ using rpc::WireValue;
 namespace {
 
 const QString Password = QStringLiteral("emp-pw");
+const QString AccountSet = QStringLiteral("shop_test");
+const QString RootPassword = QStringLiteral("root-pw");
 constexpr qint64 Admin = 1;
 constexpr qint64 Clerk = 50;
 
@@ -35,8 +37,9 @@ protected:
         server = std::make_unique<TestServer>(backendSettings([](appserver::ServerSettings &s) {
             s.seedDir = appserver::AppServer::defaultSeedDir();
             s.initialEmployeePassword = Password;
+            s.adminPasswordHash = appserver::security::hashPassword(RootPassword, appserver::security::HashCost::Minimum);
         }));
-        ASSERT_EQ(server->createAccountSet(AccountSet, QStringLiteral("pw")), QString());
+        ASSERT_EQ(createTestAccountSet(AccountSet), QString());
         store = appserver::store::openStore(server->dataDir(), server->server().settings().databaseUrl);
         accountSet = store->accountSet(*store->system().accountSetByName(AccountSet));
         admin = session(Admin);
@@ -51,9 +54,19 @@ protected:
         BackendTest::TearDown();
     }
 
+    // A test account set holds the demo company and opens without a password.
+    QString createTestAccountSet(const QString &name)
+    {
+        rpc::Client client = server->client();
+        return client
+            .call(QStringLiteral("ServerCreateUserDatabase3"),
+                  {WireValue::string(RootPassword), WireValue::string(name), WireValue::string({}), WireValue::string({}), WireValue::string({})})
+            .result.toString();
+    }
+
     std::unique_ptr<ServerSession> session(qint64 employee, const QString &accountSetName = AccountSet)
     {
-        auto s = std::make_unique<ServerSession>(*server, accountSetName, QStringLiteral("pw"));
+        auto s = std::make_unique<ServerSession>(*server, accountSetName, QString());
         EXPECT_EQ(s->employeeLogin(employee, Password), QString());
         return s;
     }
@@ -133,10 +146,9 @@ protected:
 
     int hint(const char *code) const { return seed.hintNo(QString::fromLatin1(code)); }
 
-    const QString AccountSet = QStringLiteral("shop_test");
     const SeedFiles seed{appserver::AppServer::defaultSeedDir()};
     const int purchaseOrder = seed.moduleNo(QStringLiteral("frmPurchaseOrder"));
-    const int purchaseReturn = seed.moduleNo(QStringLiteral("frmPurchaseReturnOrder"));
+    const int purchasePlan = seed.moduleNo(QStringLiteral("frmPurchasePlanOrder"));
     std::unique_ptr<TestServer> server;
     std::unique_ptr<appserver::store::Store> store;
     std::unique_ptr<appserver::store::AccountSetStore> accountSet;
@@ -315,8 +327,10 @@ TEST_P(OrderMethods, DeletingADocumentLogsHeadAndLinesOrRefusesWithTheBlockingRe
 {
     storeOrder(900);
     storeOrder(901, true);
-    storeOrder(902);
-    execute(QStringLiteral("INSERT INTO [PurchaseReturnOrder] ([OrderNo], [ParentOrderNo]) VALUES (77, 902)"));
+    // A purchase order that receipt 77 follows.
+    execute(QStringLiteral("INSERT INTO [PurchasePlanOrder] ([OrderNo], [AuditFlag]) VALUES (902, 0)"));
+    storeOrder(77);
+    execute(QStringLiteral("UPDATE [PurchaseOrder] SET [ParentOrderNo] = 902 WHERE [OrderNo] = 77"));
     const QString before = QDateTime::currentDateTime().addSecs(-2).toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
 
     EXPECT_EQ(deleteOrder(QStringLiteral("900")).result.toInt32(), 0);
@@ -329,19 +343,22 @@ TEST_P(OrderMethods, DeletingADocumentLogsHeadAndLinesOrRefusesWithTheBlockingRe
     EXPECT_EQ(deleted->fieldByName(QStringLiteral("OrderNo")).value().toString(), QStringLiteral("900"));
 
     EXPECT_EQ(deleteOrder(QStringLiteral("901")).result.toInt32(), hint("OrderHint_AlreadyAudited"));
-    const rpc::CallResult followed = deleteOrder(QStringLiteral("902"));
+    const rpc::CallResult followed =
+        call(*admin, QStringLiteral("ServerDeleteOrder"),
+             {WireValue::int32(purchasePlan), WireValue::int32(1), WireValue::string(QStringLiteral("902")), WireValue::int32(0), WireValue::string({})});
     EXPECT_EQ(followed.result.toInt32(), hint("OrderHint_UsedByAnotherOrder"));
-    EXPECT_EQ(followed.params[4].toInt32(), purchaseReturn);
+    EXPECT_EQ(followed.params[4].toInt32(), purchaseOrder);
     EXPECT_EQ(followed.params[5].toString(), QStringLiteral("77"));
     EXPECT_EQ(deleteOrder(QStringLiteral("903")).result.toInt32(), hint("OrderHint_NotFound"));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [PurchaseOrderDetail] WHERE [OrderNo] IN (901, 902)")), 4);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [PurchaseOrderDetail] WHERE [OrderNo] IN (901, 77)")), 4);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [PurchasePlanOrder] WHERE [OrderNo] = 902")), 1);
 }
 
 TEST_P(OrderMethods, BadInputIsRefusedAndWritesNothing)
 {
     storeOrder(950);
-    ASSERT_EQ(server->createAccountSet(QStringLiteral("other_test"), QStringLiteral("pw")), QString());
-    const auto other = session(Admin, QStringLiteral("other_test"));
+    ASSERT_EQ(createTestAccountSet(QStringLiteral("s2_test")), QString());
+    const auto other = session(Admin, QStringLiteral("s2_test"));
     // The other account set has no order 950: its number names nothing there.
     EXPECT_EQ(deleteOrder(QStringLiteral("950"), other.get()).result.toInt32(), hint("OrderHint_NotFound"));
     for (const char *text : {"-950", "abc", "0", "950; DELETE FROM PurchaseOrder", ""})

@@ -2,6 +2,7 @@
 #include "MethodRegistry.h"
 
 #include "data/BadgeCounts.h"
+#include "data/ModuleCatalogue.h"
 #include "data/ModuleRights.h"
 
 #include <QDate>
@@ -14,7 +15,10 @@ namespace {
 void stockCount(MethodRegistry &registry, const char *name, const char *reportCode, int (*count)(BadgeCounts &))
 {
     registry.add(QString::fromLatin1(name), [reportCode, count](CallContext &call) {
-        requireModuleRead(call, moduleByCode(call, QString::fromLatin1(reportCode)).ModuleNo);
+        const metadata::TModuleClass *report = call.services.modules->stores().GetModulePropertyByCode(QString::fromLatin1(reportCode));
+        if (!report)
+            throw CallError(rpc::errorclass::ServerError, QStringLiteral("the system data has no module %1").arg(QString::fromLatin1(reportCode)));
+        requireModuleRead(call, report->ModuleNo);
         call.setResult(rpc::WireValue::int32(onAccountSet(call, [&](store::AccountSetStore &store) {
             BadgeCounts counts(*call.services.modules, store);
             return count(counts);

@@ -1,6 +1,6 @@
 #include "TableKeys.h"
 
-#include "metadata/uModuleStores.h"
+#include "metadata/ModuleStores.h"
 
 #include <algorithm>
 
