@@ -149,8 +149,14 @@ TEST(AccountSets, SessionsReachOnlyTheirOwnAccountSet)
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeA)}), QStringLiteral("no error"));
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeB)}), QStringLiteral("EAccessDenied"));
     // A not-yet-implemented account-set method is still guarded first.
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("ServerGetNewOrderNo"), {WireValue::int64(codeB), WireValue::int32(10003)}), QStringLiteral("EAccessDenied"));
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("ServerGetNewOrderNo"), {WireValue::int64(codeA), WireValue::int32(10003)}), QStringLiteral("ENotImplemented"));
+    const std::vector<WireValue> mrp{WireValue::string({}), WireValue::boolean(false)};
+    auto mrpFor = [&](qint64 code) {
+        std::vector<WireValue> params{WireValue::int64(code)};
+        params.insert(params.end(), mrp.begin(), mrp.end());
+        return params;
+    };
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceMrpCalculate"), mrpFor(codeB)), QStringLiteral("EAccessDenied"));
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceMrpCalculate"), mrpFor(codeA)), QStringLiteral("ENotImplemented"));
 
     rpc::Client anonymous = server.client();
     EXPECT_EQ(errorClassOf(anonymous, info, {WireValue::int64(codeA)}), QStringLiteral("EAccessDenied"));

@@ -57,7 +57,9 @@ protected:
     // A test account set holds the demo company and opens without a password.
     QString createTestAccountSet(const QString &name)
     {
-        rpc::Client client = server->client();
+        // Building a database with every table takes a while on a busy machine.
+        rpc::Client client(rpc::ClientOptions{2000, 120000, rpc::DefaultMaxFrameBytes});
+        client.connect(QStringLiteral("127.0.0.1"), server->port());
         return client
             .call(QStringLiteral("ServerCreateUserDatabase3"),
                   {WireValue::string(RootPassword), WireValue::string(name), WireValue::string({}), WireValue::string({}), WireValue::string({})})

@@ -62,7 +62,7 @@ TEST(ServiceMethods, RefusesUnknownUnimplementedAndMistypedCalls)
     EXPECT_EQ(c.call(QStringLiteral("GetVersionNo"), {}).result.toInt32(), 605);
 
     const QStringList missing = server.server().unimplementedMethods();
-    EXPECT_TRUE(missing.contains(QStringLiteral("ServerGetNewOrderNo")));
+    EXPECT_TRUE(missing.contains(QStringLiteral("InterfaceMrpCalculate")));
     EXPECT_FALSE(missing.contains(QStringLiteral("ServerCheckDatabase")));
 }
 
