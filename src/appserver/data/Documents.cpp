@@ -138,15 +138,6 @@ QString DocumentTables::deltaRefusal(int tableNo, const core::DataSet &delta)
     return {};
 }
 
-qint64 parseOrderNo(const QString &text)
-{
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        refuse(QStringLiteral("\"%1\" is not an order number").arg(text.left(40)));
-    return checkOrderNo(number);
-}
-
 qint64 checkOrderNo(qint64 orderNo)
 {
     if (orderNo <= 0)

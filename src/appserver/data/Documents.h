@@ -56,9 +56,8 @@ private:
     QStringList m_headColumns, m_lineColumns;
 };
 
-// An order number sent as text or number: a whole number above 0. Throws std::runtime_error naming the text.
-qint64 parseOrderNo(const QString &text);
-// The same for a number sent as such: refuses 0 and negative numbers.
+// An order number sent as a number (posting::parseOrderNo reads one sent as text): refuses 0 and negative
+// numbers with std::runtime_error.
 qint64 checkOrderNo(qint64 orderNo);
 
 } // namespace appserver

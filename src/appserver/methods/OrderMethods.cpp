@@ -5,6 +5,7 @@
 #include "data/ModuleRights.h"
 #include "data/OrderDeletion.h"
 #include "data/OrderNumbers.h"
+#include "posting/Document.h"
 
 namespace appserver {
 
@@ -75,7 +76,7 @@ void deleteWholeOrder(CallContext &call)
     requireModuleWrite(call, call.int32(1));
     requireModuleOperation(call, call.int32(1), ModuleOperation::Delete);
     const OrderDeletionOutcome outcome = onDocument(call, [&](OrderNumbers &numbers, store::AccountSetStore &store) {
-        const qint64 orderNo = parseOrderNo(call.string(3));
+        const qint64 orderNo = posting::parseOrderNo(call.string(3));
         return deleteOrder(*call.services.modules, store, numbers.document(), orderNo, call.session()->employeeNo);
     });
     call.setVar(4, rpc::WireValue::int32(outcome.blocking.moduleNo));
