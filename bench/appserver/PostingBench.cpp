@@ -5,9 +5,12 @@
 //   - 1 000 one-line receipts audited one after the other (1 000 transactions) vs 1 000 upserts in one.
 // Each timed audit is undone (untimed) before the next run, so every run posts into the same rows.
 //
-// One Release run on the shared 2-core machine (figures move with the load):
-//   audit a 200-line receipt          see the run's x_sqlite counter
-//   audit 1 000 one-line receipts     see the run's x_sqlite counter
+// Release runs on the shared 2-core machine (load average 5-13; figures move with the load):
+//   audit a 200-line receipt          25-59 ms vs 0.54-1.47 ms   x_sqlite = 32-34
+//   audit 1 000 one-line receipts     1.16-2.65 s vs 4.0 ms      x_sqlite = 300-475
+// Far from 3x: every statement is prepared anew (the store keeps no statement cache), each line costs an
+// upsert with RETURNING for the stock check, and each of the 1 000 audits is its own transaction with its
+// journal row, where the baseline runs one transaction of prepared upserts.
 #include "AppServer.h"
 #include "data/ModuleCatalogue.h"
 #include "net/Log.h"
