@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QCursor>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,6 +94,15 @@ void TfrmDatePicker::showEvent(QShowEvent *event)
     calendar->setSelectedDate(InitialPickerDate(OrigDateValue, QDate::currentDate()));
     calendar->setFocus();
     QDialog::showEvent(event);
+}
+
+void TfrmDatePicker::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // Borderless: a thin frame keeps it apart from the window below.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 TfrmDatePicker *frmDatePicker()

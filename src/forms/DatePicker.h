@@ -26,6 +26,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Where the picker opens: centred on the cursor horizontally, 8 pixels below it (above it when it would

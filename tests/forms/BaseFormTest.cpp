@@ -318,6 +318,37 @@ TEST_F(BaseFormTest, ProcRefFieldWithoutACacheReportsTheName)
     EXPECT_EQ(customer.fieldByName("CustomerTypeNo").asInteger(), 1);   // the row is not changed
 }
 
+TEST_F(BaseFormTest, InconsistentFieldsGiveOneMessageAndTheWindowStillOpens)
+{
+    build.field(CustomerModuleNo, 1, QStringLiteral("Strange"), [](auto &f) { f.ControlTypeNo = 99; f.EditFlag = true; });
+    build.field(CustomerModuleNo, 1, QStringLiteral("AreaName"), [](auto &f) {
+        f.ControlTypeNo = PopUpBox;
+        f.EditFlag = true;
+        f.RefModuleNo = 12345;
+        f.KeyFieldName = QStringLiteral("AreaNo");
+    });
+    QStringList shown;
+    ScopedMessageResponder responder([&](const MessageRequest &r) {
+        shown << r.title + QLatin1Char('|') + r.detail;
+        return MessageAnswer{};
+    });
+    CountingForm form(env, QStringLiteral("frmCustomer"));
+    QWidget panel(&form);
+    panel.resize(800, 100);
+    form.show();
+    const ControlPanelBuild built = form.CreateModuleControl(&panel, CustomerModuleNo, 1, &customer);
+    ASSERT_EQ(shown.size(), 1);
+    for (const char *named : {"frmCustomer", "Strange", "AreaName", "12345"})
+        EXPECT_TRUE(shown[0].contains(QLatin1String(named))) << named << ' ' << shown[0].toStdString();
+    EXPECT_EQ(built.controls.size(), 3);   // name, type and the unresolvable area picker
+    EXPECT_NE(panel.findChild<QWidget *>("dynamicCustomerName"), nullptr);
+    EXPECT_TRUE(form.isVisible());
+    // Its picker says what is wrong instead of opening.
+    panel.findChild<PopUpEdit *>("dynamicAreaName")->clickButton();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].contains("12345"));
+}
+
 TEST_F(BaseFormTest, TemplateMenusSayWhatIsMissing)
 {
     QStringList shown;
