@@ -9,6 +9,7 @@
 #include "forms/DatePicker.h"
 #include "forms/FieldControls.h"
 #include "forms/MessageDialog.h"
+#include "forms/OrderNoPicker.h"
 #include "forms/QuantityLimit.h"
 #include "forms/QuickDates.h"
 #include "forms/uBase.h"
@@ -291,6 +292,29 @@ TEST_F(BaseFormTest, SelectBaseDataRecordsTakesTheTickedRowsOrTheCurrentOne)
     const auto user = picker(0);
     EXPECT_FALSE(SelectBaseData(env, QStringLiteral("frmCustomerType"), key));
     EXPECT_EQ(key, "kept");
+}
+
+TEST_F(BaseFormTest, AnOrderNumberPickCopiesThePartyColumns)
+{
+    stores.GetModuleProperty(CustomerModuleNo)->CustomerNoField = QStringLiteral("CustomerTypeNo");
+    core::DataSet report;
+    report.addField(QStringLiteral("OrderNo"), core::FieldKind::String, 20);
+    report.addField(QStringLiteral("CustomerTypeNo"), core::FieldKind::Integer);
+    report.addField(QStringLiteral("CustomerTypeName"), core::FieldKind::String, 40);
+    report.createDataSet();
+    report.appendRowUnlogged({QStringLiteral("PO-7"), 2, QStringLiteral("批发")});
+    report.first();
+    SetReportPickerWindow([&](const FormEnvironment &, const OrderNoPickRequest &request, OrderNoPickResult &result) {
+        requests << request.reportModuleCode + QLatin1Char('|') + request.condition;
+        result = {true, QStringLiteral("PO-7"), &report};
+    });
+    QString orderNo;
+    EXPECT_TRUE(SelectOrderNo(env, QStringLiteral("frmOpenOrders"), CustomerModuleNo, 1, &customer, QStringLiteral("x=1"), orderNo));
+    SetReportPickerWindow({});
+    EXPECT_EQ(orderNo, "PO-7");
+    EXPECT_EQ(requests, QStringList{"frmOpenOrders|x=1"});
+    EXPECT_EQ(customer.fieldByName("CustomerTypeNo").asInteger(), 2);
+    EXPECT_EQ(customer.fieldByName("CustomerTypeName").asString(), "批发");
 }
 
 TEST_F(BaseFormTest, QuantityLimitColoursInTheGrid)
