@@ -54,6 +54,8 @@ public:
         m_workbook = workbook_new(QFile::encodeName(m_partPath).constData());
         if (m_workbook)
             m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+        if (m_sheet)
+            setPageMargins(m_sheet);
     }
     ~TemplateBook()
     {
@@ -125,7 +127,6 @@ QString CreateDocumentTemplate(const DocumentTemplateLayout &layout, const QStri
     if (!book.ok())
         return TemplateBook::cannotWrite(path);
     lxw_worksheet *sheet = book.sheet();
-    setPageMargins(sheet);
     worksheet_fit_to_pages(sheet, 1, 0);   // the grid is wider than a page: print it one page wide
     worksheet_set_column(sheet, 0, GridColumns - 1, 1, nullptr);
 
@@ -205,7 +206,6 @@ QString CreateLabelTemplate(const QString &path, LabelKind kind)
     if (!book.ok())
         return TemplateBook::cannotWrite(path);
     lxw_worksheet *sheet = book.sheet();
-    setPageMargins(sheet);
     worksheet_set_paper(sheet, PaperA6);
     worksheet_set_column(sheet, 0, 0, 16, nullptr);
     worksheet_set_column(sheet, 1, 1, 2, nullptr);
