@@ -1,5 +1,8 @@
 #include "HotKey.h"
 
+#include "forms/DataGrid.h"
+#include "forms/GridColumns.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -88,6 +91,11 @@ HotKeyMatch MatchHotKey(const QList<HotKeyCandidate> &controls, const QString &s
             if (EndsWithHotKeyMark(c.caption, shortcut))
                 return {i, c.usable ? HotKeyAction::Select : HotKeyAction::None};
             break;
+        case HotKeyTargetKind::Grid:
+            for (const QString &title : c.caption.split(QLatin1Char('\n')))
+                if (EndsWithHotKeyMark(title, shortcut))
+                    return {i, c.usable && !c.readOnly ? HotKeyAction::FocusColumnAndOpenPicker : HotKeyAction::FocusColumn};
+            break;
         default:
             break;
         }
@@ -120,6 +128,15 @@ void collectCandidates(QWidget *form, QList<QWidget *> &widgets, QList<HotKeyCan
             c.caption = button->text();
             c.hint = button->toolTip();
             c.usable = button->isEnabled();
+        } else if (auto *grid = qobject_cast<DataGrid *>(w)) {
+            c.kind = HotKeyTargetKind::Grid;
+            QStringList titles;
+            for (const GridColumnSpec &spec : grid->columns())
+                if (spec.visible)
+                    titles << spec.title;
+            c.caption = titles.join(QLatin1Char('\n'));
+            c.usable = grid->isEnabled();
+            c.readOnly = grid->gridReadOnly;
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             c.kind = edit->property(ButtonEditProperty).toBool() ? HotKeyTargetKind::PopUpEdit : HotKeyTargetKind::Edit;
             c.placeholder = edit->placeholderText();
@@ -133,9 +150,20 @@ void collectCandidates(QWidget *form, QList<QWidget *> &widgets, QList<HotKeyCan
     }
 }
 
-void perform(QWidget *widget, HotKeyAction action)
+void perform(QWidget *widget, HotKeyAction action, const QString &shortcut)
 {
     switch (action) {
+    case HotKeyAction::FocusColumn:
+    case HotKeyAction::FocusColumnAndOpenPicker: {
+        auto *grid = qobject_cast<DataGrid *>(widget);
+        if (!FocusGridColumnByHotKey(*grid, shortcut) || action == HotKeyAction::FocusColumn)
+            break;
+        // Only an editable column with an edit button opens its picker.
+        const GridColumnSpec *spec = grid->columnSpec(grid->focusedFieldName());
+        if (spec && spec->editButton && !spec->readOnly)
+            grid->pressEditButton();
+        break;
+    }
     case HotKeyAction::Click:
         qobject_cast<QAbstractButton *>(widget)->click();
         break;
@@ -203,7 +231,7 @@ bool DispatchHotKey(QWidget *form, int key, Qt::KeyboardModifiers modifiers, boo
     if (match.index >= 0) {
         if (handled)
             *handled = true;
-        perform(widgets[match.index], match.action);
+        perform(widgets[match.index], match.action, shortcut);
     }
     return true;
 }

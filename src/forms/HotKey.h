@@ -24,7 +24,7 @@ using HotKeyTargetKind = metadata::ControlKind;
 // One control as the dispatcher sees it, in creation order.
 struct HotKeyCandidate {
     HotKeyTargetKind kind = HotKeyTargetKind::Button;
-    QString caption;        // buttons and radio buttons
+    QString caption;        // buttons and radio buttons; a grid's column titles, one a line
     QString hint;           // buttons
     QString placeholder;    // edits and pop-up edits
     bool visible = true;    // the control's own visibility; invisible controls are skipped
@@ -32,7 +32,7 @@ struct HotKeyCandidate {
     bool readOnly = false;  // pop-up edits
 };
 
-enum class HotKeyAction { None, Click, Focus, FocusAndOpenPicker, Select };
+enum class HotKeyAction { None, Click, Focus, FocusAndOpenPicker, Select, FocusColumn, FocusColumnAndOpenPicker };
 
 struct HotKeyMatch {
     int index = -1;                        // the control that claimed the key; -1 when none did

@@ -18,6 +18,7 @@ enum class ControlKind {
     RadioGroup,
     RadioButton,    // one button of a radio group (hot keys)
     Button,
+    Grid,           // a grid: hot keys name its columns by their titles
 };
 
 // The control types of the system data and the kind each asks for. The types that carry no value

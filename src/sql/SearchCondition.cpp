@@ -41,6 +41,7 @@ ControlTerm ReadControl(const SearchInput &input, const metadata::TModuleFieldCl
     case SearchControlKind::Label:
     case SearchControlKind::RadioButton:
     case SearchControlKind::Button:
+    case SearchControlKind::Grid:
         break;
     case SearchControlKind::Edit:
     case SearchControlKind::ComboBox:

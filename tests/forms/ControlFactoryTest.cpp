@@ -270,4 +270,34 @@ TEST_F(ControlFactoryTest, GridColumnsFromFields)
     EXPECT_FALSE(grid.isColumnHidden(1));
 }
 
+TEST_F(ControlFactoryTest, AFunctionKeyInAColumnTitleFocusesItAndOpensItsPicker)
+{
+    build.field(ModuleNo, 2, QStringLiteral("GoodsName"), [](auto &f) { f.ControlTypeNo = PopUpBox; });
+    build.field(ModuleNo, 2, QStringLiteral("Quantity"));
+    data.addField(QStringLiteral("GoodsName"), core::FieldKind::String, 40);
+    data.addField(QStringLiteral("Quantity"), core::FieldKind::Float);
+    data.createDataSet();
+    data.appendRowUnlogged({QStringLiteral("a"), 1.0});
+    data.first();
+    auto *grid = new DataGrid(&panel);
+    grid->setDataSet(&data);
+    int pickers = 0;
+    CreateGridColumns(stores, *grid, ModuleNo, 2, [&](DataGrid *) { return ++pickers > 0; });
+    QList<GridColumnSpec> columns = grid->columns();
+    columns[0].title += QStringLiteral(" (F3)");
+    columns[1].title += QStringLiteral(" (F2)");
+    grid->setColumns(columns);
+    panel.show();
+
+    DispatchHotKey(&panel, Qt::Key_F2, Qt::NoModifier);
+    EXPECT_EQ(grid->focusedFieldName(), "Quantity");
+    EXPECT_EQ(pickers, 0);   // no edit button on a plain column
+    DispatchHotKey(&panel, Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(grid->focusedFieldName(), "GoodsName");
+    EXPECT_EQ(pickers, 1);
+    grid->gridReadOnly = true;
+    DispatchHotKey(&panel, Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(pickers, 1);
+}
+
 } // namespace
