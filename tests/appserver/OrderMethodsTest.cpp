@@ -442,6 +442,17 @@ TEST_P(OrderMethods, GoodsSkusStayUniqueAndGoWithAnUnusedGoods)
     EXPECT_EQ(taken.params[2].toString(), QStringLiteral("T001-RED-S"));
     EXPECT_EQ(taken.params[3].toString(), QStringLiteral("T001"));
 
+    // The SKU list stores its rows with ApplyUpdatesAndBackupDeleted: one SKU of goods 3 goes, by its whole key.
+    auto one = admin->sqlData(seed.moduleNo(QStringLiteral("frmGoodsSKU")), 1, QStringLiteral("a.GoodsNo=3"));
+    const QString key = QStringLiteral("3,%1,%2").arg(one->fieldByName(QStringLiteral("ColorNo")).value().toString(),
+                                                      one->fieldByName(QStringLiteral("SizeNo")).value().toString());
+    one->remove();
+    EXPECT_EQ(call(*admin, QStringLiteral("ApplyUpdatesAndBackupDeleted"),
+                   {WireValue::int32(seed.moduleNo(QStringLiteral("frmGoodsSKU"))), WireValue::packet(core::wrapPacket(one->deltaPacket()))})
+                  .result.toInt32(),
+              0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [ServerDeletedBackup] WHERE [TableName] = 'GoodsSKU' AND [KeyValue] = %1"), {core::Value(key)}), 1);
+
     const qint64 skusOf3 = number(QStringLiteral("SELECT COUNT(*) FROM [GoodsSKU] WHERE [GoodsNo] = 3"));
     storeOrder(970);   // its lines name goods 1
     auto removeSkus = [&](qint64 goodsNo) { return call(*admin, QStringLiteral("DeleteGoodsSKU"), {WireValue::int32(qint32(goodsNo))}).result.toInt32(); };
@@ -449,7 +460,7 @@ TEST_P(OrderMethods, GoodsSkusStayUniqueAndGoWithAnUnusedGoods)
     EXPECT_GT(number(QStringLiteral("SELECT COUNT(*) FROM [GoodsSKU] WHERE [GoodsNo] = 1")), 0);
     EXPECT_EQ(removeSkus(3), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [GoodsSKU] WHERE [GoodsNo] = 3")), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [ServerDeletionLog] WHERE [TableName] = 'GoodsSKU' AND [KeyValue] LIKE '3,%'")), skusOf3);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM [ServerDeletionLog] WHERE [TableName] = 'GoodsSKU' AND [KeyValue] LIKE '3,%'")), skusOf3 + 1);
 }
 
 TEST_P(OrderMethods, TableRecordsAreNamedOnlyAsTheMetadataNamesThem)
