@@ -39,6 +39,12 @@ if ! "$tool" call --port "$port" ServerCheckDatabase Demo_Test "" 0 | grep -q '"
   fi
 fi
 
+# A first start names the demo account set in the client's account-set box (an earlier choice, even an empty one, is kept).
+config="$data/client/Config.ini"
+if ! grep -q '^DatabaseName=' "$config" 2>/dev/null; then
+  printf '[Database]\nDatabaseName=Demo_Test\n' >> "$config"
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
   "$client" --host 127.0.0.1 --port "$port" --data "$data/client"
 else
