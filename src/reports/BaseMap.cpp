@@ -10,6 +10,7 @@
 #include "forms/Translate.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,6 +178,20 @@ bool TfrmBaseMap::elementEnabled(const QString &moduleCode) const
     return m_environment->hasModuleRight(moduleCode);
 }
 
+// The cell of a map caption, grown around its centre until its longest word fits and its wrapped lines
+// show whole: a translated caption ("Manufacturing map [5]") is wider than the Chinese the map was drawn for.
+static QRect CaptionRect(const QRect &cell, const QString &caption, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    const int width = qMax(cell.width(), widest + 4);
+    const int height = qMax(cell.height(),
+                            metrics.boundingRect(QRect(0, 0, width, 1000), Qt::AlignCenter | Qt::TextWordWrap, caption).height());
+    return QRect(cell.left() - (width - cell.width()) / 2, cell.top(), width, height);
+}
+
 void TfrmBaseMap::createControls()
 {
     for (const MapItemRecordType &item : arrMapItem) {
@@ -186,12 +201,12 @@ void TfrmBaseMap::createControls()
         QWidget *control = nullptr;
         if (item.ControlTypeCode == QLatin1String("Label")) {
             auto *label = new MapLabel(caption, pnlMain);
-            label->setGeometry(item.Left - 4, item.Top + 16, item.Width, item.Height);
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             QFont font = label->font();
             font.setBold(true);
             label->setFont(font);
+            label->setGeometry(CaptionRect(QRect(item.Left - 4, item.Top + 16, item.Width, item.Height), caption, font));
             label->setToolTip(caption);
             {
                 // The style's grey for disabled text all but vanishes on the light map background.
@@ -308,6 +323,10 @@ void TfrmBaseMap::createFixedButtons()
 {
     QPushButton probe;
     forms::SetButtonImage(&probe, forms::ImageRefresh);
+    // Measured in bold, as the widest of the fixed buttons is drawn.
+    QFont bold = probe.font();
+    bold.setBold(true);
+    probe.setFont(bold);
     const auto captionWidth = [&probe](const QString &caption) {
         probe.setText(caption);
         return probe.sizeHint().width();

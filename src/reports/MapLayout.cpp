@@ -418,16 +418,18 @@ std::vector<MapFixedButton> MapFixedButtons(const QString &mapModuleCode, int pa
     constexpr int Gap = 8;
     std::vector<MapFixedButton> buttons;
     int right = panelWidth;
-    const auto place = [&](MapFixedButton button) {
-        // A caption longer than the button widens it rather than being cut off.
+    // A caption longer than the button widens it rather than being cut off; `widest` is the longest text
+    // the button will show (the refresh countdown grows its caption).
+    const auto place = [&](MapFixedButton button, const QString &widest = {}) {
         if (captionWidth)
-            button.width = qMax(button.width, captionWidth(button.caption));
+            button.width = qMax(button.width, captionWidth(widest.isEmpty() ? button.caption : widest));
         button.left = right - Gap - button.width;
         right = button.left;
         buttons.push_back(std::move(button));
     };
     place({QStringLiteral("btnExit"), translate(QStringLiteral("退出")) + QStringLiteral(" (Esc)"), 48, {}, false});
-    place({QStringLiteral("btnRefresh"), translate(QStringLiteral("刷新")), 28, {}, true});
+    const QString refresh = translate(QStringLiteral("刷新"));
+    place({QStringLiteral("btnRefresh"), refresh, 28, {}, true}, RefreshCaption(refresh, MapRefreshSeconds));
     if (mapModuleCode != SystemNavigationMapCode) {
         const struct {
             const char *code;

@@ -79,6 +79,15 @@ protected:
     }
 };
 
+// A text wider than its cell is shortened in the middle (both its start and the colon stay) and shown whole
+// in the tooltip, so a long translation is never cut at one edge.
+void SetFittedText(QLabel *label, const QString &text, int width)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, width);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 } // namespace
 
 SystemInfoBar::SystemInfoBar(QWidget *parent) : QWidget(parent)
@@ -95,7 +104,8 @@ void SystemInfoBar::CreateSystemInfoLabel(const SystemInfoValues &values)
     auto *hover = new SelectOnHover(this);
     for (int i = 0; i < entries.size(); ++i) {
         const SystemInfoEntry &entry = entries[i];
-        auto *caption = new QLabel(SystemInfoCaption(entry.caption, forms::Translate), this);
+        auto *caption = new QLabel(this);
+        SetFittedText(caption, SystemInfoCaption(entry.caption, forms::Translate), controlWidth);
         caption->setObjectName(QStringLiteral("dynamicLabel_SystemInfo_Caption_%1").arg(i));
         caption->setGeometry(placements[i].captionLeft, 0, controlWidth, height());
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -107,7 +117,9 @@ void SystemInfoBar::CreateSystemInfoLabel(const SystemInfoValues &values)
             edit->installEventFilter(hover);
             value = edit;
         } else {
-            value = new QLabel(entry.value, this);
+            auto *label = new QLabel(this);
+            SetFittedText(label, entry.value, controlWidth);
+            value = label;
         }
         value->setObjectName(QStringLiteral("dynamicLabel_SystemInfo_Value_%1").arg(i));
         value->setGeometry(placements[i].valueLeft, 0, controlWidth, height());
