@@ -44,10 +44,22 @@ void fillDemoOrder(core::DataSet &master, core::DataSet &detail)
     addField(master, QStringLiteral("Memo"), core::FieldKind::WideString, QStringLiteral("备注"));
     addField(master, QStringLiteral("SumQuantity"), core::FieldKind::Float, QStringLiteral("数量"));
     addField(master, QStringLiteral("SumAmount"), core::FieldKind::Currency, QStringLiteral("金额"), money);
+    const struct {
+        const char *code, *name, *colour, *size;
+        double quantity, price;
+    } lines[] = {{"G-1001", "棉布衬衫", "白色", "M", 3, 45},
+                 {"G-1002", "羊毛大衣", "藏青", "L", 4, 62.5},
+                 {"G-1003", "真丝围巾", "红色", "均码", 10, 5}};
+    // The head's sums are the lines' sums, as a saved document has them.
+    double sumQuantity = 0, sumAmount = 0;
+    for (const auto &l : lines) {
+        sumQuantity += l.quantity;
+        sumAmount += l.quantity * l.price;
+    }
     master.createDataSet();
     master.appendRowUnlogged({qint64(2024030501), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                               QStringLiteral("砚川纺织品有限公司"), QStringLiteral("一号仓库"),
-                              QStringLiteral("月底前到货，请附质检单"), core::Value(17.0), core::Currency::fromDouble(437.5)});
+                              QStringLiteral("月底前到货，请附质检单"), core::Value(sumQuantity), core::Currency::fromDouble(sumAmount)});
     addField(detail, QStringLiteral("OrderNo"), core::FieldKind::LargeInt, QStringLiteral("单号"));
     addField(detail, QStringLiteral("GoodsCode"), core::FieldKind::WideString, QStringLiteral("商品编号"));
     addField(detail, QStringLiteral("GoodsName"), core::FieldKind::WideString, QStringLiteral("商品名称"));
@@ -57,12 +69,6 @@ void fillDemoOrder(core::DataSet &master, core::DataSet &detail)
     addField(detail, QStringLiteral("Price"), core::FieldKind::Currency, QStringLiteral("单价"), money);
     addField(detail, QStringLiteral("Amount"), core::FieldKind::Currency, QStringLiteral("金额"), money);
     detail.createDataSet();
-    const struct {
-        const char *code, *name, *colour, *size;
-        double quantity, price;
-    } lines[] = {{"G-1001", "棉布衬衫", "白色", "M", 3, 45},
-                 {"G-1002", "羊毛大衣", "藏青", "L", 4, 62.5},
-                 {"G-1003", "真丝围巾", "红色", "均码", 10, 5}};
     for (const auto &l : lines)
         detail.appendRowUnlogged({qint64(2024030501), QString::fromUtf8(l.code), QString::fromUtf8(l.name),
                                   QString::fromUtf8(l.colour), QString::fromUtf8(l.size), core::Value(l.quantity),
