@@ -172,8 +172,13 @@ std::map<QString, QString> picture(appserver::store::AccountSetStore &store)
     };
     for (const auto &[table, columns] : queries)
         add(table, columns, columns);
-    for (const QString &table : heads)
-        add(table, QStringLiteral("\"OrderNo\", COALESCE(\"AuditFlag\", 0)"), QStringLiteral("\"OrderNo\""));
+    for (const QString &table : heads) {
+        const bool paid = store.tableColumns(table).contains(QStringLiteral("PaidAmount"), Qt::CaseInsensitive);
+        add(table,
+            QStringLiteral("\"OrderNo\", COALESCE(\"AuditFlag\", 0)")
+                + (paid ? QStringLiteral(", COALESCE(\"PaidAmount\", 0), COALESCE(\"PaymentFinishFlag\", 0)") : QString()),
+            QStringLiteral("\"OrderNo\""));
+    }
     add(QStringLiteral("AllocateInOrder"), QStringLiteral("\"OrderNo\", COALESCE(\"FinishAuditFlag\", 0)"), QStringLiteral("\"OrderNo\""));
     add(QStringLiteral("GoodsManufactureInOrder"), QStringLiteral("\"OrderNo\", COALESCE(\"FinishAuditFlag\", 0)"), QStringLiteral("\"OrderNo\""));
     return result;

@@ -269,10 +269,49 @@ TEST_P(Posting, MoneyCustomerFiguresAndParentFollowUp)
     EXPECT_EQ(cell("SELECT \"ConsumptionPoints\" FROM \"Customer\" WHERE \"CustomerNo\" = 2"), "58.00");
     EXPECT_EQ(cell("SELECT \"DepositAmount\" FROM \"Customer\" WHERE \"CustomerNo\" = 2"), "80.00");
     EXPECT_EQ(cell("SELECT \"Amount\" FROM \"AccountBalance\" WHERE \"AccountNo\" = 1"), "138.00");
+    EXPECT_EQ(cell("SELECT \"PaidAmount\" FROM \"RetailOrder\" WHERE \"OrderNo\" = 10"), "58.00");
+    EXPECT_EQ(cell("SELECT \"PaymentFinishFlag\" FROM \"RetailOrder\" WHERE \"OrderNo\" = 10"), "1.00");
     ASSERT_EQ(clerk->audit(15002, 10, false).hint, 0);
+    EXPECT_EQ(cell("SELECT \"PaymentFinishFlag\" FROM \"RetailOrder\" WHERE \"OrderNo\" = 10"), "0.00");
     ASSERT_EQ(clerk->audit(CustomerDeposit, 11, false).hint, 0);
     EXPECT_EQ(cell("SELECT \"DepositAmount\" FROM \"Customer\" WHERE \"CustomerNo\" = 2"), "0.00");
     EXPECT_EQ(cell("SELECT \"Amount\" FROM \"AccountBalance\" WHERE \"AccountNo\" = 1"), "0.00");
+}
+
+TEST_P(Posting, PaymentsFillThePaidAmountAndFinishFlagOfTheDocumentTheyPay)
+{
+    ASSERT_EQ(clerk->save(PurchaseReceipt, 1, head({{"WarehouseNo", v(qint64(1))}, {"SupplierNo", v(qint64(1))}}), {goods(1, 1, 1, 10)}), 0);
+    ASSERT_EQ(clerk->audit(PurchaseReceipt, 1).hint, 0);
+    ASSERT_EQ(clerk->save(SalesDelivery, 7, head({{"WarehouseNo", v(qint64(1))}, {"CustomerNo", v(qint64(1))}}),
+                          {goods(1, 1, 1, 2, {{QStringLiteral("Amount"), v(60.0)}}), goods(1, 1, 1, 1, {{QStringLiteral("Amount"), v(40.0)}})}),
+              0);
+    ASSERT_EQ(clerk->audit(SalesDelivery, 7).hint, 0);
+    auto paid = [&] { return cell("SELECT \"PaidAmount\" FROM \"SaleOrder\" WHERE \"OrderNo\" = 7"); };
+    auto paidInFull = [&] { return cell("SELECT COALESCE(\"PaymentFinishFlag\", 0) FROM \"SaleOrder\" WHERE \"OrderNo\" = 7"); };
+    auto receipt = [](double amount) { return Values{{QStringLiteral("AccountNo"), v(qint64(1))}, {QStringLiteral("Amount"), v(amount)}}; };
+
+    // the first receipt of money covers part of the goods
+    ASSERT_EQ(clerk->save(SalesReceipt, 7, head({{"CustomerNo", v(qint64(1))}}), {receipt(40)}), 0);
+    ASSERT_EQ(clerk->audit(SalesReceipt, 7).hint, 0);
+    EXPECT_EQ(paid(), "40.00");
+    EXPECT_EQ(paidInFull(), "0.00");
+    EXPECT_EQ(clerk->audit(SalesDelivery, 7, false).hint, hintNo(QStringLiteral("OrderHint_HasAuditedSubOrder")));
+
+    // the payment shares the delivery's number: the second receipt is a second line, written while unaudited
+    ASSERT_EQ(clerk->audit(SalesReceipt, 7, false).hint, 0);
+    EXPECT_EQ(paid(), "0.00");
+    const auto unpaid = picture(*accountSet);
+    ASSERT_EQ(clerk->remove(SalesReceipt, 7), 0);
+    ASSERT_EQ(clerk->save(SalesReceipt, 7, head({{"CustomerNo", v(qint64(1))}}), {receipt(40), receipt(60)}), 0);
+    ASSERT_EQ(clerk->audit(SalesReceipt, 7).hint, 0);
+    EXPECT_EQ(paid(), "100.00");
+    EXPECT_EQ(paidInFull(), "1.00");
+    EXPECT_EQ(cell("SELECT \"Amount\" FROM \"AccountBalance\" WHERE \"AccountNo\" = 1"), "100.00");
+
+    // unauditing takes back exactly what the audit wrote
+    ASSERT_EQ(clerk->audit(SalesReceipt, 7, false).hint, 0);
+    EXPECT_EQ(paidInFull(), "0.00");
+    EXPECT_EQ(picture(*accountSet), unpaid);
 }
 
 TEST_P(Posting, StockCountDifferencesPricesAndQuantitiesAgainstTheParent)

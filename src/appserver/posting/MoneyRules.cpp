@@ -74,6 +74,50 @@ std::vector<Effect> moneyEffects(store::AccountSetStore &store, const Document &
     return effects;
 }
 
+namespace {
+
+bool keepsPaidAmount(store::AccountSetStore &store, const ParentRef &parent)
+{
+    return parent.module && parent.orderNo > 0 && !parent.module->PaymentFinishFlagField.isEmpty()
+           && store.tableColumns(parent.module->TableName).contains(PaidAmountColumn, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent)
+{
+    const metadata::TModuleClass &m = *doc.module;
+    if (m.UpdateAccountFlag == 0 || !keepsPaidAmount(store, parent))
+        return {};
+    double paid = lineSum(doc, m.AccountPaymentAmountField.isEmpty() ? QStringLiteral("Amount") : m.AccountPaymentAmountField);
+    // a deposit figure of its own (not the lines' sum) is paid from the customer's deposit
+    if (!m.CustomerDepositAmountField.isEmpty() && m.CustomerDepositAmountField != m.SumAccountPaymentAmountField)
+        paid += doc.head.number(m.CustomerDepositAmountField);
+    if (paid == 0)
+        return {};
+    Effect e = balance(parent.module->TableName, QStringLiteral("OrderNo"), parent.orderNo, PaidAmountColumn, paid,
+                       QStringLiteral("%1 %2").arg(parent.module->ModuleCode).arg(parent.orderNo));
+    e.insertMissing = false;
+    return {e};
+}
+
+void refreshPaymentFinish(store::AccountSetStore &store, const ParentRef &parent)
+{
+    if (!keepsPaidAmount(store, parent) || parent.module->AmountField.isEmpty() || parent.module->DetailTableName.isEmpty())
+        return;
+    const metadata::TModuleClass &m = *parent.module;
+    const QString link = m.DetailTableRefKeyField.isEmpty() ? QStringLiteral("OrderNo") : m.DetailTableRefKeyField;
+    const store::QueryRows sum = store.select(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = %4")
+                                                  .arg(quoted(m.AmountField), quoted(m.DetailTableName), quoted(link), store.placeholder(1)),
+                                              {core::Value(parent.orderNo)});
+    const double goods = sum.rows.empty() || sum.rows[0][0].isNull() ? 0.0 : sum.rows[0][0].toDouble();
+    store.execute(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN COALESCE(%3, 0) > 0.00005 AND COALESCE(%3, 0) >= %4 THEN 1 ELSE 0 END "
+                                 "WHERE \"OrderNo\" = %5")
+                      .arg(quoted(m.TableName), quoted(m.PaymentFinishFlagField), quoted(PaidAmountColumn), store.placeholder(1),
+                           store.placeholder(2)),
+                  {core::Value(goods - 0.00005), core::Value(parent.orderNo)});
+}
+
 std::vector<Effect> customerEffects(store::AccountSetStore &store, const Document &doc)
 {
     std::vector<Effect> effects;

@@ -84,10 +84,11 @@ void audit(const metadata::ModuleStores &modules, store::AccountSetStore &store,
         std::vector<Effect> extra = more(store, doc);
         std::move(extra.begin(), extra.end(), std::back_inserter(effects));
     }
-    std::vector<Effect> followUp = followUpEffects(store, doc, parent);
-    std::move(followUp.begin(), followUp.end(), std::back_inserter(effects));
+    for (std::vector<Effect> more : {followUpEffects(store, doc, parent), paidAmountEffects(store, doc, parent)})
+        std::move(more.begin(), more.end(), std::back_inserter(effects));
     Ledger(store, doc).post(std::move(effects), options.allowNegativeStock);
     refreshParent(modules, store, parent);
+    refreshPaymentFinish(store, parent);
 }
 
 void unaudit(const metadata::ModuleStores &modules, store::AccountSetStore &store, const Document &doc, qint64 employeeNo,
@@ -97,7 +98,9 @@ void unaudit(const metadata::ModuleStores &modules, store::AccountSetStore &stor
         throw Refusal{QStringLiteral("OrderHint_NotAudited"), 0, QString()};
     refuseWhileChildAudited(modules, store, doc);
     Ledger(store, doc).reverse(options.allowNegativeStock);
-    refreshParent(modules, store, parentOf(modules, doc));
+    const ParentRef parent = parentOf(modules, doc);
+    refreshParent(modules, store, parent);
+    refreshPaymentFinish(store, parent);
 }
 
 } // namespace

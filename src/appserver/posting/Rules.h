@@ -35,9 +35,18 @@ ParentRef parentOf(const metadata::ModuleStores &modules, const Document &doc);
 // with the same item, in their order; what is left goes to the last of them.
 std::vector<Effect> followUpEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent);
 
-// Recomputes the parent's unfinished quantities, line finish flags and head finish flag, and its paid and
-// unpaid figures with the payment finish flag.
+// Recomputes the parent's unfinished quantities, line finish flags and head finish flag.
 void refreshParent(const metadata::ModuleStores &modules, store::AccountSetStore &store, const ParentRef &parent);
+
+// The head column of a paid document that holds what its audited payments paid.
+inline const QString PaidAmountColumn = QStringLiteral("PaidAmount");
+
+// What a payment document pays adds to its parent's paid amount (the lines, and the customer's deposit where
+// the payment takes it).
+std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent);
+
+// Sets the paid document's payment finish flag: paid (and not nothing) covers the goods amount of its lines.
+void refreshPaymentFinish(store::AccountSetStore &store, const ParentRef &parent);
 
 // Pair text "CODE:qty,CODE:qty" of a line's storage locations.
 std::vector<std::pair<QString, double>> storageLocationPairs(const QString &text);

@@ -7,7 +7,7 @@ base data, document heads and lines) are added from the templates when the metad
 """
 from seedlib import (Field, flag, date, number, text, code, hidden_key, INT, BIT, DATE, DATETIME, CODE, TEXT,
                      MONEY, QTY, PRICE, IMAGE, IMG)
-from model import Module, Ref
+from model import MODULES, Module, Ref
 
 # ---------------------------------------------------------------- field library
 LIB = {}
@@ -139,6 +139,9 @@ lib(
            FinanceFieldFlag=True),
     number("TaxAmount", "税额", "Tax amount", MONEY, use="TaxAmount", ReadOnlyFlag=True, FinanceFieldFlag=True),
     date("DeliveryDate", "交货日期", "Delivery date", SearchFlag=True),
+    number("PaidAmount", "已支付金额", "Paid", MONEY, ReadOnlyFlag=True, EditFlag=False, FinanceFieldFlag=True),
+    flag("PaymentFinishFlag", "支付完成", "Paid in full", use="PaymentFinishFlag", ReadOnlyFlag=True, EditFlag=False,
+         SearchFlag=True),
     Field("Picture", "图片", "Picture", IMAGE, 0, None, None, VisibleFlag=False, ReportVisibleFlag=False,
           PrintFlag=False, EditFlag=False),
     flag("IsAsset", "资产类", "Asset account"),
@@ -194,10 +197,19 @@ def order(no, code_, cn, en, table, detail, use="Goods", fields=(), detail_field
 
 def payment(no, code_, cn, en, parent, table, sign, **props):
     """Money moved for the parent document; it shares the parent's number."""
+    if sign and not props.get("IsForeign"):
+        mark_paid(parent)
     p = dict(ParentModuleNo=parent, UpdateAccountFlag=sign, ModuleAmountEnabled=True, FilterZeroQuantity=False,
              ReportModuleNo=PAYMENT_REPORT)
     p.update(props)
     return order(no, code_, cn, en, table, table + "Detail", use="Account", **p)
+
+
+def mark_paid(parent_no):
+    """A document that payments move money for keeps what its audited payments paid, and whether that
+    covers its goods."""
+    parent = next(m for m in MODULES if m.no == parent_no)
+    parent.field_items += [f("PaidAmount"), f("PaymentFinishFlag")]
 
 
 def invoice(no, code_, cn, en, parent, table, **props):

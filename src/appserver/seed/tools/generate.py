@@ -732,9 +732,13 @@ AUDIT_POSTING = [
     "for a document whose parent is not audited; `OrderHint_AlreadyAudited` / `OrderHint_NotAudited`.",
     "- **Money.** Payment and money documents add each line's amount to its account (in +, out −; a "
     "transfer also adds it to the receiving account) in `AccountBalance` (`AccountNo`, `Amount`: the movements "
-    "since the account's `OpeningAmount`). The catalogue gives the paid documents no paid, unpaid or "
-    "`PaymentFinishFlag` columns, so nothing is written there; the payments reports add up the payment "
-    "documents.",
+    "since the account's `OpeningAmount`). A payment shares its number with the document it pays; every "
+    "document that payments follow keeps `PaidAmount` (what its audited payments paid: their lines, and the "
+    "customer's deposit a retail receipt takes) and `PaymentFinishFlag` (paid something and at least the "
+    "amount of its lines; returns and the order's deposits are not netted in). More money received on a "
+    "document is a further line of its payment, written while the payment is unaudited. A payment beyond "
+    "the goods is not refused here (the client checks it before save and audit); the unpaid figure is the "
+    "lines' amount less `PaidAmount`.",
     "- **Customer figures** (`Customer`): purchases (`ConsumptionQuantity`, `ConsumptionAmount`: the "
     "quantities and amounts of goods going out to the customer, back in on a return), points "
     "(`ConsumptionPoints`: the goods' amount, or the points the head names) and deposit (`DepositAmount`: "
