@@ -36,13 +36,13 @@ std::vector<Row> parentLines(store::AccountSetStore &store, const metadata::TMod
     return Row::all(rows);
 }
 
+} // namespace
+
 bool headExists(store::AccountSetStore &store, const metadata::TModuleClass &module, qint64 orderNo)
 {
     return !store.select(QStringLiteral("SELECT 1 FROM %1 WHERE \"OrderNo\" = %2").arg(quoted(module.TableName), store.placeholder(1)),
                          {core::Value(orderNo)}).rows.empty();
 }
-
-} // namespace
 
 ParentRef parentOf(const metadata::ModuleStores &modules, const Document &doc)
 {

@@ -87,7 +87,8 @@ bool keepsPaidAmount(store::AccountSetStore &store, const ParentRef &parent)
 std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent)
 {
     const metadata::TModuleClass &m = *doc.module;
-    if (m.UpdateAccountFlag == 0 || !keepsPaidAmount(store, parent))
+    // a payment saved ahead of the document it pays has nothing to fill yet
+    if (m.UpdateAccountFlag == 0 || !keepsPaidAmount(store, parent) || !headExists(store, *parent.module, parent.orderNo))
         return {};
     double paid = lineSum(doc, m.AccountPaymentAmountField.isEmpty() ? QStringLiteral("Amount") : m.AccountPaymentAmountField);
     // a deposit figure of its own (not the lines' sum) is paid from the customer's deposit

@@ -39,12 +39,6 @@ bool isAudited(store::AccountSetStore &store, const metadata::TModuleClass &modu
     return !rows.rows.empty() && Row(rows, 0).flag(module.AuditFlagField);
 }
 
-bool exists(store::AccountSetStore &store, const metadata::TModuleClass &module, qint64 orderNo)
-{
-    return !store.select(QStringLiteral("SELECT 1 FROM %1 WHERE \"OrderNo\" = %2").arg(quoted(module.TableName), store.placeholder(1)),
-                         {core::Value(orderNo)}).rows.empty();
-}
-
 // An audited child document (a completing or returning document, a payment) keeps its parent audited.
 void refuseWhileChildAudited(const metadata::ModuleStores &modules, store::AccountSetStore &store, const Document &doc)
 {
@@ -68,7 +62,7 @@ void refuseUnlessParentAudited(store::AccountSetStore &store, const ParentRef &p
 {
     if (!parent.module || parent.orderNo <= 0 || !parent.module->CanAudit || parent.module->AuditFlagField.isEmpty())
         return;
-    if (exists(store, *parent.module, parent.orderNo) && !isAudited(store, *parent.module, parent.orderNo))
+    if (headExists(store, *parent.module, parent.orderNo) && !isAudited(store, *parent.module, parent.orderNo))
         throw Refusal{QStringLiteral("OrderHint_ParentNotAudited"), parent.module->ModuleNo, QString::number(parent.orderNo)};
 }
 

@@ -31,6 +31,9 @@ struct ParentRef {
 };
 ParentRef parentOf(const metadata::ModuleStores &modules, const Document &doc);
 
+// Whether the module's head table holds the order.
+bool headExists(store::AccountSetStore &store, const metadata::TModuleClass &module, qint64 orderNo);
+
 // Finished quantities of the parent's lines: each line of doc fills the open quantity of the parent's lines
 // with the same item, in their order; what is left goes to the last of them.
 std::vector<Effect> followUpEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent);
