@@ -9,6 +9,7 @@
 #include "schema/SchemaUpgrade.h"
 #include "security/Secrets.h"
 #include "session/Sessions.h"
+#include "store/StatementLimits.h"
 #include "store/Store.h"
 #include "systemdata/SystemData.h"
 #include "systemdata/SystemModuleTables.h"
@@ -50,6 +51,18 @@ void AppServer::start()
     security::initialise();
     if (const QString error = d->settings.loadSettingsFile(); !error.isEmpty())
         throw std::runtime_error(error.toStdString());
+    if (const QString error = d->settings.transportError(); !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    std::shared_ptr<const rpc::TlsContext> tls;
+    if (!d->settings.certificateFile.isEmpty()) {
+        try {
+            tls = rpc::TlsContext::forServer(d->settings.certificateFile, d->settings.keyFile);
+        } catch (const rpc::Error &e) {
+            throw std::runtime_error(e.message().toStdString());
+        }
+    }
+    store::StatementLimits::setTimeoutMs(d->settings.statementTimeoutMs);
+    d->sessions.setLimits({24 * 60, d->settings.maxSessions, d->settings.sessionsPerAccountSet, d->settings.sessionsPerSource});
     d->store = store::openStore(d->settings.dataDir, d->settings.databaseUrl);
     for (const QString &warning : d->systemData.load(d->store->system(), d->settings.seedDir))
         log::warning(warning);
@@ -69,11 +82,18 @@ void AppServer::start()
     options.readTimeoutMs = d->settings.readTimeoutMs;
     options.writeTimeoutMs = d->settings.writeTimeoutMs;
     options.idleTimeoutMs = d->settings.idleTimeoutMs;
+    options.maxConnectionsPerSource = d->settings.maxConnectionsPerSource;
+    options.maxFrameBytesBeforeLogin = d->settings.maxFrameBytesBeforeLogin;
+    options.loginTimeoutMs = d->settings.loginTimeoutMs;
+    options.tls = tls;
     Dispatcher *dispatcher = d->dispatcher.get();
-    d->listener = std::make_unique<net::Listener>(options, [dispatcher](rpc::Request request) { return dispatcher->handle(std::move(request)); });
+    d->listener = std::make_unique<net::Listener>(options, [dispatcher](rpc::Request request, net::CallOrigin &origin) {
+        return dispatcher->handle(std::move(request), origin);
+    });
     d->listener->start();
-    log::info(QStringLiteral("listening on %1 port %2, data in %3, seed from %4")
-                  .arg(options.address).arg(d->listener->port()).arg(d->settings.dataDir, d->settings.seedDir));
+    log::info(QStringLiteral("listening on %1 port %2 (%5), data in %3, seed from %4")
+                  .arg(options.address).arg(d->listener->port()).arg(d->settings.dataDir, d->settings.seedDir,
+                                                                      tls ? QStringLiteral("TLS") : QStringLiteral("plain TCP")));
 }
 
 namespace {

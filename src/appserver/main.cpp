@@ -43,7 +43,9 @@ int main(int argc, char **argv)
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (default 605)."), QStringLiteral("N"), QStringLiteral("605"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("postgresql://... or a libpq connection string: the PostgreSQL store instead of the SQLite files."), QStringLiteral("URL"));
     const QCommandLineOption seedDir(QStringLiteral("seed-dir"), QStringLiteral("Folder of the system data seed files."), QStringLiteral("DIR"), appserver::AppServer::defaultSeedDir());
-    parser.addOptions({dataDir, listen, port, database, seedDir});
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("PEM certificate (chain) to serve TLS with."), QStringLiteral("FILE"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("PEM private key of --cert."), QStringLiteral("FILE"));
+    parser.addOptions({dataDir, listen, port, database, seedDir, cert, key});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("optional: hash-password"));
     parser.process(app);
 
@@ -71,6 +73,8 @@ int main(int argc, char **argv)
     settings.port = quint16(portNumber);
     settings.databaseUrl = parser.value(database);
     settings.seedDir = parser.value(seedDir);
+    settings.certificateFile = parser.value(cert);
+    settings.keyFile = parser.value(key);
 
     appserver::AppServer server(settings);
     try {

@@ -28,7 +28,7 @@ QByteArray wrapPacket(const QByteArray &packet)
     return out;
 }
 
-QByteArray unwrapPacket(const QByteArray &wrapped, QString *error)
+QByteArray unwrapPacket(const QByteArray &wrapped, QString *error, quint32 maxBytes)
 {
     auto failed = [error](const QString &message) {
         if (error)
@@ -45,8 +45,9 @@ QByteArray unwrapPacket(const QByteArray &wrapped, QString *error)
     const qsizetype streamBytes = wrapped.size() - PrefixBytes;
     if (quint64(streamBytes) > quint64(MaxUnwrappedPacketBytes))
         return failed(QStringLiteral("Invalid compressed packet: %1 bytes, more than the limit of %2").arg(streamBytes).arg(MaxUnwrappedPacketBytes));
-    if (length > MaxUnwrappedPacketBytes)
-        return failed(QStringLiteral("Invalid compressed packet: announces %1 bytes, more than the limit of %2").arg(length).arg(MaxUnwrappedPacketBytes));
+    const quint32 limit = qMin(maxBytes, MaxUnwrappedPacketBytes);
+    if (length > limit)
+        return failed(QStringLiteral("Invalid compressed packet: announces %1 bytes, more than the limit of %2").arg(length).arg(limit));
     if (quint64(length) > quint64(streamBytes) * MaxDeflateRatio + 64)
         return failed(QStringLiteral("Invalid compressed packet: %1 bytes cannot inflate to the announced %2").arg(streamBytes).arg(length));
 

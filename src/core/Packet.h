@@ -10,8 +10,8 @@ inline constexpr quint32 MaxUnwrappedPacketBytes = 1u << 30;   // refuse to infl
 
 QByteArray wrapPacket(const QByteArray &packet);
 // Inflates exactly the announced number of bytes; error text (empty = ok) for a truncated, corrupted,
-// oversized or trailing-garbage input.
-QByteArray unwrapPacket(const QByteArray &wrapped, QString *error);
+// oversized or trailing-garbage input. maxBytes caps the announced (uncompressed) length.
+QByteArray unwrapPacket(const QByteArray &wrapped, QString *error, quint32 maxBytes = MaxUnwrappedPacketBytes);
 // True when the bytes look like a wrapped packet rather than a raw packet or cache file.
 bool looksWrapped(const QByteArray &bytes);
 

@@ -1,6 +1,11 @@
 #include "Socket.h"
 
+#include "Tls.h"
+
 #include <QDeadlineTimer>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +13,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,23 +76,131 @@ Socket &Socket::operator=(Socket &&other) noexcept
 {
     if (this != &other) {
         close();
-        m_fd = other.release();
+        m_fd = other.m_fd;
+        m_tls = other.m_tls;
+        other.m_fd = -1;
+        other.m_tls = nullptr;
     }
     return *this;
 }
 
-int Socket::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
 void Socket::close()
 {
+    if (m_tls) {
+        SSL_free(m_tls);
+        m_tls = nullptr;
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+}
+
+void Socket::startServerTls(const TlsContext &context)
+{
+    m_tls = SSL_new(context.handle());
+    if (!m_tls || SSL_set_fd(m_tls, m_fd) != 1)
+        throw TransportError(QStringLiteral("cannot start TLS: %1").arg(tlsErrorText()));
+    SSL_set_accept_state(m_tls);
+}
+
+void Socket::startClientTls(const TlsContext &context, const QString &host, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    m_tls = SSL_new(context.handle());
+    if (!m_tls || SSL_set_fd(m_tls, m_fd) != 1)
+        throw TransportError(QStringLiteral("cannot start TLS: %1").arg(tlsErrorText()));
+    const QByteArray hostBytes = host.toUtf8();
+    X509_VERIFY_PARAM *verify = SSL_get0_param(m_tls);
+    // The certificate must name what the client connected to: an address as an IP entry, a name as a DNS one.
+    unsigned char address[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, hostBytes.constData(), address) == 1 || ::inet_pton(AF_INET6, hostBytes.constData(), address) == 1) {
+        X509_VERIFY_PARAM_set1_ip_asc(verify, hostBytes.constData());
+    } else {
+        X509_VERIFY_PARAM_set1_host(verify, hostBytes.constData(), 0);
+        SSL_set_tlsext_host_name(m_tls, hostBytes.constData());
+    }
+    for (;;) {
+        ERR_clear_error();
+        const int rc = SSL_connect(m_tls);
+        if (rc == 1)
+            return;
+        const int error = SSL_get_error(m_tls, rc);
+        if ((error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+            && waitFor(m_fd, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
+            continue;
+        const long verdict = SSL_get_verify_result(m_tls);
+        const QString reason = verdict != X509_V_OK
+            ? QStringLiteral("the server's certificate is not trusted: %1").arg(QString::fromLatin1(X509_verify_cert_error_string(verdict)))
+            : (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) ? QStringLiteral("timed out") : tlsErrorText();
+        throw TransportError(QStringLiteral("TLS with %1 failed: %2").arg(host, reason));
+    }
+}
+
+Socket::Io Socket::readOnce(char *data, qint64 size, qint64 &count)
+{
+    count = 0;
+    if (m_tls) {
+        ERR_clear_error();
+        const int n = SSL_read(m_tls, data, int(qMin<qint64>(size, 1 << 30)));
+        if (n > 0) {
+            count = n;
+            return Io::Done;
+        }
+        switch (SSL_get_error(m_tls, n)) {
+        case SSL_ERROR_WANT_READ: return Io::WantRead;
+        case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
+        case SSL_ERROR_ZERO_RETURN: return Io::Closed;
+        case SSL_ERROR_SYSCALL:
+            if (ERR_peek_error() == 0 && (n == 0 || errno == ECONNRESET || errno == EPIPE))
+                return Io::Closed;
+            [[fallthrough]];
+        default: throw TransportError(QStringLiteral("TLS receiving failed: %1").arg(tlsErrorText()));
+        }
+    }
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, data, size_t(size), MSG_DONTWAIT);
+        if (n > 0) {
+            count = n;
+            return Io::Done;
+        }
+        if (n == 0)
+            return Io::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return Io::WantRead;
+        throw TransportError(QStringLiteral("receiving failed: %1").arg(systemError(errno)));
+    }
+}
+
+Socket::Io Socket::writeOnce(const char *data, qint64 size, qint64 &count)
+{
+    count = 0;
+    if (m_tls) {
+        ERR_clear_error();
+        const int n = SSL_write(m_tls, data, int(qMin<qint64>(size, 1 << 30)));
+        if (n > 0) {
+            count = n;
+            return Io::Done;
+        }
+        switch (SSL_get_error(m_tls, n)) {
+        case SSL_ERROR_WANT_READ: return Io::WantRead;
+        case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
+        default: throw TransportError(QStringLiteral("TLS sending failed: %1").arg(tlsErrorText()));
+        }
+    }
+    for (;;) {
+        const ssize_t n = ::send(m_fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            count = n;
+            return Io::Done;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Io::WantWrite;
+        throw TransportError(QStringLiteral("sending failed: %1").arg(systemError(errno)));
     }
 }
 
@@ -117,20 +231,14 @@ void Socket::writeAll(const char *data, qint64 size, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (size > 0) {
-        const ssize_t n = ::send(m_fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
+        qint64 n = 0;
+        const Io io = writeOnce(data, size, n);
+        if (io == Io::Done) {
             data += n;
             size -= n;
-            continue;
+        } else if (!waitFor(m_fd, io == Io::WantRead ? POLLIN : POLLOUT, deadline)) {
+            throw TransportError(QStringLiteral("timed out sending to the peer"));
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(m_fd, POLLOUT, deadline))
-                throw TransportError(QStringLiteral("timed out sending to the peer"));
-            continue;
-        }
-        throw TransportError(QStringLiteral("sending failed: %1").arg(systemError(errno)));
     }
 }
 
@@ -139,32 +247,39 @@ bool Socket::readExact(char *data, qint64 size, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     qint64 got = 0;
     while (got < size) {
-        const ssize_t n = ::recv(m_fd, data + got, size_t(size - got), MSG_DONTWAIT);
-        if (n > 0) {
+        qint64 n = 0;
+        const Io io = readOnce(data + got, size - got, n);
+        if (io == Io::Done) {
             got += n;
-            continue;
-        }
-        if (n == 0) {
+        } else if (io == Io::Closed) {
             if (got == 0)
                 return false;
             throw TransportError(QStringLiteral("the peer closed the connection in the middle of a frame"));
+        } else if (!waitFor(m_fd, io == Io::WantRead ? POLLIN : POLLOUT, deadline)) {
+            throw TransportError(QStringLiteral("timed out waiting for the peer"));
         }
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!waitFor(m_fd, POLLIN, deadline))
-                throw TransportError(QStringLiteral("timed out waiting for the peer"));
-            continue;
-        }
-        throw TransportError(QStringLiteral("receiving failed: %1").arg(systemError(errno)));
     }
     return true;
+}
+
+qint64 Socket::readAvailable(char *data, qint64 size)
+{
+    qint64 n = 0;
+    switch (readOnce(data, size, n)) {
+    case Io::Done: return n;
+    case Io::Closed: return 0;
+    default: return -1;
+    }
 }
 
 void Socket::closeGracefully(int drainMs)
 {
     if (m_fd < 0)
         return;
+    if (m_tls) {
+        ERR_clear_error();
+        SSL_shutdown(m_tls);   // one try: sends our close_notify if the socket takes it at once
+    }
     ::shutdown(m_fd, SHUT_WR);
     const QDeadlineTimer deadline(drainMs);
     char buffer[4096];
@@ -183,10 +298,17 @@ void Socket::closeGracefully(int drainMs)
     close();
 }
 
+bool Socket::hasBufferedInput() const
+{
+    return m_tls && SSL_pending(m_tls) > 0;
+}
+
 bool Socket::peerClosed() const
 {
     if (m_fd < 0)
         return true;
+    if (m_tls && SSL_pending(m_tls) > 0)
+        return false;
     pollfd p{m_fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0)
         return false;

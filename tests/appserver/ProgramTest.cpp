@@ -17,6 +17,11 @@ class ServerProcess final {
 public:
     explicit ServerProcess(const QStringList &extraArgs = {})
     {
+        // Account sets are created by the tool without the administration password.
+        QFile ini(QDir(m_dir.path()).filePath(QStringLiteral("server.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Server]\nSelfServiceAccountSets=true\nSelfServiceAccountSetsPerHour=1000\n");
+        ini.close();
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setReadChannel(QProcess::StandardError);
         m_process.start(QStringLiteral(YC_SERVER_PROGRAM),

@@ -39,6 +39,9 @@ void TestServer::start()
     settings.port = 0;
     settings.workerThreads = 4;
     settings.hashCost = appserver::security::HashCost::Minimum;
+    // The client's own "create account set" form sends no administration password.
+    settings.selfServiceAccountSets = true;
+    settings.selfServiceAccountSetsPerHour = settings.selfServiceAccountSetsPerHourTotal = 1000000;
     if (m_tweak)
         m_tweak(settings);
     m_server = std::make_unique<appserver::AppServer>(settings);

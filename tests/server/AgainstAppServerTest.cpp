@@ -34,6 +34,9 @@ protected:
         settings.workerThreads = 2;
         settings.logCalls = false;
         settings.hashCost = appserver::security::HashCost::Minimum;
+        // The client's own "create account set" form sends no administration password.
+        settings.selfServiceAccountSets = true;
+        settings.selfServiceAccountSetsPerHour = settings.selfServiceAccountSetsPerHourTotal = 1000000;
         appServer = std::make_unique<appserver::AppServer>(settings);
         appServer->start();
         server::BuildNetworkErrorText();

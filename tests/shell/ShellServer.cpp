@@ -21,6 +21,9 @@ ShellServer::ShellServer(const QString &adminPassword) : m_adminPassword(adminPa
     settings.hashCost = appserver::security::HashCost::Minimum;
     if (!adminPassword.isEmpty())
         settings.adminPasswordHash = appserver::security::hashPassword(adminPassword, settings.hashCost);
+    // The client's own "create account set" form sends no administration password.
+    settings.selfServiceAccountSets = true;
+    settings.selfServiceAccountSetsPerHour = settings.selfServiceAccountSetsPerHourTotal = 1000000;
     m_server = std::make_unique<appserver::AppServer>(settings);
     m_server->start();
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), port());

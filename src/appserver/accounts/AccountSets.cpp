@@ -22,11 +22,23 @@ const QString AdminPasswordWrong = QStringLiteral("【管理密码】不正确�
 const QString EmployeeUnknown = QStringLiteral("【员工】不存在。");
 const QString EmployeeCannotLogin = QStringLiteral("该员工不能登陆系统。");
 const QString EmployeeStopped = QStringLiteral("该账号已经被停用。");
+const QString CreationNeedsAdminPassword = QStringLiteral("创建账套需要服务器的管理密码。");
+const QString CreationQuotaUsed = QStringLiteral("创建账套太频繁，请稍后再试。");
+const QString TooManySessions = QStringLiteral("服务器忙，请稍后再试。");
+// The back-off key of the server's administration password.
+const QString AdminKey = QStringLiteral("*admin*");
 
 bool isAsciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 } // namespace
+
+AccountSets::AccountSets(store::Store &store, const SystemData &systemData, Sessions &sessions, const ServerSettings &settings)
+    : m_store(store), m_systemData(systemData), m_sessions(sessions), m_settings(settings),
+      m_throttle({settings.loginFailuresPerSource, settings.loginFailuresPerAccountSet, settings.loginMaxDelaySeconds}),
+      m_creationQuota(settings.selfServiceAccountSetsPerHour, settings.selfServiceAccountSetsPerHourTotal)
+{
+}
 
 QString AccountSets::normalisedName(const QString &name)
 {
@@ -58,30 +70,63 @@ bool AccountSets::passwordMatches(const store::AccountSetRecord &record, const Q
     return security::verifyPassword(record.passwordHash, password);
 }
 
-AccountSets::Checked AccountSets::check(const QString &name, const QString &password)
+AccountSets::Checked AccountSets::check(const QString &name, const QString &password, const QString &source)
 {
-    const auto record = m_store.system().accountSetByName(normalisedName(name));
-    if (!record)
+    const QString normalised = normalisedName(name);
+    if (const int wait = m_throttle.waitSeconds(source, normalised))
+        return {LoginThrottle::refusal(wait), 0, {}};
+    const auto record = m_store.system().accountSetByName(normalised);
+    if (!record) {
+        m_throttle.failed(source, normalised);   // probing names counts as guessing too
         return {NameUnknown, 0, {}};
+    }
     // A remembered login sends the token where the password goes.
     const bool tokenAccepted = LoginTokens::looksLikeToken(password)
         && LoginTokens(*m_store.accountSet(*record)).verify(password, LoginTokens::AccountSetSubject, record->passwordHash);
-    if (!tokenAccepted && !passwordMatches(*record, password))
+    if (!tokenAccepted && !passwordMatches(*record, password)) {
+        m_throttle.failed(source, normalised);
         return {PasswordWrong, 0, {}};
-    return {QString(), record->code, m_sessions.open(record->code, record->name)};
+    }
+    m_throttle.succeeded(source, normalised);
+    const QByteArray token = m_sessions.open(record->code, record->name, source);
+    if (token.isEmpty())
+        return {TooManySessions, 0, {}};
+    return {QString(), record->code, token};
+}
+
+QString AccountSets::checkAdminPassword(const QString &adminPassword, const QString &source)
+{
+    if (const int wait = m_throttle.waitSeconds(source, AdminKey))
+        return LoginThrottle::refusal(wait);
+    if (!security::verifyPassword(m_settings.adminPasswordHash, adminPassword)) {
+        m_throttle.failed(source, AdminKey);
+        return AdminPasswordWrong;
+    }
+    m_throttle.succeeded(source, AdminKey);
+    return {};
+}
+
+QString AccountSets::creationRefusal(const QString &adminPassword, const QString &source)
+{
+    if (!adminPassword.isEmpty())
+        return checkAdminPassword(adminPassword, source);
+    if (!m_settings.selfServiceAccountSets)
+        return CreationNeedsAdminPassword;
+    return m_creationQuota.take(source) ? QString() : CreationQuotaUsed;
 }
 
 QString AccountSets::create(const QString &adminPassword, const QString &name, QString &password,
-                            const QString &contactInformation, const QString &channelOfHearingAbout)
+                            const QString &contactInformation, const QString &channelOfHearingAbout, const QString &source)
 {
     const bool admin = !adminPassword.isEmpty();
-    if (admin && !security::verifyPassword(m_settings.adminPasswordHash, adminPassword))
-        return AdminPasswordWrong;
     const QString normalised = normalisedName(name);
+    // The cheap checks first, so a mistyped name costs no quota.
     if (const QString error = nameError(normalised, admin); !error.isEmpty())
         return error;
     if (m_store.system().accountSetByName(normalised))
         return NameTaken;
+    if (const QString refusal = creationRefusal(adminPassword, source); !refusal.isEmpty())
+        return refusal;
     if (password.isEmpty() && !isTestName(normalised))
         password = security::randomPassword(12);
 
@@ -121,11 +166,17 @@ QString AccountSets::create(const QString &adminPassword, const QString &name, Q
     return {};
 }
 
-bool AccountSets::modifyPassword(const QString &name, const QString &oldPassword, const QString &newPassword)
+bool AccountSets::modifyPassword(const QString &name, const QString &oldPassword, const QString &newPassword, const QString &source)
 {
-    const auto record = m_store.system().accountSetByName(normalisedName(name));
-    if (!record || !passwordMatches(*record, oldPassword))
+    const QString normalised = normalisedName(name);
+    if (m_throttle.waitSeconds(source, normalised) > 0)
         return false;
+    const auto record = m_store.system().accountSetByName(normalised);
+    if (!record || !passwordMatches(*record, oldPassword)) {
+        m_throttle.failed(source, normalised);
+        return false;
+    }
+    m_throttle.succeeded(source, normalised);
     if (newPassword.isEmpty() && !isTestName(record->name))
         return false;
     m_store.system().setAccountSetPasswordHash(record->code, security::hashPassword(newPassword, m_settings.hashCost));
@@ -163,8 +214,11 @@ QByteArray AccountSets::infoPacket(qint64 code)
     return ds.toPacket();
 }
 
-QString AccountSets::employeeLogin(const QByteArray &token, const Session &session, qint64 employeeNo, const QString &password)
+QString AccountSets::employeeLogin(const QByteArray &token, const Session &session, qint64 employeeNo, const QString &password,
+                                   const QString &source)
 {
+    if (const int wait = m_throttle.waitSeconds(source, session.accountSetName))
+        return LoginThrottle::refusal(wait);
     const auto record = byCode(session.accountSetCode);
     if (!record)
         return NameUnknown;
@@ -176,8 +230,11 @@ QString AccountSets::employeeLogin(const QByteArray &token, const Session &sessi
         return EmployeeCannotLogin;
     const bool tokenAccepted = LoginTokens::looksLikeToken(password)
         && LoginTokens(*store).verify(password, employee->employeeNo, employee->passwordHash);
-    if (!tokenAccepted && !security::verifyPassword(employee->passwordHash, password))
+    if (!tokenAccepted && !security::verifyPassword(employee->passwordHash, password)) {
+        m_throttle.failed(source, session.accountSetName);
         return PasswordWrong;
+    }
+    m_throttle.succeeded(source, session.accountSetName);
     if (employee->stopped)
         return EmployeeStopped;
     m_sessions.bindEmployee(token, employee->employeeNo, employee->system);

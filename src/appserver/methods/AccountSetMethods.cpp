@@ -23,7 +23,7 @@ void createAccountSet(CallContext &call)
     call.setLogAccountSet(name);
     const QString error = call.services.accountSets.create(call.string(0), name, password,
                                                            contact >= 0 ? call.string(contact) : QString(),
-                                                           channel >= 0 ? call.string(channel) : QString());
+                                                           channel >= 0 ? call.string(channel) : QString(), call.source());
     if (error.isEmpty())
         call.setVar(2, rpc::WireValue::string(password));
     call.setResult(rpc::WireValue::string(error));
@@ -52,7 +52,7 @@ void registerAccountSetMethods(MethodRegistry &registry)
 {
     registry.add(QStringLiteral("ServerCheckDatabase"), [](CallContext &call) {
         call.setLogAccountSet(AccountSets::normalisedName(call.string(0)));
-        const AccountSets::Checked checked = call.services.accountSets.check(call.string(0), call.string(1));
+        const AccountSets::Checked checked = call.services.accountSets.check(call.string(0), call.string(1), call.source());
         if (checked.error.isEmpty()) {
             call.setVar(2, rpc::WireValue::int64(checked.code));
             call.issueToken(checked.token);
@@ -63,7 +63,7 @@ void registerAccountSetMethods(MethodRegistry &registry)
         registry.add(QLatin1String(name), createAccountSet);
     registry.add(QStringLiteral("InterfaceUserDatabaseModifyPassword"), [](CallContext &call) {
         call.setLogAccountSet(AccountSets::normalisedName(call.string(0)));
-        call.setResult(rpc::WireValue::boolean(call.services.accountSets.modifyPassword(call.string(0), call.string(1), call.string(2))));
+        call.setResult(rpc::WireValue::boolean(call.services.accountSets.modifyPassword(call.string(0), call.string(1), call.string(2), call.source())));
     });
     registry.add(QStringLiteral("ServerGetUserDatabaseTestList"), [](CallContext &call) {
         call.setResult(rpc::WireValue::string(call.services.accountSets.testList()));
@@ -73,7 +73,7 @@ void registerAccountSetMethods(MethodRegistry &registry)
     });
     registry.add(QString::fromUtf16(rpc::method::EmployeeLogin), [](CallContext &call) {
         call.setResult(rpc::WireValue::string(
-            call.services.accountSets.employeeLogin(call.token(), *call.session(), call.int64(1), call.string(2))));
+            call.services.accountSets.employeeLogin(call.token(), *call.session(), call.int64(1), call.string(2), call.source())));
     });
     registry.add(QStringLiteral("ServerIssueLoginToken"), issueLoginToken);
 }

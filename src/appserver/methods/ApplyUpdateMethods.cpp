@@ -5,8 +5,6 @@
 #include "data/Documents.h"
 #include "data/ModuleRights.h"
 
-#include "core/Packet.h"
-
 #include <optional>
 #include <stdexcept>
 
@@ -14,9 +12,26 @@ namespace appserver {
 
 namespace {
 
-void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireValue &packet)
+// Refuses unless the employee holds at least one of the rights a delta can need; checked before the
+// delta is unpacked, so a caller without any write right cannot make the server inflate a packet.
+void requireSomeWriteRight(CallContext &call, int moduleNo)
+{
+    std::optional<CallError> refusal;
+    for (const ModuleOperation operation : {ModuleOperation::Add, ModuleOperation::Edit, ModuleOperation::Delete}) {
+        try {
+            requireModuleOperation(call, moduleNo, operation);
+            return;
+        } catch (const CallError &e) {
+            refusal = e;
+        }
+    }
+    throw *refusal;
+}
+
+void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
 {
     requireModuleWrite(call, moduleNo);
+    requireSomeWriteRight(call, moduleNo);
     // Each kind of row the delta holds needs its operation right; checked before anything is written.
     auto requireRights = [&](const DeltaRowKinds &kinds) {
         if (kinds.inserts)
@@ -26,10 +41,7 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireVal
         if (kinds.deletes)
             requireModuleOperation(call, moduleNo, ModuleOperation::Delete);
     };
-    QString error;
-    const QByteArray delta = core::unwrapPacket(packet.toPacket(), &error);
-    if (!error.isEmpty())
-        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the delta cannot be unpacked: %1").arg(error));
+    const QByteArray delta = call.unpackedParam(packetIndex, QStringLiteral("the delta"));
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     DeltaApplier applier(*call.services.modules, *store);
     std::optional<DocumentTables> document;
@@ -50,8 +62,8 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, const rpc::WireVal
 
 void registerApplyUpdateMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("ServerApplyUpdates"), [](CallContext &call) { applyDelta(call, call.int32(1), call.int32(2), call.param(3)); });
-    registry.add(QStringLiteral("ApplyUpdatesAndBackupDeleted"), [](CallContext &call) { applyDelta(call, call.int32(1), 1, call.param(2)); });
+    registry.add(QStringLiteral("ServerApplyUpdates"), [](CallContext &call) { applyDelta(call, call.int32(1), call.int32(2), 3); });
+    registry.add(QStringLiteral("ApplyUpdatesAndBackupDeleted"), [](CallContext &call) { applyDelta(call, call.int32(1), 1, 2); });
 }
 
 } // namespace appserver

@@ -8,7 +8,6 @@
 #include "data/ModuleRights.h"
 #include "security/Secrets.h"
 
-#include "core/Packet.h"
 
 #include <stdexcept>
 
@@ -43,10 +42,7 @@ void saveBaseData(CallContext &call)
     requireModuleWrite(call, save.moduleNo);
     requireModuleOperation(call, save.moduleNo, BaseDataSaver::createsRecord(save) ? ModuleOperation::Add : ModuleOperation::Edit);
     save.editorNo = call.session()->employeeNo;
-    QString error;
-    save.packet = core::unwrapPacket(call.param(2).toPacket(), &error);
-    if (!error.isEmpty())
-        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("the record cannot be unpacked: %1").arg(error));
+    save.packet = call.unpackedParam(2, QStringLiteral("the record"));
     const security::HashCost cost = call.services.settings.hashCost;
     const BaseDataSaveOutcome outcome = onAccountSet(call, [&](store::AccountSetStore &store) {
         const std::optional<store::EmployeeLogin> editor = store.employee(save.editorNo);

@@ -33,9 +33,9 @@ struct AppServices {
 class CallContext final {
 public:
     CallContext(AppServices &services, const rpc::MethodSpec &method, std::vector<rpc::WireValue> &params,
-                const QByteArray &token, std::optional<Session> session, QString &logAccountSet)
+                const QByteArray &token, std::optional<Session> session, QString &logAccountSet, QString source = {})
         : services(services), method(method), m_params(params), m_token(token), m_session(std::move(session)),
-          m_logAccountSet(logAccountSet) {}
+          m_logAccountSet(logAccountSet), m_source(std::move(source)) {}
 
     AppServices &services;
     const rpc::MethodSpec &method;
@@ -59,6 +59,11 @@ public:
 
     // Account-set name for the call's log line (never a secret).
     void setLogAccountSet(const QString &name) { m_logAccountSet = name; }
+    // The caller's address (without the port), for the limits kept per source.
+    const QString &source() const { return m_source; }
+    // The packet parameter unpacked, within the server's cap for this method; a bad or oversized packet is
+    // refused (EBadRequest, naming what). Check the caller's rights before calling this.
+    QByteArray unpackedParam(int index, const QString &what) const;
 
 private:
     std::vector<rpc::WireValue> &m_params;
@@ -67,6 +72,7 @@ private:
     rpc::WireValue m_result;
     QByteArray m_issuedToken;
     QString &m_logAccountSet;
+    QString m_source;
 };
 
 // A refusal that reaches the client as an error of the given class.

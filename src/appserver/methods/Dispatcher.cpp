@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include "net/Log.h"
+#include "store/StatementLimits.h"
 #include "store/StoreError.h"
 
 #include <QElapsedTimer>
@@ -67,8 +68,9 @@ QByteArray errorFrame(const QString &errorClass, const QString &message, QString
 
 } // namespace
 
-QByteArray Dispatcher::handle(rpc::Request request)
+QByteArray Dispatcher::handle(rpc::Request request, net::CallOrigin &origin)
 {
+    const store::StatementLimits::CallScope limits(origin.clientGone);
     QElapsedTimer timer;
     timer.start();
     const QString name = rpc::methodNameOfCommand(request.command);
@@ -81,7 +83,7 @@ QByteArray Dispatcher::handle(rpc::Request request)
                             QStringLiteral("unknown method: %1").arg(request.command.left(200)), outcome);
     } else {
         try {
-            answer = run(*method, request, accountSet);
+            answer = run(*method, request, accountSet, origin.source);
         } catch (const CallError &e) {
             answer = errorFrame(e.errorClass, e.message(), outcome);
         } catch (const store::StoreError &e) {
@@ -93,6 +95,9 @@ QByteArray Dispatcher::handle(rpc::Request request)
                                 QStringLiteral("%1 failed: %2").arg(method->name, QString::fromUtf8(e.what())), outcome);
         }
     }
+    // Looked up after the call: an employee login on this call counts from the next frame on.
+    const std::optional<Session> after = m_services.sessions.find(request.sessionToken);
+    origin.loggedIn = after && after->employeeNo >= 0;
     if (m_logCalls)
         log::info(QStringLiteral("call %1 account=%2 %3 ms %4")
                       .arg(method ? method->name : QStringLiteral("?"), accountSet)
@@ -101,7 +106,7 @@ QByteArray Dispatcher::handle(rpc::Request request)
     return answer;
 }
 
-QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request, QString &accountSet)
+QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request, QString &accountSet, const QString &source)
 {
     const std::optional<Session> session = m_services.sessions.find(request.sessionToken);
     if (session)
@@ -112,7 +117,7 @@ QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request,
     if (!handler)
         throw CallError(rpc::errorclass::NotImplemented, QStringLiteral("method not implemented: %1").arg(method.name));
 
-    CallContext call(m_services, method, request.params, request.sessionToken, session, accountSet);
+    CallContext call(m_services, method, request.params, request.sessionToken, session, accountSet, source);
     (*handler)(call);
 
     rpc::Response response;

@@ -1,5 +1,9 @@
 #include "MethodRegistry.h"
 
+#include "ServerSettings.h"
+
+#include "core/Packet.h"
+
 #include <stdexcept>
 
 namespace appserver {
@@ -9,6 +13,15 @@ void CallContext::setVar(int index, rpc::WireValue value)
     if (!method.params.at(size_t(index)).isVar)
         throw std::logic_error("setVar on a parameter that is not var");
     m_params[size_t(index)] = std::move(value);
+}
+
+QByteArray CallContext::unpackedParam(int index, const QString &what) const
+{
+    QString error;
+    QByteArray packet = core::unwrapPacket(param(index).toPacket(), &error, services.settings.packetLimit(method.name));
+    if (!error.isEmpty())
+        throw CallError(rpc::errorclass::BadRequest, QStringLiteral("%1 cannot be unpacked: %2").arg(what, error));
+    return packet;
 }
 
 MethodRegistry MethodRegistry::standard()

@@ -4,8 +4,6 @@
 
 #include "rpc/FrameIo.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -22,22 +20,28 @@ namespace appserver::net {
 
 namespace {
 
-qint64 nowMs()
-{
-    static const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
-    return clock.elapsed();
-}
+using Internal::nowMs;
 
-QString peerName(int fd)
+// A connection reads at most this much per turn of the poller, so one fast sender cannot hold up the others.
+constexpr qint64 ReadBudgetPerTurn = 1 << 20;
+// A large frame gets this much more time per byte on top of the read timeout: 1 ms per KiB, about 1 MiB/s.
+constexpr qint64 FrameBytesPerMs = 1024;
+
+struct PeerName {
+    QString address;   // the source
+    QString port;
+};
+
+PeerName peerName(int fd)
 {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-        return QStringLiteral("?");
+        return {QStringLiteral("?"), QStringLiteral("?")};
     char host[NI_MAXHOST], port[NI_MAXSERV];
     if (::getnameinfo(reinterpret_cast<sockaddr *>(&addr), len, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-        return QStringLiteral("?");
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(host), QString::fromLatin1(port));
+        return {QStringLiteral("?"), QStringLiteral("?")};
+    return {QString::fromLatin1(host), QString::fromLatin1(port)};
 }
 
 rpc::Socket bindListening(const QString &address, quint16 port)
@@ -142,10 +146,33 @@ void Listener::wake()
 
 void Listener::close(Connection &connection)
 {
-    if (connection.socket.isOpen()) {
-        connection.socket.close();
-        --m_open;
+    if (!connection.socket.isOpen())
+        return;
+    connection.socket.close();
+    uncount(connection);
+}
+
+void Listener::uncount(const Connection &connection)
+{
+    --m_open;
+    std::lock_guard lock(m_sourcesMutex);
+    if (--m_perSource[connection.source] <= 0)
+        m_perSource.remove(connection.source);
+}
+
+// Sends an error frame without holding up the caller for long, then closes.
+void Listener::refuse(Connection &connection, const char *errorClass, const QString &message)
+{
+    log::warning(QStringLiteral("closing connection from %1: %2").arg(connection.peer, message));
+    if (!connection.socket.isOpen())
+        return;
+    try {
+        connection.socket.writeAll(rpc::encodeError({QLatin1String(errorClass), message}), 10);
+        connection.socket.closeGracefully(10);
+    } catch (const rpc::Error &) {
+        connection.socket.close();   // the peer is gone already
     }
+    uncount(connection);
 }
 
 void Listener::acceptAll()
@@ -159,22 +186,81 @@ void Listener::acceptAll()
                 log::warning(QStringLiteral("accept failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
-        Connection c{rpc::Socket(fd), peerName(fd), nowMs()};
+        const PeerName name = peerName(fd);
+        Connection c;
+        c.socket = rpc::Socket(fd);
+        c.peer = name.address + QLatin1Char(':') + name.port;
+        c.source = name.address;
+        c.idleSince = nowMs();
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (m_open.load() >= m_options.maxConnections) {
-            log::warning(QStringLiteral("refusing %1: %2 connections are open").arg(c.peer).arg(m_open.load()));
-            try {
-                c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::ServerBusy),
-                                                    QStringLiteral("the server is busy; try again later")}), 10);   // never hold up the poller
-            } catch (const rpc::Error &) {
-                // the peer is gone already
+        int fromSource = 0;
+        {
+            std::lock_guard lock(m_sourcesMutex);
+            fromSource = m_perSource.value(c.source);
+        }
+        if (m_open.load() >= m_options.maxConnections || fromSource >= m_options.maxConnectionsPerSource) {
+            // Counted as open for the refusal, so close() balances it.
+            ++m_open;
+            {
+                std::lock_guard lock(m_sourcesMutex);
+                ++m_perSource[c.source];
             }
+            refuse(c, rpc::errorclass::ServerBusy, fromSource >= m_options.maxConnectionsPerSource
+                       ? QStringLiteral("too many connections from this address; try again later")
+                       : QStringLiteral("the server is busy; try again later"));
             continue;
         }
         ++m_open;
+        {
+            std::lock_guard lock(m_sourcesMutex);
+            ++m_perSource[c.source];
+        }
+        if (m_options.tls) {
+            try {
+                c.socket.startServerTls(*m_options.tls);
+            } catch (const rpc::Error &e) {
+                log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+                close(c);
+                continue;
+            }
+        }
         m_idle.push_back(std::move(c));
     }
+}
+
+bool Listener::readInput(Connection &c, qint64 now)
+{
+    try {
+        const quint32 limit = c.loggedIn ? m_options.maxFrameBytes : qMin(m_options.maxFrameBytes, m_options.maxFrameBytesBeforeLogin);
+        switch (c.reader.read(c.socket, limit, ReadBudgetPerTurn)) {
+        case Internal::FrameReader::Progress::Closed:
+            close(c);
+            return false;
+        case Internal::FrameReader::Progress::Whole:
+            c.frame = c.reader.take();
+            if (c.frame->header.type != rpc::FrameType::Request)
+                throw rpc::ProtocolError(QStringLiteral("a client may send only request frames"));
+            break;
+        case Internal::FrameReader::Progress::Partial:
+            break;
+        }
+        c.idleSince = now;
+        return true;
+    } catch (const rpc::ProtocolError &e) {
+        refuse(c, rpc::errorclass::Protocol, e.message());
+    } catch (const rpc::TransportError &e) {
+        log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+        close(c);
+    }
+    return false;
+}
+
+bool Listener::expired(const Connection &c, qint64 now) const
+{
+    if (c.reader.started())
+        return now - c.reader.startedAtMs() > m_options.readTimeoutMs + qint64(c.reader.announcedBytes()) / FrameBytesPerMs;
+    return now - c.idleSince > (c.loggedIn ? m_options.idleTimeoutMs : m_options.loginTimeoutMs);
 }
 
 void Listener::pollLoop()
@@ -192,9 +278,12 @@ void Listener::pollLoop()
         fds.clear();
         fds.push_back({m_wakeRead, POLLIN, 0});
         fds.push_back({m_listenSocket.fd(), POLLIN, 0});
-        for (const Connection &c : m_idle)
+        bool buffered = false;
+        for (const Connection &c : m_idle) {
             fds.push_back({c.socket.fd(), POLLIN, 0});
-        const int rc = ::poll(fds.data(), nfds_t(fds.size()), 1000);
+            buffered = buffered || c.socket.hasBufferedInput();
+        }
+        const int rc = ::poll(fds.data(), nfds_t(fds.size()), buffered ? 0 : 250);
         if (rc < 0 && errno != EINTR) {
             log::error(QStringLiteral("poll failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             break;
@@ -204,16 +293,21 @@ void Listener::pollLoop()
             while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
             }
         }
-        // Readable idle connections go to the workers; expired ones are closed.
+        // Readable connections read what arrived; a whole request goes to the workers; late ones are closed.
         const qint64 now = nowMs();
         std::vector<Connection> stillIdle;
         for (size_t i = 0; i < m_idle.size(); ++i) {
             Connection &c = m_idle[i];
-            if (rc > 0 && fds[i + 2].revents) {
+            const bool readable = (rc > 0 && fds[i + 2].revents) || c.socket.hasBufferedInput();
+            if (readable && !readInput(c, now))
+                continue;
+            if (c.frame) {
                 std::lock_guard lock(m_mutex);
                 m_work.push_back(std::move(c));
                 m_workReady.notify_one();
-            } else if (now - c.idleSince > m_options.idleTimeoutMs) {
+            } else if (expired(c, now)) {
+                log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, c.reader.started()
+                    ? QStringLiteral("the request did not arrive in time") : QStringLiteral("idle")));
                 close(c);
             } else {
                 stillIdle.push_back(std::move(c));
@@ -254,6 +348,8 @@ void Listener::workerLoop()
 // once, which saves the hand-over to the poller and back.
 static bool readableSoon(const rpc::Socket &socket, int waitMs)
 {
+    if (socket.hasBufferedInput())
+        return true;
     pollfd p{socket.fd(), POLLIN, 0};
     return ::poll(&p, 1, waitMs) > 0;
 }
@@ -261,35 +357,28 @@ static bool readableSoon(const rpc::Socket &socket, int waitMs)
 void Listener::serve(Connection c)
 {
     constexpr int MaxCallsInARow = 64;
-    try {
-        for (int calls = 0;; ++calls) {
-            std::optional<rpc::RawFrame> frame = rpc::readFrame(c.socket, m_options.maxFrameBytes, m_options.readTimeoutMs, m_options.readTimeoutMs);
-            if (!frame) {
-                close(c);
-                return;
-            }
-            if (frame->header.type != rpc::FrameType::Request)
-                throw rpc::ProtocolError(QStringLiteral("a client may send only request frames"));
-            const QByteArray answer = m_handler(rpc::decodeRequest(frame->payload));
-            c.socket.writeAll(answer, m_options.writeTimeoutMs);
-            if (calls + 1 >= MaxCallsInARow || m_stopping || !othersIdle() || !readableSoon(c.socket, m_options.lingerMs))
-                break;
-        }
-    } catch (const rpc::ProtocolError &e) {
-        log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+    for (int calls = 0; c.frame; ++calls) {
+        rpc::RawFrame frame = std::move(*c.frame);
+        c.frame.reset();
         try {
-            c.socket.writeAll(rpc::encodeError({QLatin1String(rpc::errorclass::Protocol), e.message()}), 200);
-            c.socket.closeGracefully(200);
-        } catch (const rpc::Error &) {
-            // best effort only
+            CallOrigin origin{c.source, false, [&socket = c.socket] { return socket.peerClosed(); }};
+            const QByteArray answer = m_handler(rpc::decodeRequest(frame.payload), origin);
+            frame = {};
+            c.loggedIn = origin.loggedIn;
+            c.socket.writeAll(answer, m_options.writeTimeoutMs);
+        } catch (const rpc::ProtocolError &e) {
+            refuse(c, rpc::errorclass::Protocol, e.message());
+            return;
+        } catch (const rpc::TransportError &e) {
+            log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
+            close(c);
+            return;
         }
-        --m_open;
-        c.socket.close();
-        return;
-    } catch (const rpc::TransportError &e) {
-        log::warning(QStringLiteral("closing connection from %1: %2").arg(c.peer, e.message()));
-        close(c);
-        return;
+        // A client calling again at once is served here if its whole request is already there.
+        if (calls + 1 >= MaxCallsInARow || m_stopping || !othersIdle() || !readableSoon(c.socket, m_options.lingerMs))
+            break;
+        if (!readInput(c, nowMs()))
+            return;
     }
     std::lock_guard lock(m_mutex);
     m_returned.push_back(std::move(c));

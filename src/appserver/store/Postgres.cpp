@@ -1,5 +1,9 @@
 #include "Postgres.h"
 
+#include "StatementLimits.h"
+
+#include <poll.h>
+
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
@@ -217,9 +221,59 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
         throw StoreError(QStringLiteral("cannot connect to PostgreSQL database %1: %2").arg(m_database, message));
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (const int limit = StatementLimits::timeoutMs(); limit > 0)
+        exec(QStringLiteral("SET statement_timeout = %1").arg(limit));
 }
 
 PgConnection::~PgConnection() { PQfinish(m_conn); }
+
+namespace {
+
+bool isTransactionControl(const QString &sql)
+{
+    return sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK");
+}
+
+} // namespace
+
+// Sends the statement and waits for its result, cancelling it on the server when the call's client goes
+// away (the server's statement_timeout enforces the time limit). Transaction control always runs to the end.
+pg_result *PgConnection::run(const QString &sql, size_t count, const Oid *types, const char *const *values,
+                             const int *lengths, const int *formats)
+{
+    if (PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(count), types, values, lengths, formats, 0) != 1)
+        return nullptr;
+    const bool stoppable = !isTransactionControl(sql);
+    StatementLimits::statementStarts();
+    bool cancelled = false;
+    while (PQisBusy(m_conn)) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR)
+            break;
+        if (PQconsumeInput(m_conn) != 1)
+            break;
+        if (stoppable && !cancelled && StatementLimits::shouldStop()) {
+            if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            cancelled = true;
+        }
+    }
+    // The last result is the statement's; an error result wins over what follows it.
+    pg_result *result = nullptr;
+    while (pg_result *next = PQgetResult(m_conn)) {
+        const bool failed = PQresultStatus(next) != PGRES_COMMAND_OK && PQresultStatus(next) != PGRES_TUPLES_OK;
+        if (result && PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK && !failed) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(result);
+        result = next;
+    }
+    return result;
+}
 
 PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &parameters)
 {
@@ -236,12 +290,14 @@ PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &
         formats.push_back(binary ? 1 : 0);
         types.push_back(binary ? Oid(ByteaOid) : Oid(0));   // 0: the server infers the type from the statement
     }
-    pg_result *raw = PQexecParams(m_conn, sql.toUtf8().constData(), int(parameters.size()), types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0);
+    pg_result *raw = run(sql, parameters.size(), types.data(), values.data(), lengths.data(), formats.data());
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString message = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed() : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const bool stopped = raw && QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) == "57014";   // query_canceled
         PQclear(raw);
+        if (stopped)
+            throw StoreError(StatementLimits::stoppedMessage());
         throw StoreError(QStringLiteral("%1 (in database %2, running %3)").arg(message, m_database, sql.left(200)));
     }
     return PgResult(raw);

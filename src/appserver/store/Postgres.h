@@ -86,6 +86,9 @@ public:
     const QString &database() const { return m_database; }
 
 private:
+    pg_result *run(const QString &sql, size_t count, const unsigned int *types, const char *const *values,
+                   const int *lengths, const int *formats);
+
     pg_conn *m_conn = nullptr;
     QString m_database;
 };

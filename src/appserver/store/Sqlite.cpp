@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include "StatementLimits.h"
+
 #include <sqlite3.h>
 
 namespace appserver::store {
@@ -7,6 +9,9 @@ namespace appserver::store {
 namespace {
 
 QString messageOf(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Every few thousand virtual-machine steps: a statement past its limit, or of a departed client, stops.
+int stopCheck(void *) { return StatementLimits::shouldStop() ? 1 : 0; }
 
 } // namespace
 
@@ -21,6 +26,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
         throw StoreError(QStringLiteral("cannot open database %1: %2").arg(path, message));
     }
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_progress_handler(m_db, 4000, stopCheck, nullptr);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
 }
 
@@ -32,7 +38,12 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::exec(const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    // Transaction control and schema changes always run to the end: a stopped ROLLBACK would leave the
+    // transaction open on a pooled connection.
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_progress_handler(m_db, 4000, stopCheck, nullptr);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
         throw StoreError(QStringLiteral("%1 (in %2)").arg(message, m_path));
@@ -120,11 +131,14 @@ SqliteStatement &SqliteStatement::bind(int index, const core::Value &value)
 
 bool SqliteStatement::step()
 {
+    StatementLimits::statementStarts();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    if (rc == SQLITE_INTERRUPT)
+        throw StoreError(StatementLimits::stoppedMessage());
     throw StoreError(messageOf(m_connection->handle()));
 }
 
