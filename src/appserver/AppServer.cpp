@@ -86,6 +86,11 @@ void AppServer::start()
     options.maxFrameBytesBeforeLogin = d->settings.maxFrameBytesBeforeLogin;
     options.loginTimeoutMs = d->settings.loginTimeoutMs;
     options.tls = tls;
+    Sessions *sessions = &d->sessions;
+    options.isEmployeeSession = [sessions](const QByteArray &token) {
+        const std::optional<Session> session = sessions->find(token);
+        return session && session->employeeNo >= 0;
+    };
     Dispatcher *dispatcher = d->dispatcher.get();
     d->listener = std::make_unique<net::Listener>(options, [dispatcher](rpc::Request request, net::CallOrigin &origin) {
         return dispatcher->handle(std::move(request), origin);
@@ -157,6 +162,11 @@ quint16 AppServer::port() const
 const ServerSettings &AppServer::settings() const
 {
     return d->settings;
+}
+
+int AppServer::sessionCount() const
+{
+    return d->sessions.count();
 }
 
 QStringList AppServer::unimplementedMethods() const

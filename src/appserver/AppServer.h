@@ -19,6 +19,7 @@ public:
     quint16 port() const;
     const ServerSettings &settings() const;
     QStringList unimplementedMethods() const;
+    int sessionCount() const;
 
     // The seed folder of the source tree, used when none is given.
     static QString defaultSeedDir();

@@ -25,6 +25,8 @@ struct CallOptions {
     std::optional<qint64> code;
     QString employee;                    // code of the employee to log in as after the account set
     std::optional<QString> employeePassword;
+    bool tls = false;                    // TLS, verifying the server against tlsCa (empty: the system's CAs)
+    QString tlsCa;
     QString method;
     QStringList args;
 };
@@ -66,6 +68,11 @@ CallOptions parseOptions(QStringList args)
             o.employee = takeValue(option);
         } else if (option == QLatin1String("--employee-password")) {
             o.employeePassword = takeValue(option);
+        } else if (option == QLatin1String("--tls")) {
+            o.tls = true;
+        } else if (option == QLatin1String("--tls-ca")) {
+            o.tls = true;
+            o.tlsCa = takeValue(option);
         } else if (option == QLatin1String("--")) {
             break;
         } else {
@@ -254,7 +261,10 @@ int run(const QStringList &args)
         const rpc::MethodSpec *method = rpc::findMethod(o.method);
         if (!method)
             return cli::fail(QStringLiteral("%1 is not a server method").arg(o.method));
-        rpc::Client client;
+        rpc::ClientOptions clientOptions;
+        if (o.tls)
+            clientOptions.tls = rpc::TlsContext::forClient(o.tlsCa);
+        rpc::Client client(clientOptions);
         client.connect(o.host, o.port);
         std::optional<qint64> code = o.code;
         if (!o.account.isEmpty()) {
@@ -294,12 +304,14 @@ int run(const QStringList &args)
 
 const cli::CommandRegistration registration({
     "call",
-    "  call [--host H] [--port P] [--account NAME --password PW [--employee CODE [--employee-password PW]]]\n"
-    "       [--code N] METHOD [ARG...]\n"
+    "  call [--host H] [--port P] [--tls | --tls-ca FILE] [--account NAME --password PW\n"
+    "       [--employee CODE [--employee-password PW]]] [--code N] METHOD [ARG...]\n"
     "       calls a server method; ARGs are its parameters in order (intCode is filled from --account\n"
     "       or --code), a packet is @FILE.json; prints {\"result\":...,\"var\":{...}}. With --employee the\n"
     "       employee with that code logs in after the account set and the call has that employee's rights;\n"
-    "       without --employee-password the password comes from YC_EMPLOYEE_PASSWORD (else it is empty)",
+    "       without --employee-password the password comes from YC_EMPLOYEE_PASSWORD (else it is empty).\n"
+    "       --tls speaks TLS and verifies the server against the system's authorities; --tls-ca FILE against\n"
+    "       the authorities in FILE, or the server's own certificate (pinned)",
     run,
 });
 

@@ -9,7 +9,15 @@ void Client::connect(const QString &host, quint16 port)
 {
     m_host = host;
     m_port = port;
-    m_socket = Socket::connectTo(host, port, m_options.connectTimeoutMs);
+    m_socket = open();
+}
+
+Socket Client::open() const
+{
+    Socket socket = Socket::connectTo(m_host, m_port, m_options.connectTimeoutMs);
+    if (m_options.tls)
+        socket.startClientTls(*m_options.tls, m_host, m_options.connectTimeoutMs);
+    return socket;
 }
 
 void Client::ensureConnected()
@@ -18,7 +26,7 @@ void Client::ensureConnected()
         throw TransportError(QStringLiteral("not connected to a server"));
     // Anything readable between calls means the server closed or gave up on this connection.
     if (!m_socket.isOpen() || m_socket.peerClosed())
-        m_socket = Socket::connectTo(m_host, m_port, m_options.connectTimeoutMs);
+        m_socket = open();
 }
 
 CallResult Client::call(const QString &method, std::vector<WireValue> params)

@@ -4,8 +4,10 @@
 #include "Errors.h"
 #include "Frame.h"
 #include "Socket.h"
+#include "Tls.h"
 #include "WireValue.h"
 
+#include <memory>
 #include <vector>
 
 namespace rpc {
@@ -14,6 +16,7 @@ struct ClientOptions {
     int connectTimeoutMs = 10000;
     int callTimeoutMs = 300000;                 // a whole call: sending, the server's work, the answer
     quint32 maxFrameBytes = DefaultMaxFrameBytes;
+    std::shared_ptr<const TlsContext> tls;      // set: TLS, verifying the server (TlsContext::forClient)
 };
 
 struct CallResult {
@@ -46,6 +49,7 @@ public:
 
 private:
     void ensureConnected();
+    Socket open() const;
 
     ClientOptions m_options;
     Socket m_socket;

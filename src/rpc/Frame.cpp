@@ -224,6 +224,17 @@ Request decodeRequest(const QByteArray &payload)
     return request;
 }
 
+std::optional<QByteArray> peekRequestToken(const QByteArray &payloadStart)
+{
+    try {
+        Reader reader(payloadStart);
+        reader.utf8("command");
+        return checkedToken(reader);
+    } catch (const ProtocolError &) {
+        return std::nullopt;
+    }
+}
+
 Response decodeResponse(const QByteArray &payload)
 {
     Reader reader(payload);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace rpc {
@@ -55,6 +56,9 @@ QByteArray encodeError(const ErrorReply &error);
 // Checks magic, version, type and that the payload fits maxPayload.
 FrameHeader decodeHeader(const char *bytes, quint32 maxPayload);
 Request decodeRequest(const QByteArray &payload);
+// The session token of a request from the first bytes of its payload; nullopt while they do not reach past
+// the token (or are malformed: decodeRequest tells why).
+std::optional<QByteArray> peekRequestToken(const QByteArray &payloadStart);
 Response decodeResponse(const QByteArray &payload);
 ErrorReply decodeError(const QByteArray &payload);
 

@@ -10,6 +10,12 @@ inline constexpr int ClientVersionNo = 605;
 inline const QString ApplicationTitle = QStringLiteral("砚川工商业管理系统");
 inline const QString LocalServerHost = QStringLiteral("127.0.0.1");
 
+// 127.0.0.1, ::1 or localhost: the server on this machine.
+inline bool IsLoopbackHost(const QString &host)
+{
+    return host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127."));
+}
+
 struct ClientGlobals {
     QString ApplicationPath;            // program folder, with trailing separator
     QString SoftwareDataPath;           // with trailing separator
@@ -17,6 +23,10 @@ struct ClientGlobals {
     QString UserParametersIniFileName;
     QString ServerHost = LocalServerHost;
     quint16 ServerPort = 605;
+    // TLS to the server (on by default for any host but this machine), verified against ServerCaFile (the
+    // server's own certificate or its CA; empty: the system's authorities).
+    bool ServerTls = false;
+    QString ServerCaFile;
     bool IsInDevelopment = false;
 
     QString UserDatabaseName;

@@ -283,7 +283,16 @@ bool InitApplication(TfrmMain &main)
 bool RunAfterShowStartUp(TfrmMain &main)
 {
     ClientGlobals &g = Globals();
-    server::TfrmBaseClientDataConnection &connection = server::CreateBaseClientDataConnection(g.ServerHost, g.ServerPort);
+    rpc::ClientOptions options;
+    if (g.ServerTls) {
+        try {
+            options.tls = rpc::TlsContext::forClient(g.ServerCaFile);
+        } catch (const rpc::Error &e) {
+            forms::ShowErrorMessage(e.message());
+            return false;
+        }
+    }
+    server::TfrmBaseClientDataConnection &connection = server::CreateBaseClientDataConnection(g.ServerHost, g.ServerPort, options);
     if (!connection.IsConnected) {
         forms::ShowErrorMessage(server::BuildNetworkErrorText());
         return false;

@@ -41,6 +41,14 @@ void ReadSettings(const QCommandLineParser &args)
         g.ServerHost = args.value(QStringLiteral("host"));
     if (args.isSet(QStringLiteral("port")))
         g.ServerPort = quint16(args.value(QStringLiteral("port")).toUInt());
+    // Plain TCP only to this machine, unless the developer settings say otherwise.
+    const QString useTls = core::IniReadString(developerIni, QStringLiteral("ServerSetting"), QStringLiteral("UseTls"));
+    g.ServerTls = useTls.isEmpty() ? !shell::IsLoopbackHost(g.ServerHost) : useTls == QStringLiteral("1");
+    g.ServerCaFile = core::IniReadString(developerIni, QStringLiteral("ServerSetting"), QStringLiteral("TlsCaFile"));
+    if (args.isSet(QStringLiteral("tls-ca"))) {
+        g.ServerTls = true;
+        g.ServerCaFile = args.value(QStringLiteral("tls-ca"));
+    }
     forms::SetIsInDevelopment(g.IsInDevelopment);
 }
 
@@ -58,6 +66,7 @@ int main(int argc, char *argv[])
     args.addOption({QStringLiteral("host"), QStringLiteral("Application server host."), QStringLiteral("host")});
     args.addOption({QStringLiteral("port"), QStringLiteral("Application server port (605)."), QStringLiteral("port")});
     args.addOption({QStringLiteral("data"), QStringLiteral("SoftwareData folder."), QStringLiteral("folder")});
+    args.addOption({QStringLiteral("tls-ca"), QStringLiteral("Speak TLS and trust the server's certificate (or CA) in this file."), QStringLiteral("file")});
     args.process(app);
     ReadSettings(args);
     if (shell::Globals().SoftwareDataPath.isEmpty())

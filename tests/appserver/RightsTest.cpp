@@ -12,6 +12,7 @@
 #include "rpc/MethodCatalogue.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using rpc::WireValue;
@@ -236,6 +237,12 @@ TEST_P(Rights, WritesNeedTheModuleAndTheOperationRight)
     const QByteArray delta = addColor(77);
     EXPECT_TRUE(denied(apply(delta)));
     EXPECT_EQ(count(colorCount, {}), before);
+    // Without any write right the packet is not even unpacked: a bomb that lies about its size is refused
+    // for the right, not inflated first.
+    QByteArray bomb = core::wrapPacket(QByteArray(1 << 20, 'x'));
+    qToLittleEndian(quint32(64u << 20), bomb.data());
+    EXPECT_TRUE(denied(errorOf(*clerk, QStringLiteral("ServerApplyUpdates"),
+                               {WireValue::int64(code), WireValue::int32(ColorModule), WireValue::int32(1), WireValue::packet(bomb)})));
     setOperationRight(Clerk, ColorModule, AddOperation, true);
     EXPECT_EQ(apply(delta), QString());
     EXPECT_EQ(count(colorCount, {}), before + 1);

@@ -3,17 +3,26 @@
 // a slow sender. Memory grows with the bytes that really arrive, never with the announced length alone.
 #include "rpc/FrameIo.h"
 
+#include <functional>
 #include <optional>
 
 namespace appserver::net::Internal {
+
+// How large a request may be: maxPayload for a request of an employee's session, maxAnonymous for any other.
+// The session is looked up from the token at the start of the payload, before the rest is read.
+struct FrameLimits {
+    quint32 maxPayload = rpc::DefaultMaxFrameBytes;
+    quint32 maxAnonymous = rpc::DefaultMaxFrameBytes;
+    std::function<bool(const QByteArray &token)> isEmployeeSession;
+};
 
 class FrameReader final {
 public:
     enum class Progress { Partial, Whole, Closed };
 
     // Reads at most budget bytes of what the socket has now. Throws rpc::ProtocolError for a bad header or a
-    // payload over maxPayload, rpc::TransportError for a close in the middle of a frame.
-    Progress read(rpc::Socket &socket, quint32 maxPayload, qint64 budget);
+    // payload over its limit, rpc::TransportError for a close in the middle of a frame.
+    Progress read(rpc::Socket &socket, const FrameLimits &limits, qint64 budget);
     bool started() const { return m_headBytes > 0; }
     qint64 startedAtMs() const { return m_startedAtMs; }
     quint32 announcedBytes() const { return m_header ? m_header->payloadLength : 0; }
@@ -27,6 +36,7 @@ private:
     QByteArray m_payload;
     qint64 m_payloadBytes = 0;
     qint64 m_startedAtMs = 0;
+    bool m_sizeAllowed = false;   // a payload over maxAnonymous belongs to an employee's session
 };
 
 // A monotonic clock in milliseconds, shared by the listener's deadlines.

@@ -89,7 +89,11 @@ quint16 boundPort(int fd)
 
 } // namespace
 
-Listener::Listener(ListenerOptions options, Handler handler) : m_options(std::move(options)), m_handler(std::move(handler)) {}
+Listener::Listener(ListenerOptions options, Handler handler)
+    : m_options(std::move(options)), m_handler(std::move(handler)),
+      m_frameLimits{m_options.maxFrameBytes, qMin(m_options.maxFrameBytes, m_options.maxFrameBytesBeforeLogin), m_options.isEmployeeSession}
+{
+}
 
 Listener::~Listener()
 {
@@ -232,8 +236,7 @@ void Listener::acceptAll()
 bool Listener::readInput(Connection &c, qint64 now)
 {
     try {
-        const quint32 limit = c.loggedIn ? m_options.maxFrameBytes : qMin(m_options.maxFrameBytes, m_options.maxFrameBytesBeforeLogin);
-        switch (c.reader.read(c.socket, limit, ReadBudgetPerTurn)) {
+        switch (c.reader.read(c.socket, m_frameLimits, ReadBudgetPerTurn)) {
         case Internal::FrameReader::Progress::Closed:
             close(c);
             return false;

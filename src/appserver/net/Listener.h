@@ -39,6 +39,9 @@ struct ListenerOptions {
     int loginTimeoutMs = 15000;         // idle time allowed before the employee login
     int lingerMs = 2;   // a worker waits this long for a client's next call before handing the connection back
     std::shared_ptr<const rpc::TlsContext> tls;   // null: plain TCP
+    // True for the token of a session with an employee logged in: its requests may exceed
+    // maxFrameBytesBeforeLogin. Unset: no request may.
+    std::function<bool(const QByteArray &token)> isEmployeeSession;
 };
 
 // What a call knows about the connection it came on; the handler tells whether the caller is logged in.
@@ -97,6 +100,7 @@ private:
     int m_wakeWrite = -1;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_open{0};
+    Internal::FrameLimits m_frameLimits;
 
     std::thread m_poller;
     std::vector<std::thread> m_workers;
