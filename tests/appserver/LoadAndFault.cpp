@@ -105,24 +105,54 @@ std::unique_ptr<core::DataSet> unpack(const WireValue &packet)
     return data;
 }
 
-// One client's session: account set and employee login, renewed after the server came back.
-struct Session {
-    rpc::Client client{rpc::ClientOptions{2000, 30000, rpc::DefaultMaxFrameBytes, nullptr}};
-    qint64 code = 0;
-
-    void open(quint16 port)
+// The employee's session that every client uses (one password check, not one per client: argon2 is meant
+// to be slow), opened again after the server came back.
+class SharedLogin final {
+public:
+    // The token and code to use; a new login when the one the caller had (seen) stopped working.
+    std::pair<QByteArray, qint64> current(quint16 port, const QByteArray &seen)
     {
-        client.disconnect();
+        std::lock_guard lock(m_mutex);
+        if (m_token.isEmpty() || m_token == seen)
+            login(port);
+        return {m_token, m_code};
+    }
+
+private:
+    void login(quint16 port)
+    {
+        rpc::Client client(rpc::ClientOptions{2000, 60000, rpc::DefaultMaxFrameBytes, nullptr});
         client.connect(QStringLiteral("127.0.0.1"), port);
         const rpc::CallResult checked = client.call(QStringLiteral("ServerCheckDatabase"),
                                                     {WireValue::string(AccountSet), WireValue::string(Password), WireValue::int64(0)});
         if (!checked.result.toString().isEmpty())
             throw std::runtime_error("the account set was refused: " + checked.result.toString().toStdString());
-        code = checked.params[2].toInt64();
+        const qint64 code = checked.params[2].toInt64();
         const QString login = client.call(QString::fromUtf16(rpc::method::EmployeeLogin),
                                           {WireValue::int64(code), WireValue::int32(1), WireValue::string({})}).result.toString();
         if (!login.isEmpty())
             throw std::runtime_error("the employee login was refused: " + login.toStdString());
+        m_token = client.sessionToken();
+        m_code = code;
+    }
+
+    std::mutex m_mutex;
+    QByteArray m_token;
+    qint64 m_code = 0;
+};
+
+// One client's connection on the shared session.
+struct Session {
+    rpc::Client client{rpc::ClientOptions{2000, 30000, rpc::DefaultMaxFrameBytes, nullptr}};
+    qint64 code = 0;
+
+    void open(quint16 port, SharedLogin &login)
+    {
+        const auto [token, sessionCode] = login.current(port, client.sessionToken());
+        client.disconnect();
+        client.connect(QStringLiteral("127.0.0.1"), port);
+        client.setSessionToken(token);
+        code = sessionCode;
     }
     std::unique_ptr<core::DataSet> goods(const QString &condition)
     {
@@ -151,7 +181,7 @@ struct Ledger {
 };
 
 void clientLoop(int index, const Options &options, std::atomic<quint16> &port, std::atomic<int> &done, Ledger &ledger,
-                const QElapsedTimer &clock)
+                const QElapsedTimer &clock, SharedLogin &login)
 {
     Session session;
     std::vector<qint64> ownRows;
@@ -161,7 +191,7 @@ void clientLoop(int index, const Options &options, std::atomic<quint16> &port, s
     for (int i = 0; i < options.callsPerClient && clock.elapsed() < options.deadlineSeconds * 1000; ++i) {
         try {
             if (!open) {
-                session.open(port.load());
+                session.open(port.load(), login);
                 open = true;
             }
             QElapsedTimer t;
@@ -210,9 +240,13 @@ void clientLoop(int index, const Options &options, std::atomic<quint16> &port, s
             latencies.push_back(double(t.nsecsElapsed()) / 1e6);
             ++ledger.calls;
         } catch (const rpc::RemoteError &e) {
-            ++ledger.errors;
-            std::lock_guard lock(ledger.mutex);
-            std::cerr << "client " << index << ": " << e.errorClass().toStdString() << ": " << e.message().toStdString() << "\n";
+            if (e.errorClass() == QLatin1String(rpc::errorclass::AccessDenied)) {
+                open = false;   // the session ended with the server: log in again
+            } else {
+                ++ledger.errors;
+                std::lock_guard lock(ledger.mutex);
+                std::cerr << "client " << index << ": " << e.errorClass().toStdString() << ": " << e.message().toStdString() << "\n";
+            }
         } catch (const std::exception &) {
             // The server is away (killed, starting again): try again shortly with a new session.
             open = false;
@@ -281,11 +315,12 @@ int runEngine(const Options &options, const QString &engine, const QString &data
     Ledger ledger;
     std::atomic<quint16> port{server.port()};
     std::atomic<int> done{0};
+    SharedLogin login;
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> clients;
     for (int i = 0; i < options.clients; ++i)
-        clients.emplace_back(clientLoop, i, std::cref(options), std::ref(port), std::ref(done), std::ref(ledger), std::cref(clock));
+        clients.emplace_back(clientLoop, i, std::cref(options), std::ref(port), std::ref(done), std::ref(ledger), std::cref(clock), std::ref(login));
     const int total = options.clients * options.callsPerClient;
     while (done.load() < total * 2 / 5 && clock.elapsed() < options.deadlineSeconds * 1000)
         QThread::msleep(20);
@@ -303,7 +338,7 @@ int runEngine(const Options &options, const QString &engine, const QString &data
               << seconds << " s: " << int(double(ledger.calls.load()) / seconds) << " calls/s, p99 " << p99 << " ms, errors "
               << ledger.errors.load() << "\n";
     Session checker;
-    checker.open(server.port());
+    checker.open(server.port(), login);
     return verify(checker, ledger) + ledger.errors.load();
 }
 
