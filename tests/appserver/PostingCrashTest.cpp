@@ -98,7 +98,7 @@ TEST(PostingCrash, KilledInAStreamOfAuditsNothingIsHalfPosted)
     {
         QFile ini(dir.filePath(QStringLiteral("server.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Server]\nInitialEmployeePassword=emp-pw\n");
+        ini.write("[Server]\nInitialEmployeePassword=emp-pw\nSelfServiceAccountSets=true\n");
     }
     std::set<int> answeredDone;
     {
