@@ -150,7 +150,8 @@ TEST_F(ConnectionLimits, IdleConnectionsBeforeALoginAreClosedSoon)
     rpc::Client anonymous = quick.client();
     anonymous.call(QStringLiteral("GetVersionNo"), {});
     EXPECT_TRUE(closedByServer(silent, 4000));
-    // The client opens a new connection by itself.
+    // The client's connection, idle as long, is closed too; the client opens a new one by itself.
+    QThread::msleep(500);
     EXPECT_EQ(anonymous.call(QStringLiteral("GetVersionNo"), {}).result.toInt32(), 605);
 }
 
