@@ -39,7 +39,7 @@ struct Options {
     QString serverProgram;
     QString seedDir;
     int clients = 50;
-    int callsPerClient = 120;
+    int callsPerClient = 240;
     int deadlineSeconds = 100;   // one engine's run stops starting calls after this
 };
 
