@@ -11,6 +11,7 @@
 #include "shell/AutoLoginCountdown.h"
 #include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
+#include "shell/FormRegistry.h"
 #include "shell/RememberedLogin.h"
 #include "shell/SelectUserDatabase.h"
 
@@ -110,9 +111,7 @@ TfrmEmployeeLogin::TfrmEmployeeLogin(QWidget *parent) : QDialog(parent)
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmEmployeeLogin::btnOKClick);
     connect(btnClearRecord, &QPushButton::clicked, this, &TfrmEmployeeLogin::btnClearRecordClick);
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        forms::ShowHintMessage(Globals().ApplicationName, Globals().DeveloperName);
-    });
+    connect(btnHelp, &QPushButton::clicked, this, [] { OpenModuleDialog(QStringLiteral("frmAboutUs"), false); });
     PrepareGeneralForm(this);
 }
 

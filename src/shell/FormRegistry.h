@@ -9,6 +9,9 @@ class QWidget;
 
 namespace shell {
 
+// A dialog window with this property set opens modally even where module windows become tabs.
+inline constexpr char ModalOnlyProperty[] = "ycModalOnly";
+
 using FormFactory = std::function<QWidget *(const QString &moduleCode)>;
 
 // A special window class by its name ("TfrmAboutUs").

@@ -14,6 +14,7 @@
 #include "shell/ServerClock.h"
 #include "shell/SystemInfoBar.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -172,6 +173,12 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
         form = CreateModuleForm(strFormName);
     if (!form)
         return false;   // the registry has said why; no empty tab is left behind
+    // A window marked modal-only (the about box, the suggestion form) opens as a dialog, not as a tab.
+    if (auto *dialog = qobject_cast<QDialog *>(form); dialog && dialog->property(ModalOnlyProperty).toBool()) {
+        dialog->exec();
+        delete dialog;
+        return true;
+    }
     auto *page = new QWidget;
     page->setObjectName(TabPageName(strFormName));
     auto *pageLayout = new QVBoxLayout(page);

@@ -9,6 +9,7 @@
 #include "server/RemoteCalls.h"
 #include "shell/AutoLoginCountdown.h"
 #include "shell/ClientGlobals.h"
+#include "shell/FormRegistry.h"
 #include "shell/RememberedLogin.h"
 
 #include <QCheckBox>
@@ -171,9 +172,7 @@ TfrmSelectUserDatabase::TfrmSelectUserDatabase(QWidget *parent) : QDialog(parent
     connect(btnCreateUserDatabase, &QPushButton::clicked, this, &TfrmSelectUserDatabase::btnCreateUserDatabaseClick);
     connect(btnModifyPassword, &QPushButton::clicked, this, &TfrmSelectUserDatabase::btnModifyPasswordClick);
     connect(btnClearRecord, &QPushButton::clicked, this, &TfrmSelectUserDatabase::btnClearRecordClick);
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        forms::ShowHintMessage(Globals().ApplicationName, Globals().DeveloperName);
-    });
+    connect(btnHelp, &QPushButton::clicked, this, [] { OpenModuleDialog(QStringLiteral("frmAboutUs"), false); });
     // Translated captions can be longer than the Chinese ones: the form widens rather than cutting them.
     setFixedSize(std::max(width(), sizeHint().width()), height());
     PrepareGeneralForm(this);   // centres the form at its final size

@@ -17,6 +17,7 @@
 #include "server/MessageSink.h"
 #include "server/RemoteCalls.h"
 #include "server/BaseDataCaches.h"
+#include "shell/AboutBox.h"
 #include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
 #include "shell/EmployeeLogin.h"
@@ -132,6 +133,16 @@ void RegisterFormClasses()
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeLogin"), [](const QString &) -> QWidget * {
         return new TfrmEmployeeLogin;
+    });
+    RegisterFormClass(QStringLiteral("TfrmAboutUs"), [](const QString &) -> QWidget * {
+        return new TfrmAboutUs(CurrentAboutFacts());
+    });
+    RegisterFormClass(QStringLiteral("TfrmUserSuggestion"), [](const QString &code) -> QWidget * {
+        const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(code);
+        const int moduleNo = module ? module->ModuleNo : 0;
+        return new TfrmUserSuggestion([moduleNo](const QString &text) {
+            return SendUserSuggestion(moduleNo, TheClientEnvironment().employee().employeeNo, text);
+        });
     });
 }
 

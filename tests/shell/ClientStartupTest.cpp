@@ -12,6 +12,7 @@
 #include "metadata/uModuleFunctions.h"
 #include "metadata/SystemDataSets.h"
 #include "server/RemoteCalls.h"
+#include "shell/AboutBox.h"
 #include "shell/AutoLoginCountdown.h"
 #include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -430,6 +432,46 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     EXPECT_EQ(tabs->count(), 1);
     ASSERT_EQ(log.titles.size(), 1);
     EXPECT_TRUE(log.titles[0].contains(QStringLiteral("尚未提供"))) << log.titles[0].toStdString();
+}
+
+TEST_F(ClientAgainstServer, HelpWindowsShowTheClientAndSendSuggestionsToTheOperationLog)
+{
+    ASSERT_EQ(server::ServerCheckDatabase(AccountSetName, AccountSetPassword), QString());
+    ASSERT_EQ(server::ServerEmployeeLogin(1, QString()), QString());
+    useServerMetadata();
+    ASSERT_TRUE(shell::TheClientEnvironment().loggedIn(1));
+    shell::RegisterFormClasses();
+    shell::Globals().UserDatabaseName = AccountSetName;
+
+    std::unique_ptr<QWidget> about(shell::CreateModuleForm(QStringLiteral("frmAboutUs")));
+    ASSERT_NE(qobject_cast<shell::TfrmAboutUs *>(about.get()), nullptr);
+    QStringList texts;
+    for (const QLabel *label : about->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(AccountSetName)) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QString::number(shell::ClientVersionNo)));
+
+    MessageLog log;
+    std::unique_ptr<QWidget> widget(shell::CreateModuleForm(QStringLiteral("frmUserSuggestion")));
+    auto *suggestion = qobject_cast<shell::TfrmUserSuggestion *>(widget.get());
+    ASSERT_NE(suggestion, nullptr);
+    // Nothing typed, or more than the log keeps: said so, nothing sent.
+    suggestion->btnOK->click();
+    suggestion->memSuggestion->setPlainText(QString(shell::MaxSuggestionLength + 1, QLatin1Char('x')));
+    suggestion->btnOK->click();
+    EXPECT_FALSE(suggestion->IsOk);
+    EXPECT_EQ(log.titles.size(), 2);
+
+    suggestion->memSuggestion->setPlainText(QStringLiteral("  希望报表能按周汇总。 "));
+    suggestion->btnOK->click();
+    EXPECT_TRUE(suggestion->IsOk) << log.titles.join(QLatin1Char('|')).toStdString();
+
+    // A refusal of the server (reported by the call wrapper) keeps the text for another try.
+    shell::TfrmUserSuggestion refused([](const QString &text) { return shell::SendUserSuggestion(0, 1, text); });
+    refused.memSuggestion->setPlainText(QStringLiteral("建议"));
+    refused.btnOK->click();
+    EXPECT_FALSE(refused.IsOk);
+    EXPECT_EQ(refused.memSuggestion->toPlainText(), QStringLiteral("建议"));
 }
 
 } // namespace
