@@ -3,6 +3,7 @@
 #include "forms/FormProperties.h"
 #include "forms/ImageList.h"
 #include "forms/Translate.h"
+#include "forms/uBase.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "shell/ClientEnvironment.h"
@@ -150,9 +151,19 @@ void TfrmMain::showTabForm(int index)
     }
 }
 
+namespace {
+
+// A module window shows the record it is handed; other windows take no key.
+void HandKeyTo(QWidget *form, const QString &keyFieldValue)
+{
+    if (auto *moduleForm = qobject_cast<forms::TfrmBase *>(form); moduleForm && !keyFieldValue.isEmpty())
+        moduleForm->KeyFieldValue = keyFieldValue;
+}
+
+} // namespace
+
 bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFieldValue)
 {
-    Q_UNUSED(strKeyFieldValue)   // no module window takes a key value yet
     if (strFormName.isEmpty())
         return false;
     if (!CheckModuleAccess(strFormName)) {
@@ -164,6 +175,7 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
         return false;
     }
     if (const int existing = TabIndexOf(strFormName); existing >= 0) {
+        HandKeyTo(FindOpenForm(strFormName), strKeyFieldValue);
         RzPageControlNavigator->setCurrentIndex(existing);
         showTabForm(existing);
         return FindOpenForm(strFormName) != nullptr;
@@ -173,6 +185,7 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
         form = CreateModuleForm(strFormName);
     if (!form)
         return false;   // the registry has said why; no empty tab is left behind
+    HandKeyTo(form, strKeyFieldValue);
     // A window marked modal-only (the about box, the suggestion form) opens as a dialog, not as a tab.
     if (auto *dialog = qobject_cast<QDialog *>(form); dialog && dialog->property(ModalOnlyProperty).toBool()) {
         dialog->exec();

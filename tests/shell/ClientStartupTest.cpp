@@ -6,6 +6,7 @@
 #include "core/DataSet.h"
 #include "core/IniFile.h"
 #include "forms/MessageDialog.h"
+#include "forms/uBase.h"
 #include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
 #include "metadata/uModuleClass.h"
@@ -425,6 +426,19 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     main.NCloseOtherTabsClick();
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(main.TabIndexOf(QStringLiteral("frmMapSystemNavigation")), 0);
+
+    // A module window is handed the key it is opened with, also when its tab is already there.
+    shell::RegisterFormClass(QStringLiteral("TfrmKeyProbe"), [](const QString &code) -> QWidget * {
+        return new forms::TfrmBase(shell::TheClientEnvironment().formEnvironment(), code);
+    });
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmKeyProbe"), QStringLiteral("42")));
+    auto *probe = qobject_cast<forms::TfrmBase *>(shell::FindOpenForm(QStringLiteral("frmKeyProbe")));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->KeyFieldValue, QStringLiteral("42"));
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmKeyProbe"), QStringLiteral("43")));
+    EXPECT_EQ(probe->KeyFieldValue, QStringLiteral("43"));
+    tabs->setCurrentIndex(0);
+    main.NCloseOtherTabsClick();
 
     // A module type without its window yet says so and leaves no tab behind.
     log.titles.clear();
