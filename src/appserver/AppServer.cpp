@@ -9,6 +9,7 @@
 #include "schema/SchemaUpgrade.h"
 #include "security/Secrets.h"
 #include "session/Sessions.h"
+#include "store/StatementTimeLimit.h"
 #include "store/Store.h"
 #include "systemdata/SystemData.h"
 #include "systemdata/SystemModuleTables.h"
@@ -50,6 +51,7 @@ void AppServer::start()
     security::initialise();
     if (const QString error = d->settings.loadSettingsFile(); !error.isEmpty())
         throw std::runtime_error(error.toStdString());
+    store::setStatementTimeLimit(std::chrono::milliseconds(d->settings.statementTimeLimitMs));
     d->store = store::openStore(d->settings.dataDir, d->settings.databaseUrl);
     for (const QString &warning : d->systemData.load(d->store->system(), d->settings.seedDir))
         log::warning(warning);

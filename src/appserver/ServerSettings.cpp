@@ -45,6 +45,7 @@ QString ServerSettings::loadSettingsFile()
     readTimeoutMs = qMax(100, ini.value(QStringLiteral("ReadTimeoutMs"), readTimeoutMs).toInt());
     writeTimeoutMs = qMax(100, ini.value(QStringLiteral("WriteTimeoutMs"), writeTimeoutMs).toInt());
     idleTimeoutMs = qMax(1000, ini.value(QStringLiteral("IdleTimeoutMs"), idleTimeoutMs).toInt());
+    statementTimeLimitMs = qMax(100, ini.value(QStringLiteral("StatementTimeLimitMs"), statementTimeLimitMs).toInt());
     return {};
 }
 

@@ -22,6 +22,7 @@ struct ServerSettings {
     int readTimeoutMs = 30000;
     int writeTimeoutMs = 30000;
     int idleTimeoutMs = 10 * 60 * 1000;
+    int statementTimeLimitMs = 30000;   // StatementTimeLimitMs: one database statement stops after this long
     bool logCalls = true;
 
     // From server.ini.

@@ -1,6 +1,7 @@
 #include "ModuleQueries.h"
 
 #include "RowsPacket.h"
+#include "SecretColumns.h"
 #include "schema/AccountSetSchema.h"
 #include "schema/TableKeys.h"
 
@@ -17,24 +18,20 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-QSet<QString> hiddenColumns()
-{
-    return {schema::EmployeeTablePlan::PasswordField.toLower()};
-}
-
 } // namespace
 
 QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
 {
+    // What a client may name leaves the secret columns out, so a condition cannot test them either.
     const auto statement = m_catalogue.statement(query.moduleNo, query.tableNo,
-                                                 [this](const QString &table) { return m_store.tableColumns(table); });
+                                                 [this](const QString &table) { return withoutSecretColumns(m_store.tableColumns(table)); });
     sql::ModuleDataRequest request = query;
     request.sumFields = statement->sumFields;
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
         refuse(text.error);
-    return rowsToPacket(m_store.select(text.text), hiddenColumns());
+    return rowsToPacket(m_store.select(text.text), secretColumnNames());
 }
 
 std::optional<QDateTime> ModuleQueries::syncTime(const QString &text)

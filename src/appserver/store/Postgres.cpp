@@ -1,4 +1,5 @@
 #include "Postgres.h"
+#include "StatementTimeLimit.h"
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -221,8 +222,29 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
 
 PgConnection::~PgConnection() { PQfinish(m_conn); }
 
+// The primary message only: its detail and the statement text may hold a client's values.
+StoreError PgConnection::errorOf(const pg_result *result) const
+{
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code(state ? state : "");
+    if (code == "23505")
+        return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database), StoreError::Kind::UniqueViolation);
+    if (code == "57014")
+        return StoreError(QStringLiteral("the statement ran longer than %1 ms and was stopped (in database %2)")
+                              .arg(statementTimeLimit().count()).arg(m_database),
+                          StoreError::Kind::TimeLimit);
+    return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database));
+}
+
 PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &parameters)
 {
+    // The store's statement time limit, applied when the connection is new or the setting changed.
+    if (const qint64 limit = statementTimeLimit().count(); limit != m_appliedTimeLimitMs) {
+        m_appliedTimeLimitMs = limit;
+        exec(QStringLiteral("SET statement_timeout = %1").arg(limit));
+    }
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
@@ -240,9 +262,9 @@ PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &
                                   lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString message = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed() : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const StoreError error = errorOf(raw);
         PQclear(raw);
-        throw StoreError(QStringLiteral("%1 (in database %2, running %3)").arg(message, m_database, sql.left(200)));
+        throw error;
     }
     return PgResult(raw);
 }

@@ -86,8 +86,10 @@ public:
     const QString &database() const { return m_database; }
 
 private:
+    StoreError errorOf(const pg_result *result) const;
     pg_conn *m_conn = nullptr;
     QString m_database;
+    qint64 m_appliedTimeLimitMs = -1;
 };
 
 // One transaction: commits when commit() is called, rolls back otherwise.

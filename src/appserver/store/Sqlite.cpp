@@ -1,6 +1,10 @@
 #include "Sqlite.h"
+#include "StatementTimeLimit.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace appserver::store {
 
@@ -8,10 +12,43 @@ namespace {
 
 QString messageOf(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// The error of a failed call, told apart where callers answer differently.
+StoreError errorOf(sqlite3 *db, const QString &message)
+{
+    switch (sqlite3_extended_errcode(db)) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return StoreError(message, StoreError::Kind::UniqueViolation);
+    case SQLITE_INTERRUPT:
+        return StoreError(QStringLiteral("the statement ran longer than %1 ms and was stopped").arg(statementTimeLimit().count()),
+                          StoreError::Kind::TimeLimit);
+    default:
+        return StoreError(message);
+    }
+}
+
+// SQLite calls this every few thousand steps of a statement; a non-zero answer interrupts it.
+int stopPastDeadline(void *connection)
+{
+    return static_cast<const SqliteConnection *>(connection)->pastStatementDeadline() ? 1 : 0;
+}
+
+// A new database file is readable by the server's user only (its -wal and -shm files take the same mode).
+void createPrivately(const QString &path)
+{
+    if (path.startsWith(QLatin1Char(':')) || QFile::exists(path))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(path)
 {
+    if (create)
+        createPrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -21,6 +58,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
         throw StoreError(QStringLiteral("cannot open database %1: %2").arg(path, message));
     }
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_progress_handler(m_db, 4000, stopPastDeadline, this);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
 }
 
@@ -29,18 +67,25 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(m_db);
 }
 
+void SqliteConnection::startStatementClock()
+{
+    m_deadline = std::chrono::steady_clock::now() + statementTimeLimit();
+}
+
 void SqliteConnection::exec(const QString &sql)
 {
     char *error = nullptr;
+    startStatementClock();
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw StoreError(QStringLiteral("%1 (in %2)").arg(message, m_path));
+        throw errorOf(m_db, QStringLiteral("%1 (in %2)").arg(message, m_path));
     }
 }
 
 SqliteStatement SqliteConnection::prepare(const QString &sql)
 {
+    startStatementClock();
     return SqliteStatement(*this, sql);
 }
 
@@ -53,7 +98,7 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sq
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QStringLiteral("%1 (preparing %2)").arg(messageOf(connection.handle()), sql.left(200)));
+        throw StoreError(QStringLiteral("%1 (preparing a statement in %2)").arg(messageOf(connection.handle()), connection.path()));   // its text may hold a client's values
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
@@ -125,7 +170,7 @@ bool SqliteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw StoreError(messageOf(m_connection->handle()));
+    throw errorOf(m_connection->handle(), messageOf(m_connection->handle()));
 }
 
 void SqliteStatement::run()
@@ -136,6 +181,7 @@ void SqliteStatement::run()
 
 void SqliteStatement::reset()
 {
+    m_connection->startStatementClock();   // a statement run again for the next row starts its clock again
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }

@@ -6,6 +6,7 @@
 #include "core/Value.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -32,9 +33,14 @@ public:
     const QString &path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
+    // Every statement (prepared or run by exec) gets the store's time limit from its start.
+    void startStatementClock();
+    bool pastStatementDeadline() const { return std::chrono::steady_clock::now() > m_deadline; }
+
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };
 
 class SqliteStatement final {
