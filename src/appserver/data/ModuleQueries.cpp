@@ -4,6 +4,7 @@
 #include "SecretColumns.h"
 #include "schema/AccountSetSchema.h"
 #include "schema/TableKeys.h"
+#include "net/Log.h"
 
 #include "core/DataSet.h"
 
@@ -31,7 +32,21 @@ QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
         refuse(text.error);
-    return rowsToPacket(m_store.select(text.text), secretColumnNames());
+    try {
+        return rowsToPacket(m_store.select(text.text), secretColumnNames());
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::MissingTableOrColumn)
+            throw;
+        // A report over tables or columns this account set does not have (yet): nothing was recorded there,
+        // so the answer is empty, not an error; the log names what is missing.
+        log::warning(QStringLiteral("module %1 table %2 reads what the account set lacks, answered empty: %3")
+                         .arg(query.moduleNo).arg(query.tableNo).arg(QString::fromUtf8(e.what())));
+        store::QueryRows empty;
+        empty.columns = request.fieldList.isEmpty() ? statement->columns.outputs : request.fieldList.split(QLatin1Char(','));
+        for (QString &c : empty.columns)
+            c = c.trimmed();
+        return rowsToPacket(empty);
+    }
 }
 
 std::optional<QDateTime> ModuleQueries::syncTime(const QString &text)

@@ -231,6 +231,8 @@ StoreError PgConnection::errorOf(const pg_result *result) const
     const QByteArray code(state ? state : "");
     if (code == "23505")
         return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database), StoreError::Kind::UniqueViolation);
+    if (code == "42P01" || code == "42703")   // undefined table, undefined column
+        return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database), StoreError::Kind::MissingTableOrColumn);
     if (code == "57014")
         return StoreError(QStringLiteral("the statement ran longer than %1 ms and was stopped (in database %2)")
                               .arg(statementTimeLimit().count()).arg(m_database),

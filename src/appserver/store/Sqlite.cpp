@@ -23,6 +23,9 @@ StoreError errorOf(sqlite3 *db, const QString &message)
         return StoreError(QStringLiteral("the statement ran longer than %1 ms and was stopped").arg(statementTimeLimit().count()),
                           StoreError::Kind::TimeLimit);
     default:
+        // SQLite has no code of its own for these.
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
+            return StoreError(message, StoreError::Kind::MissingTableOrColumn);
         return StoreError(message);
     }
 }
@@ -98,7 +101,8 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sq
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QStringLiteral("%1 (preparing a statement in %2)").arg(messageOf(connection.handle()), connection.path()));   // its text may hold a client's values
+        // Not the statement's text: it may hold a client's values.
+        throw errorOf(connection.handle(), QStringLiteral("%1 (preparing a statement in %2)").arg(messageOf(connection.handle()), connection.path()));
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept

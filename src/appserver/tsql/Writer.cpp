@@ -2,6 +2,8 @@
 
 #include "appserver/tsql/Functions.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace tsql {
