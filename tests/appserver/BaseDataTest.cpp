@@ -4,8 +4,6 @@
 
 using rpc::WireValue;
 
-namespace {
-
 TEST_P(BaseData, SaveInsertsAndUpdatesOneRecordWithItsStamps)
 {
     const Saved created = save(goods, {}, set({{"GoodsCode", "G-100"}, {"GoodsName", "衬衫"}}));
