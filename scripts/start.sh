@@ -11,6 +11,7 @@ tool="$bin/src/cli/yanchuan-tool"
 client="$bin/src/shell/yanchuan"
 data=${YC_DATA_DIR:-"$root/build/run-data"}
 port=${YC_PORT:-6050}   # 605 needs root to bind
+umask 077   # server.ini and the data folder hold secrets
 mkdir -p "$data/server" "$data/client"
 
 # A one-time administrator password creates the demo account set; only its hash is kept, in server.ini.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +27,7 @@ int hashPasswordCommand()
 
 int main(int argc, char **argv)
 {
+    ::umask(077);   // the data folder, the databases and the log hold secrets: the server's user alone reads them
     // Signals are taken by sigwait below, so every thread must have them blocked from the start.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -265,7 +265,7 @@ TEST_P(AccountSetTables, AFreshAccountSetHasExactlyTheColumnsOfTheMetadata)
             return appserver::store::SqliteStore::columnType(code);
         QString type = appserver::store::PostgresStore::columnType(code);
         type.replace(QStringLiteral("varchar("), QStringLiteral("character varying(")).replace(QStringLiteral(", "), QStringLiteral(","));
-        return type == QLatin1String("timestamp(0)") ? QStringLiteral("timestamp(0) without time zone") : type;
+        return type == QLatin1String("timestamp(3)") ? QStringLiteral("timestamp(3) without time zone") : type;
     };
     for (const Table &table : expected) {
         const auto rows = store->select(columnsSql, {core::Value(table.name)}).rows;

@@ -292,24 +292,25 @@ TEST_P(ModuleData, AReferencedRecordIsNotDeletedAndItsUserIsNamed)
     EXPECT_FALSE(locate(*goods, 1));
 }
 
-TEST_P(ModuleData, AStoreErrorReachesTheClientWithoutTheStatement)
+TEST_P(ModuleData, AReadOverAMissingTableAnswersEmptyAndLogsNoStatement)
 {
     loginEmployee();
     ASSERT_EQ(sqlData(GoodsModule, 1, {})->recordCount(), 5);   // the statement is known from here on
     accountSet->execute(QStringLiteral(R"(DROP TABLE "Goods")"));
-    const QString error = errorOf(QStringLiteral("InterfaceGetModuleSqlData"),
-                                  {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
-                                   WireValue::string(QStringLiteral("a.GoodsCode = 'G1'")), WireValue::string({})});
-    EXPECT_TRUE(error.startsWith(QLatin1String("EServerError"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QLatin1String("Goods"))) << error.toStdString();   // the database's own message
-    EXPECT_FALSE(error.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << error.toStdString();
-    EXPECT_FALSE(error.contains(QLatin1Char('\n')));
-    QStringList statementLines;
+    const auto rows = unpack(client->call(QStringLiteral("InterfaceGetModuleSqlData"),
+                                          {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                                           WireValue::string(QStringLiteral("a.GoodsCode = 'G-secret'")), WireValue::string({})})
+                                 .result);
+    EXPECT_EQ(rows->recordCount(), 0);
+    EXPECT_NE(rows->findField(QStringLiteral("GoodsCode")), nullptr);
+    QStringList lines;
     for (const QString &line : server->logLines())
-        if (line.contains(QLatin1String("store error")) && line.contains(QLatin1String("SELECT"), Qt::CaseInsensitive))
-            statementLines << line;
-    ASSERT_EQ(statementLines.size(), 1);
-    EXPECT_FALSE(statementLines[0].contains(QLatin1Char('\n')));
+        if (line.contains(QLatin1String("answered empty")))
+            lines << line;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QLatin1String("Goods")));   // the database's own message names what is missing
+    EXPECT_FALSE(lines[0].contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QLatin1String("G-secret"))) << lines[0].toStdString();
 }
 
 YC_INSTANTIATE_BACKENDS(ModuleData);

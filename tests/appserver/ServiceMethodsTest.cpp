@@ -44,13 +44,13 @@ TEST(ServiceMethods, AnswerVersionTimeLinkAndEchoes)
     EXPECT_EQ(array.toJson().toArray(), (QJsonArray{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-TEST(ServiceMethods, RefusesUnknownUnimplementedAndMistypedCalls)
+TEST(ServiceMethods, RefusesUnknownRefusedAndMistypedCalls)
 {
     TestServer server;
     rpc::Client c = server.client();
     auto e = remoteErrorOf(c, QStringLiteral("AccessQuerySql"), {WireValue::string({}), WireValue::string({})});
-    EXPECT_EQ(e.errorClass(), QStringLiteral("ENotImplemented"));
-    EXPECT_EQ(e.message(), QStringLiteral("method not implemented: AccessQuerySql"));
+    EXPECT_EQ(e.errorClass(), QStringLiteral("EAccessDenied"));
+    EXPECT_EQ(e.message(), QStringLiteral("AccessQuerySql is refused: this server runs no SQL, table writes or functions named by a client"));
 
     e = remoteErrorOf(c, QStringLiteral("NoSuchMethod"), {});
     EXPECT_EQ(e.errorClass(), QStringLiteral("EUnknownMethod"));

@@ -203,7 +203,7 @@ TEST(PostgresStore, ColumnTypesOfTheMetadataCodes)
 {
     using appserver::store::PostgresStore;
     const std::pair<const char *, const char *> cases[] = {
-        {"int", "bigint"}, {"bit", "smallint"}, {"datetime", "timestamp(0)"}, {"date", "timestamp(0)"},
+        {"int", "bigint"}, {"bit", "smallint"}, {"datetime", "timestamp(3)"}, {"date", "timestamp(3)"},
         {"varchar(255)", "varchar(255)"}, {"nvarchar(50)", "varchar(50)"}, {"nvarchar(max)", "text"},
         {"decimal(18, 4)", "numeric(18, 4)"}, {"numeric", "numeric(18, 0)"}, {"money", "numeric(19, 4)"},
         {"float", "double precision"}, {"image", "bytea"}, {"whatever", "text"}};

@@ -1,6 +1,5 @@
 #include "BaseDataSaver.h"
 
-#include "ModuleQueries.h"
 #include "ModuleTables.h"
 #include "schema/AccountSetSchema.h"
 #include "schema/TableKeys.h"
@@ -59,7 +58,17 @@ public:
     BaseDataSaveOutcome run()
     {
         BaseDataSaveOutcome outcome;
-        m_store.transaction([&] { outcome = saveInTransaction(); });
+        try {
+            m_store.transaction([&] {
+                m_store.lockTableForWrite(m_table);   // the checks below hold until the write lands
+                outcome = saveInTransaction();
+            });
+        } catch (const store::StoreError &e) {
+            if (e.kind() != store::StoreError::Kind::UniqueViolation)
+                throw;
+            // A key or value the table keeps unique, taken by a writer the checks could not see.
+            return {BaseDataSaveOutcome::Result::DuplicateValue, BaseDataSaver::createsRecord(m_request) ? QString() : m_request.keyValue, {}};
+        }
         return outcome;
     }
 
@@ -161,7 +170,8 @@ private:
                                                      params);
         if (rows.rows.size() != 1)
             return std::nullopt;   // deleted by someone else
-        if (m_hasEditDate && !m_loadedEditTime.isNull() && editTimeText(rows.rows[0][0]) != m_loadedEditTime)
+        m_storedEditTime = rows.rows[0][0];
+        if (m_hasEditDate && !m_loadedEditTime.isNull() && editTimeText(m_storedEditTime) != m_loadedEditTime)
             return std::nullopt;
         return isFlagSet(rows.rows[0][1]);
     }
@@ -244,7 +254,7 @@ private:
         return {};
     }
 
-    void insert(const QStringList &keyValues, const QString &now)
+    void insert(const QStringList &keyValues)
     {
         QStringList names, marks;
         std::vector<core::Value> params;
@@ -258,11 +268,12 @@ private:
         for (const auto &[column, value] : m_values)
             if (!m_keys.contains(column))
                 add(column, value);
-        addStamps(add, now);
+        addStamps(add, nextEditTime());
         m_store.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(m_table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))), params);
     }
 
-    void update(const QStringList &keyValues, const QString &now)
+    // False when the row is no longer the version read above (its stored EditDate is part of the statement).
+    bool update(const QStringList &keyValues)
     {
         QStringList sets;
         std::vector<core::Value> params;
@@ -273,18 +284,32 @@ private:
         for (const auto &[column, value] : m_values)
             if (!m_keys.contains(column))
                 add(column, value);
-        addStamps(add, now);
+        addStamps(add, nextEditTime(m_storedEditTime));
         if (sets.isEmpty())
-            return;
+            return true;
+        QString where = keyCondition(keyValues, params);
+        if (m_hasEditDate) {
+            params.push_back(m_storedEditTime);
+            where += QStringLiteral(" AND ") + sameValueCondition(m_store.dialect(), q(columnIn(m_columns, EditDateColumn)), m_store.placeholder(int(params.size())));
+        }
+        return m_store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(m_table), sets.join(QLatin1String(", ")), where), params) == 1;
+    }
+
+    // The key of a record that already holds the new record's key (one the client gave), or empty.
+    QString takenKey(const QStringList &keyValues)
+    {
+        std::vector<core::Value> params;
         const QString where = keyCondition(keyValues, params);
-        m_store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(m_table), sets.join(QLatin1String(", ")), where), params);
+        return m_store.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(q(m_table), where), params).rows.empty()
+                   ? QString()
+                   : keyValues.join(QLatin1Char(','));
     }
 
     template <typename Add>
-    void addStamps(Add &&add, const QString &now) const
+    void addStamps(Add &&add, const QString &stamp) const
     {
         if (const QString column = columnIn(m_columns, EditDateColumn); !column.isEmpty())
-            add(column, core::Value(now));
+            add(column, core::Value(stamp));
         if (const QString column = columnIn(m_columns, EditorNoColumn); !column.isEmpty())
             add(column, core::Value(m_request.editorNo));
     }
@@ -303,21 +328,23 @@ private:
             const std::optional<bool> systemRecord = storedSystemFlag(keyValues);
             if (!systemRecord)
                 return {Result::EditedByOthers, m_request.keyValue, m_request.keyValue};
-            if (*systemRecord && !m_request.editorIsSystem)
+            if (*systemRecord && !systemRecordChangeAllowed(SystemRecordChange::Change, m_request.editorIsSystem))
                 return {Result::SystemRecord, m_request.keyValue, {}};
         }
-        if (makesSystemRecord() && !m_request.editorIsSystem)
+        if (makesSystemRecord() && !systemRecordChangeAllowed(SystemRecordChange::Make, m_request.editorIsSystem))
             return {Result::SystemRecord, creating ? QString() : keyValues.join(QLatin1Char(',')), {}};
         const QString key = keyValues.join(QLatin1Char(','));
+        if (creating)
+            if (const QString taken = takenKey(keyValues); !taken.isEmpty())
+                return {Result::DuplicateValue, QString(), taken};
         if (const QString other = duplicateOf(keyValues); !other.isEmpty())
             return {Result::DuplicateValue, creating ? QString() : key, other};
         if (const QString descendant = descendantChosenAsParent(key); !descendant.isEmpty())
             return {Result::ParentIsOwnDescendant, creating ? QString() : key, descendant};
-        const QString now = ModuleQueries::storedTime(QDateTime::currentDateTime());
         if (creating)
-            insert(keyValues, now);
-        else
-            update(keyValues, now);
+            insert(keyValues);
+        else if (!update(keyValues))
+            return {Result::EditedByOthers, m_request.keyValue, m_request.keyValue};
         return {Result::Saved, key, {}};
     }
 
@@ -331,6 +358,7 @@ private:
     QStringList m_keys;
     std::vector<std::pair<QString, core::Value>> m_values;   // stored columns of the record, stamps left out
     QString m_loadedEditTime;
+    core::Value m_storedEditTime;   // the row's version as stored, read with the system flag
     bool m_hasEditDate = false;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Saving one base-data record as the edit form sends it (the whole record, not a delta): an insert or an
-// update in one transaction. The server checks what the client checked against its cache, because the
-// cache may be stale: the record's edit time, values of unique fields, and that a type does not become its
-// own descendant. EditDate and EditorNo are stamped here; an employee's password is stored only as a hash.
-// Only a system employee may change a system record or make one.
+// update in one transaction, holding the table's write lock. The server checks what the client checked
+// against its cache, because the cache may be stale: the record's version (EditDate, also part of the
+// update's own statement), a key or values of unique fields already taken, and that a type does not become
+// its own descendant. EditDate and EditorNo are stamped here; an employee's password is stored only as a
+// hash. System records follow systemRecordChangeAllowed.
 #include "ModuleCatalogue.h"
 #include "store/Store.h"
 

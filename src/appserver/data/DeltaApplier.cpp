@@ -2,6 +2,7 @@
 
 #include "ModuleQueries.h"
 #include "ModuleTables.h"
+#include "SecretColumns.h"
 #include "schema/AccountSetSchema.h"
 #include "schema/TableKeys.h"
 #include "systemdata/SystemData.h"
@@ -23,6 +24,7 @@ namespace {
 
 struct EditedByOthers {};
 struct Refused {};
+struct SystemRecordRefused {};
 
 // Values are compared by their text, so that a stored integer matches the same number sent as a decimal.
 bool sameValue(const core::Value &stored, const core::Value &original)
@@ -51,7 +53,8 @@ void backupRow(store::AccountSetStore &store, const QString &table, const QStrin
 {
     QJsonObject json;
     for (int c = 0; c < stored.columns.size(); ++c)
-        json.insert(stored.columns[c], stored.rows.at(0)[size_t(c)].toString());
+        if (!isSecretColumn(stored.columns[c]))
+            json.insert(stored.columns[c], stored.rows.at(0)[size_t(c)].toString());
     store.ensureChangeLogTables();
     store.execute(QStringLiteral(R"(INSERT INTO %1 ("TableName", "KeyValue", "DeleteTime", "EditorNo", "RowJson") VALUES (%2))")
                       .arg(tsql::quoteIdentifier(store::ChangeLogTables::DeletedBackup), placeholders(store, 5)),
@@ -130,8 +133,33 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     }
     const QString editDate = columnIn(tableColumns, EditDateColumn);
     const QString editor = columnIn(tableColumns, EditorNoColumn);
+    const QString systemFlag = columnIn(tableColumns, SystemFlagColumn);
     const QString now = ModuleQueries::storedTime(QDateTime::currentDateTime());
+    const std::optional<store::EmployeeLogin> editorLogin = m_store.employee(editorNo);
+    const bool editorIsSystem = editorLogin && editorLogin->system;
     auto q = [](const QString &name) { return tsql::quoteIdentifier(name); };
+    auto require = [&](SystemRecordChange change) {
+        if (!systemRecordChangeAllowed(change, editorIsSystem))
+            throw SystemRecordRefused();
+    };
+    // The new values of a row that would make it a system record.
+    auto makesSystemRecord = [&](int row) {
+        for (const auto &[index, column] : columns)
+            if (column == systemFlag && isFlagSet(delta.valueAt(row, index)))
+                return true;
+        return false;
+    };
+    auto storedValue = [](const store::QueryRows &rows, const QString &column) {
+        const qsizetype i = column.isEmpty() ? -1 : rows.columns.indexOf(column);
+        return i < 0 ? core::Value() : rows.rows[0][size_t(i)];
+    };
+    // "AND EditDate IS <stored>": the write finds its row only while no other write came between.
+    auto whereVersion = [&](const store::QueryRows &stored, std::vector<core::Value> &params) {
+        if (editDate.isEmpty())
+            return QString();
+        params.push_back(storedValue(stored, editDate));
+        return QStringLiteral(" AND ") + sameValueCondition(m_store.dialect(), q(editDate), m_store.placeholder(int(params.size())));
+    };
 
     auto whereKey = [&](int row, std::vector<core::Value> &params) {
         QStringList parts;
@@ -150,7 +178,9 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
             throw EditedByOthers();
         for (const auto &[index, column] : columns) {
             const int stored = rows.columns.indexOf(column);
-            if (stored >= 0 && !sameValue(rows.rows[0][size_t(stored)], delta.oldValueAt(row, index)))
+            const bool stamp = column == editDate;
+            if (stored >= 0 && (stamp ? editTimeText(rows.rows[0][size_t(stored)]) != editTimeText(delta.oldValueAt(row, index))
+                                      : !sameValue(rows.rows[0][size_t(stored)], delta.oldValueAt(row, index))))
                 throw EditedByOthers();
         }
         return rows;
@@ -164,6 +194,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
 
     try {
         m_store.transaction([&] {
+            m_store.lockTableForWrite(table);
             if (m_guard) {
                 m_refusalHint = m_guard(delta);
                 if (!m_refusalHint.isEmpty())
@@ -172,6 +203,8 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
             for (int row = 0; row < delta.recordCount(); ++row) {
                 switch (delta.statusAt(row)) {
                 case core::UpdateStatus::Inserted: {
+                    if (makesSystemRecord(row))
+                        require(SystemRecordChange::Make);
                     QStringList names, marks;
                     std::vector<core::Value> params;
                     for (const auto &[index, column] : columns) {
@@ -181,7 +214,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                         params.push_back(delta.valueAt(row, index));
                         marks << m_store.placeholder(int(params.size()));
                     }
-                    for (const auto &[column, value] : {std::pair{editDate, core::Value(now)}, std::pair{editor, core::Value(editorNo)}}) {
+                    for (const auto &[column, value] : {std::pair{editDate, core::Value(nextEditTime())}, std::pair{editor, core::Value(editorNo)}}) {
                         if (column.isEmpty())
                             continue;
                         names << q(column);
@@ -192,7 +225,11 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                     break;
                 }
                 case core::UpdateStatus::Modified: {
-                    storedRow(row);
+                    const store::QueryRows stored = storedRow(row);
+                    if (isFlagSet(storedValue(stored, systemFlag)))
+                        require(SystemRecordChange::Change);
+                    if (makesSystemRecord(row))
+                        require(SystemRecordChange::Make);
                     QStringList sets;
                     std::vector<core::Value> params;
                     for (const auto &[index, column] : columns) {
@@ -201,7 +238,8 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                         params.push_back(delta.valueAt(row, index));
                         sets << QStringLiteral("%1 = %2").arg(q(column), m_store.placeholder(int(params.size())));
                     }
-                    for (const auto &[column, value] : {std::pair{editDate, core::Value(now)}, std::pair{editor, core::Value(editorNo)}}) {
+                    const core::Value stamp(nextEditTime(storedValue(stored, editDate)));
+                    for (const auto &[column, value] : {std::pair{editDate, stamp}, std::pair{editor, core::Value(editorNo)}}) {
                         if (column.isEmpty())
                             continue;
                         params.push_back(value);
@@ -209,16 +247,22 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                     }
                     if (sets.isEmpty())
                         break;
-                    const QString where = whereKey(row, params);
-                    m_store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(table), sets.join(QLatin1String(", ")), where), params);
+                    QString where = whereKey(row, params);
+                    where += whereVersion(stored, params);
+                    if (m_store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(table), sets.join(QLatin1String(", ")), where), params) != 1)
+                        throw EditedByOthers();
                     break;
                 }
                 case core::UpdateStatus::Deleted: {
                     const store::QueryRows stored = storedRow(row);
+                    if (isFlagSet(storedValue(stored, systemFlag)))
+                        require(SystemRecordChange::Delete);
                     recordDeletion(m_store, table, keyText(row), stored, editorNo, now);
                     std::vector<core::Value> params;
-                    const QString where = whereKey(row, params);
-                    m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), where), params);
+                    QString where = whereKey(row, params);
+                    where += whereVersion(stored, params);
+                    if (m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), where), params) != 1)
+                        throw EditedByOthers();
                     break;
                 }
                 case core::UpdateStatus::Unmodified:
@@ -230,6 +274,12 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
         return Outcome::EditedByOthers;
     } catch (const Refused &) {
         return Outcome::Refused;
+    } catch (const SystemRecordRefused &) {
+        return Outcome::SystemRecord;
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::UniqueViolation)
+            throw;
+        return Outcome::DuplicateValue;   // a key or unique value another row holds
     }
     return Outcome::Applied;
 }

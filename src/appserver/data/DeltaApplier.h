@@ -1,8 +1,11 @@
 #pragma once
 // Applies a client's delta (inserted, modified and deleted rows with their original values) to one module
-// table in one transaction. A modified or deleted row whose stored values no longer match its original
-// values was changed by someone else: nothing of the delta is applied. EditDate and EditorNo are stamped;
-// deleted rows are copied to the backup table and written to the deletion log first.
+// table in one transaction, holding the table's write lock. A modified or deleted row whose stored values no
+// longer match its original values was changed by someone else: nothing of the delta is applied; each
+// update and delete also carries the row's stored EditDate (its version) in its own statement. EditDate and
+// EditorNo are stamped; deleted rows are copied to the backup table (secret columns left out) and written to
+// the deletion log first. Records with SystemFlag follow the rule of systemRecordChangeAllowed; a key or
+// unique value already taken refuses the delta.
 #include "ModuleCatalogue.h"
 #include "store/Store.h"
 
@@ -26,7 +29,7 @@ class DeltaApplier final {
 public:
     DeltaApplier(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
 
-    enum class Outcome { Applied, EditedByOthers, Refused };
+    enum class Outcome { Applied, EditedByOthers, Refused, SystemRecord, DuplicateValue };
     // Runs inside the transaction before any row is written and sees the whole delta; a hint code it returns
     // refuses the delta (Outcome::Refused, nothing written), an empty one lets it through.
     using Guard = std::function<QString(const core::DataSet &delta)>;

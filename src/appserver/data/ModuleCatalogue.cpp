@@ -1,5 +1,6 @@
 #include "ModuleCatalogue.h"
 
+#include "SecretColumns.h"
 #include "systemdata/SystemData.h"
 
 #include "metadata/SystemDataSets.h"
@@ -109,6 +110,7 @@ std::shared_ptr<const ModuleStatement> ModuleCatalogue::statement(int moduleNo, 
     statement->tableNo = tableNo;
     statement->tableName = record->TableName;
     statement->columns = tsql::statementColumns(*parsed.query, tableColumns);
+    statement->columns.outputs = withoutSecretColumns(statement->columns.outputs);   // a statement naming one itself
     for (const metadata::TModuleFieldClass *field : all.TableFields(moduleNo, tableNo))
         if (field->SumFlag)
             statement->sumFields << field->FieldName;

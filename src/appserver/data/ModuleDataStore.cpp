@@ -21,6 +21,7 @@ public:
     store::QueryRows select(const QString &sql, const std::vector<core::Value> &params) override { return m_tables->select(sql, params); }
     qint64 execute(const QString &, const std::vector<core::Value> &) override { refuse(); }
     void transaction(const std::function<void()> &work) override { work(); }
+    void lockTableForWrite(const QString &) override { refuse(); }
     QStringList tableColumns(const QString &table) override { return m_tables->tableColumns(table); }
     void ensureChangeLogTables() override {}   // made when the tables are filled
     void createTable(const schema::TablePlan &) override { refuse(); }

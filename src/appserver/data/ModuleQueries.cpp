@@ -1,8 +1,10 @@
 #include "ModuleQueries.h"
 
 #include "RowsPacket.h"
+#include "SecretColumns.h"
 #include "schema/AccountSetSchema.h"
 #include "schema/TableKeys.h"
+#include "net/Log.h"
 
 #include "core/DataSet.h"
 
@@ -17,24 +19,34 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-QSet<QString> hiddenColumns()
-{
-    return {schema::EmployeeTablePlan::PasswordField.toLower()};
-}
-
 } // namespace
 
 QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
 {
+    // What a client may name leaves the secret columns out, so a condition cannot test them either.
     const auto statement = m_catalogue.statement(query.moduleNo, query.tableNo,
-                                                 [this](const QString &table) { return m_store.tableColumns(table); });
+                                                 [this](const QString &table) { return withoutSecretColumns(m_store.tableColumns(table)); });
     sql::ModuleDataRequest request = query;
     request.sumFields = statement->sumFields;
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
         refuse(text.error);
-    return rowsToPacket(m_store.select(text.text), hiddenColumns());
+    try {
+        return rowsToPacket(m_store.select(text.text), secretColumnNames());
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::MissingTableOrColumn)
+            throw;
+        // A report over tables or columns this account set does not have (yet): nothing was recorded there,
+        // so the answer is empty, not an error; the log names what is missing.
+        log::warning(QStringLiteral("module %1 table %2 reads what the account set lacks, answered empty: %3")
+                         .arg(query.moduleNo).arg(query.tableNo).arg(QString::fromUtf8(e.what())));
+        store::QueryRows empty;
+        empty.columns = request.fieldList.isEmpty() ? statement->columns.outputs : request.fieldList.split(QLatin1Char(','));
+        for (QString &c : empty.columns)
+            c = c.trimmed();
+        return rowsToPacket(empty);
+    }
 }
 
 std::optional<QDateTime> ModuleQueries::syncTime(const QString &text)

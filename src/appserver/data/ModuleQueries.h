@@ -16,7 +16,7 @@ public:
     ModuleQueries(ModuleCatalogue &catalogue, store::AccountSetStore &store) : m_catalogue(catalogue), m_store(store) {}
 
     // The rows as an uncompressed packet. Throws std::runtime_error with a message for the client when the
-    // module, its statement or the client's text is refused. Password columns never leave.
+    // module, its statement or the client's text is refused. Secret columns (SecretColumns.h) never leave.
     // The request's own sum fields are ignored: the module's metadata names them.
     QByteArray fetch(const sql::ModuleDataRequest &query);
 

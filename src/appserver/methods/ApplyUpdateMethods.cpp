@@ -28,6 +28,20 @@ void requireSomeWriteRight(CallContext &call, int moduleNo)
     throw *refusal;
 }
 
+int hintOf(CallContext &call, DeltaApplier::Outcome outcome)
+{
+    const auto hint = [&](const char *code) { return interfaceHintNo(call.services.systemData, QString::fromLatin1(code)); };
+    switch (outcome) {
+    case DeltaApplier::Outcome::Applied:
+    case DeltaApplier::Outcome::Refused:   // answered with the applier's own hint
+        return 0;
+    case DeltaApplier::Outcome::EditedByOthers: return hint("SaveHint_EditByOthers");
+    case DeltaApplier::Outcome::SystemRecord: return hint("SaveHint_SystemDataCanNotBeEdited");
+    case DeltaApplier::Outcome::DuplicateValue: return hint("SaveHint_DuplicateValue");
+    }
+    return 0;
+}
+
 void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
 {
     requireModuleWrite(call, moduleNo);
@@ -52,10 +66,8 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
     }
     const DeltaApplier::Outcome outcome =
         refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });
-    const QString hint = outcome == DeltaApplier::Outcome::Applied        ? QString()
-                       : outcome == DeltaApplier::Outcome::EditedByOthers ? QStringLiteral("SaveHint_EditByOthers")
-                                                                           : applier.refusalHint();
-    call.setResult(rpc::WireValue::int32(hint.isEmpty() ? 0 : interfaceHintNo(call.services.systemData, hint)));
+    call.setResult(rpc::WireValue::int32(outcome == DeltaApplier::Outcome::Refused ? interfaceHintNo(call.services.systemData, applier.refusalHint())
+                                                                                   : hintOf(call, outcome)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/BaseDataRecords.h"
 #include "data/BaseDataSaver.h"
 #include "data/DeltaApplier.h"
+#include "data/ModuleTables.h"
 #include "data/ModuleRights.h"
 #include "security/Secrets.h"
 
@@ -79,8 +80,10 @@ void registerBaseDataMethods(MethodRegistry &registry)
             BaseDataRecords records(*call.services.modules, store);
             int hintNo = 0;
             // One transaction, so that no reference can arrive between the check and the deletion.
+            const std::optional<store::EmployeeLogin> editor = store.employee(call.session()->employeeNo);
             store.transaction([&] {
-                if (records.isSystemRecord(moduleNo, call.string(2)))
+                if (records.isSystemRecord(moduleNo, call.string(2))
+                    && !systemRecordChangeAllowed(SystemRecordChange::Delete, editor && editor->system))
                     hintNo = hint(call, "SaveHint_SystemDataCanNotBeEdited");   // the system needs it (an administrator...)
                 else if (records.usage(moduleNo, call.string(2)).moduleNo)
                     hintNo = hint(call, "SaveHint_UseByAnotherRecord");

@@ -36,9 +36,8 @@ void checkSession(const rpc::MethodSpec &method, const std::vector<rpc::WireValu
         throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("this session belongs to another account set"));
 }
 
-// A store error reads "<database message> (<where>, <statement>)"; the database may add lines that quote
-// the statement or the values of a row. Both get the first line of the database's message; only the log
-// gets where and the statement (no values: they are bound as parameters).
+// A store error reads "<database message> (<where>)": the stores never add the statement, whose text may
+// hold a client's condition. Both get the first line of the database's message; only the log gets where.
 struct StoreErrorText {
     QString forClient;
     QString detail;   // one line

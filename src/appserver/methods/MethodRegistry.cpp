@@ -39,6 +39,7 @@ MethodRegistry MethodRegistry::standard()
     registerBadgeMethods(registry);
     registerGoodsSkuMethods(registry);
     registerTableRecordMethods(registry);
+    registerAdministrationMethods(registry);
     return registry;
 }
 

@@ -35,5 +35,6 @@ void registerOrderMethods(MethodRegistry &registry);
 void registerBadgeMethods(MethodRegistry &registry);
 void registerGoodsSkuMethods(MethodRegistry &registry);
 void registerTableRecordMethods(MethodRegistry &registry);
+void registerAdministrationMethods(MethodRegistry &registry);
 
 } // namespace appserver

@@ -275,6 +275,22 @@ pg_result *PgConnection::run(const QString &sql, size_t count, const Oid *types,
     return result;
 }
 
+// The primary message only: its detail and the statement text may hold a client's values.
+StoreError PgConnection::errorOf(const pg_result *result) const
+{
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code(state ? state : "");
+    if (code == "23505")
+        return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database), StoreError::Kind::UniqueViolation);
+    if (code == "42P01" || code == "42703")   // undefined table, undefined column
+        return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database), StoreError::Kind::MissingTableOrColumn);
+    if (code == "57014")
+        return StoreError(StatementLimits::stoppedMessage(), StoreError::Kind::TimeLimit);
+    return StoreError(QStringLiteral("%1 (in database %2)").arg(message, m_database));
+}
+
 PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &parameters)
 {
     std::vector<QByteArray> texts;
@@ -293,12 +309,9 @@ PgResult PgConnection::exec(const QString &sql, const std::vector<core::Value> &
     pg_result *raw = run(sql, parameters.size(), types.data(), values.data(), lengths.data(), formats.data());
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString message = raw ? QString::fromUtf8(PQresultErrorMessage(raw)).trimmed() : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-        const bool stopped = raw && QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) == "57014";   // query_canceled
+        const StoreError error = errorOf(raw);
         PQclear(raw);
-        if (stopped)
-            throw StoreError(StatementLimits::stoppedMessage());
-        throw StoreError(QStringLiteral("%1 (in database %2, running %3)").arg(message, m_database, sql.left(200)));
+        throw error;
     }
     return PgResult(raw);
 }

@@ -89,6 +89,7 @@ private:
     pg_result *run(const QString &sql, size_t count, const unsigned int *types, const char *const *values,
                    const int *lengths, const int *formats);
 
+    StoreError errorOf(const pg_result *result) const;
     pg_conn *m_conn = nullptr;
     QString m_database;
 };

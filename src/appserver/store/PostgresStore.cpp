@@ -78,12 +78,14 @@ QString createTableSql(PgConnection &db, const schema::TablePlan &table)
 }
 
 // A row inserted without its integer key gets the largest key plus one, as SQLite gives an INTEGER
-// PRIMARY KEY column. Concurrent inserts of that kind may collide and fail on the key; none is lost.
+// PRIMARY KEY column. The table's write lock (lockTableForWrite) keeps concurrent inserts from taking the
+// same number.
 const char nextKeyFunction[] = R"(
 CREATE OR REPLACE FUNCTION yc_next_key() RETURNS trigger LANGUAGE plpgsql AS $body$
 DECLARE next_key bigint;
 BEGIN
   IF (to_jsonb(NEW) ->> TG_ARGV[0]) IS NULL THEN
+    PERFORM pg_advisory_xact_lock(TG_RELID::bigint);
     EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I.%I', TG_ARGV[0], TG_TABLE_SCHEMA, TG_TABLE_NAME) INTO next_key;
     NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], next_key));
   END IF;
@@ -107,7 +109,12 @@ bool functionExists(PgConnection &db, const char *name)
 
 void ensureKeyFunction(PgConnection &db)
 {
-    if (!functionExists(db, "yc_next_key"))
+    // Databases made before the function took the table's write lock get the new body.
+    const bool current = db.exec(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'yc_next_key' AND prosrc LIKE '%pg_advisory_xact_lock%' "
+                                                "AND pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())"))
+                             .rowCount()
+                       > 0;
+    if (!current)
         db.exec(QString::fromLatin1(nextKeyFunction));
 }
 
@@ -197,6 +204,14 @@ public:
     void transaction(const std::function<void()> &work) override
     {
         runNestedTransaction<PgTransaction>(m_transactionDb, m_pool, m_database, work);
+    }
+
+    void lockTableForWrite(const QString &table) override
+    {
+        withConnection([&](PgConnection &db) {
+            db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1::regclass::oid::bigint)").arg(db.quoteLiteral(db.quote(table))));
+            return 0;
+        });
     }
 
     QStringList tableColumns(const QString &table) override
@@ -360,7 +375,7 @@ QString PostgresStore::columnType(const QString &typeCode)
         return QStringLiteral("real");
     case core::FieldKind::Date:
     case core::FieldKind::DateTime:
-        return QStringLiteral("timestamp(0)");   // whole seconds, read back as "YYYY-MM-DD HH:MM:SS" like the SQLite text
+        return QStringLiteral("timestamp(3)");   // read back as "YYYY-MM-DD HH:MM:SS[.fff]" like the SQLite text; EditDate stamps carry milliseconds
     case core::FieldKind::Blob:
         return QStringLiteral("bytea");
     case core::FieldKind::String:

@@ -2,7 +2,10 @@
 
 #include "StatementLimits.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace appserver::store {
 
@@ -13,10 +16,39 @@ QString messageOf(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 // Every few thousand virtual-machine steps: a statement past its limit, or of a departed client, stops.
 int stopCheck(void *) { return StatementLimits::shouldStop() ? 1 : 0; }
 
+// The error of a failed call, told apart where callers answer differently.
+StoreError errorOf(sqlite3 *db, const QString &message)
+{
+    switch (sqlite3_extended_errcode(db)) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return StoreError(message, StoreError::Kind::UniqueViolation);
+    case SQLITE_INTERRUPT:
+        return StoreError(StatementLimits::stoppedMessage(), StoreError::Kind::TimeLimit);
+    default:
+        // SQLite has no code of its own for these.
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
+            return StoreError(message, StoreError::Kind::MissingTableOrColumn);
+        return StoreError(message);
+    }
+}
+
+// A new database file is readable by the server's user only (its -wal and -shm files take the same mode).
+void createPrivately(const QString &path)
+{
+    if (path.startsWith(QLatin1Char(':')) || QFile::exists(path))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(path)
 {
+    if (create)
+        createPrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -46,7 +78,7 @@ void SqliteConnection::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw StoreError(QStringLiteral("%1 (in %2)").arg(message, m_path));
+        throw errorOf(m_db, QStringLiteral("%1 (in %2)").arg(message, m_path));
     }
 }
 
@@ -64,7 +96,8 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sq
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QStringLiteral("%1 (preparing %2)").arg(messageOf(connection.handle()), sql.left(200)));
+        // Not the statement's text: it may hold a client's values.
+        throw errorOf(connection.handle(), QStringLiteral("%1 (preparing a statement in %2)").arg(messageOf(connection.handle()), connection.path()));
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
@@ -137,9 +170,7 @@ bool SqliteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    if (rc == SQLITE_INTERRUPT)
-        throw StoreError(StatementLimits::stoppedMessage());
-    throw StoreError(messageOf(m_connection->handle()));
+    throw errorOf(m_connection->handle(), messageOf(m_connection->handle()));
 }
 
 void SqliteStatement::run()

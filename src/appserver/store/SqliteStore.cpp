@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <type_traits>
 #include <sqlite3.h>
@@ -148,6 +149,8 @@ public:
         runNestedTransaction<SqliteTransaction>(m_transactionDb, m_pool, m_path, work);
     }
 
+    void lockTableForWrite(const QString &) override {}   // BEGIN IMMEDIATE took the file's write lock
+
     QStringList tableColumns(const QString &table) override
     {
         QStringList columns;
@@ -262,8 +265,17 @@ SqliteStore::SqliteStore(const QString &dataDir)
     : m_dataDir(dataDir), m_systemPath(QDir(dataDir).filePath(QStringLiteral("system.db"))),
       m_systemTablesPath(QDir(dataDir).filePath(QStringLiteral("system-tables.db")))
 {
-    if (!QDir().mkpath(QDir(dataDir).filePath(QStringLiteral("accountsets"))))
+    // Folders the server makes are its user's alone (the files in them are made 0600).
+    const QString accountSets = QDir(dataDir).filePath(QStringLiteral("accountsets"));
+    const bool freshDataDir = !QFileInfo::exists(dataDir);
+    const bool freshAccountSets = !QFileInfo::exists(accountSets);
+    if (!QDir().mkpath(accountSets))
         throw StoreError(QStringLiteral("cannot create the data folder %1").arg(dataDir));
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (freshDataDir)
+        QFile::setPermissions(dataDir, ownerOnly);
+    if (freshAccountSets)
+        QFile::setPermissions(accountSets, ownerOnly);
     auto db = m_pool.acquire(m_systemPath, true);
     db->exec(QString::fromLatin1(systemSchema));
     m_pool.acquire(m_systemTablesPath, true);

@@ -97,6 +97,11 @@ public:
     // Runs work in one transaction: committed when it returns, rolled back when it throws (the exception
     // goes on). A nested call joins the running transaction.
     virtual void transaction(const std::function<void()> &work) = 0;
+    // Inside transaction(): keeps every other writer that asks for the same table waiting until this
+    // transaction ends, so that what was checked (the largest key, a unique value, a row's version) still
+    // holds when the write lands. SQLite transactions hold the file's write lock already; PostgreSQL takes a
+    // transaction advisory lock on the table (its key-numbering trigger takes the same one).
+    virtual void lockTableForWrite(const QString &table) = 0;
     // The columns of a table as created (empty when there is no such table).
     virtual QStringList tableColumns(const QString &table) = 0;
     virtual void ensureChangeLogTables() = 0;

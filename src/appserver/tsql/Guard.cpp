@@ -39,6 +39,33 @@ bool checkColumns(Expr& e, const ColumnScope& scope, const QString& text, QStrin
   return ok;
 }
 
+// What one Replace may make of a text: its replacement is a literal of at most this many characters, and
+// no Replace works on the result of another, so a condition cannot grow a text geometrically.
+constexpr int kMaxReplacementLength = 64;
+
+bool isReplace(const Expr& e) { return e.kind == ExprKind::Function && e.text.compare(QLatin1String("replace"), Qt::CaseInsensitive) == 0; }
+
+// Bounds the cost of a client expression's results (the time of the whole statement is the store's limit).
+bool checkCost(Expr& e, bool insideReplace, const QString& text, QString& error) {
+  if (isReplace(e)) {
+    const Expr* replacement = e.args.size() == 3 ? e.args[2].get() : nullptr;
+    if (insideReplace) {
+      error = QStringLiteral("Replace inside Replace is not allowed (at %1)").arg(describePosition(text, e.position));
+      return false;
+    }
+    if (!replacement || replacement->kind != ExprKind::String || replacement->text.size() > kMaxReplacementLength) {
+      error = QStringLiteral("Replace takes a literal replacement of at most %1 characters (at %2)")
+                  .arg(kMaxReplacementLength)
+                  .arg(describePosition(text, e.position));
+      return false;
+    }
+    insideReplace = true;
+  }
+  bool ok = true;
+  forEachChild(e, [&](ExprPtr& child) { ok = ok && checkCost(*child, insideReplace, text, error); });
+  return ok;
+}
+
 bool findSlot(ExprPtr& e, ExprPtr*& found) {
   if (e->kind == ExprKind::Slot) {
     found = &e;
@@ -198,7 +225,7 @@ ParsedExpr checkClientCondition(const QString& text, const ColumnScope& scope) {
   ParsedExpr parsed = parseExpression(text, ParseMode::Client);
   if (parsed.expr) {
     QString error;
-    if (!checkColumns(*parsed.expr, scope, text, error)) {
+    if (!checkColumns(*parsed.expr, scope, text, error) || !checkCost(*parsed.expr, false, text, error)) {
       parsed.expr.reset();
       parsed.error = error;
     }

@@ -470,8 +470,11 @@ private:
       if (!pattern) return nullptr;
       e->args.push_back(std::move(pattern));
       if (acceptKeyword(u"escape")) {
+        const Token at = peek();
         ExprPtr escape = additive();
         if (!escape) return nullptr;
+        if (escape->kind != ExprKind::String || escape->text.size() != 1)
+          return fail(at, QStringLiteral("escape takes a text of one character"));
         e->args.push_back(std::move(escape));
       }
       return finish(std::move(e));

@@ -2,6 +2,8 @@
 
 #include "appserver/tsql/Functions.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace tsql {
@@ -354,15 +356,7 @@ private:
         return {};
       case ExprKind::Negate: return {QLatin1Char('-') + operand(*e.args[0], kAtom), kNegate};
       case ExprKind::Not: return {QStringLiteral("NOT ") + operand(*e.args[0], kAtom), kNot};
-      case ExprKind::Logical: {
-        bool isAnd = e.op == BinaryOp::And;
-        QString out;
-        for (size_t i = 0; i < e.args.size(); ++i) {
-          if (i > 0) out += isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-          out += operand(*e.args[i], isAnd ? kNot : kAnd);
-        }
-        return {out, isAnd ? kAnd : kOr};
-      }
+      case ExprKind::Logical: return {logicalTerms(e, 0, e.args.size()), e.op == BinaryOp::And ? kAnd : kOr};
       case ExprKind::Binary: return binary(e);
       case ExprKind::Function: return function(e);
       case ExprKind::Cast: return cast(e, *e.args[0], e.type);
@@ -402,6 +396,24 @@ private:
       case ExprKind::SubQuery: return {QLatin1Char('(') + query(*e.query) + QLatin1Char(')'), kAtom};
     }
     return {};
+  }
+
+  // A long chain of and/or terms is written in parenthesised groups of at most kLogicalGroup terms, so that
+  // a database that parses the chain as a left-deep tree (SQLite stops at depth 1000) takes thousands.
+  static constexpr size_t kLogicalGroup = 64;
+  QString logicalTerms(const Expr& e, size_t from, size_t to) {
+    const bool isAnd = e.op == BinaryOp::And;
+    const QString joiner = isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList parts;
+    const size_t count = to - from;
+    if (count <= kLogicalGroup) {
+      for (size_t i = from; i < to; ++i) parts << operand(*e.args[i], isAnd ? kNot : kAnd);
+      return parts.join(joiner);
+    }
+    const size_t groupSize = (count + kLogicalGroup - 1) / kLogicalGroup;
+    for (size_t start = from; start < to; start += groupSize)
+      parts << QLatin1Char('(') + logicalTerms(e, start, std::min(to, start + groupSize)) + QLatin1Char(')');
+    return parts.join(joiner);
   }
 
   Written binary(const Expr& e) {
