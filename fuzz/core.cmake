@@ -4,6 +4,7 @@ set(yc_core_fuzz_sources
   ${PROJECT_SOURCE_DIR}/src/core/FieldKind.cpp
   ${PROJECT_SOURCE_DIR}/src/core/Value.cpp
   ${PROJECT_SOURCE_DIR}/src/core/Field.cpp
+  ${PROJECT_SOURCE_DIR}/src/core/FieldText.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSet.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSetFilter.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSetPacket.cpp

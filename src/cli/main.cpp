@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <QCoreApplication>
+#include <memory>
 #ifdef YC_WITH_OUTPUT
 #include <QGuiApplication>   // barcodes are drawn with fonts
 #endif
@@ -43,14 +44,20 @@ static int usage()
 
 int main(int argc, char **argv)
 {
+    std::unique_ptr<QCoreApplication> app;
 #ifdef YC_WITH_OUTPUT
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");   // a command-line tool never opens a window
-    QGuiApplication app(argc, argv);
-#else
-    QCoreApplication app(argc, argv);
+    // Drawing barcodes needs Qt's fonts: only the commands that draw get a GUI application (on the offscreen
+    // platform, a command-line tool never opens a window); the others stay quiet core applications.
+    const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (command == "code39" || command == "template") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
 #endif
-    QStringList args = app.arguments().mid(1);
+    if (!app)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return cli::usage();
     const QString name = args.takeFirst();
