@@ -32,13 +32,15 @@ constexpr FunctionInfo kFunctions[] = {
     {FunctionId::Avg, "avg", 1, 1, true, false},
 };
 
-}  // namespace
+}   // namespace
 
-const FunctionInfo* findFunction(QStringView name) {
-  for (const FunctionInfo& f : kFunctions) {
-    if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) return &f;
-  }
-  return nullptr;
+const FunctionInfo *findFunction(QStringView name)
+{
+    for (const FunctionInfo &f : kFunctions) {
+        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
 }
 
-}  // namespace tsql
+}   // namespace tsql
