@@ -61,13 +61,20 @@ void auditOrder(CallContext &call)
     answer(call, refusalsAsBadRequest([&] { return posting::auditOrder(moduleStores(call), *store, request, options); }), 5, 6);
 }
 
-void updateQuantityAbandonFinishFlag(CallContext &call)
+// The account set's store for a call that edits a document of the module, once the caller may do so.
+std::unique_ptr<store::AccountSetStore> storeForEditing(CallContext &call, int moduleNo)
 {
-    const int moduleNo = call.int32(1);
     requireModuleWrite(call, moduleNo);
     requireModuleOperation(call, moduleNo, ModuleOperation::Edit);
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     requireActiveEmployee(call, *store);
+    return store;
+}
+
+void updateQuantityAbandonFinishFlag(CallContext &call)
+{
+    const int moduleNo = call.int32(1);
+    const std::unique_ptr<store::AccountSetStore> store = storeForEditing(call, moduleNo);
     answer(call, refusalsAsBadRequest([&] {
                return posting::setQuantityAbandonFinishFlag(moduleStores(call), *store, moduleNo, call.int64(2), call.boolean(3));
            }),
@@ -77,10 +84,7 @@ void updateQuantityAbandonFinishFlag(CallContext &call)
 void updateProfitLossQuantity(CallContext &call)
 {
     const int moduleNo = call.int32(1);
-    requireModuleWrite(call, moduleNo);
-    requireModuleOperation(call, moduleNo, ModuleOperation::Edit);
-    std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
-    requireActiveEmployee(call, *store);
+    const std::unique_ptr<store::AccountSetStore> store = storeForEditing(call, moduleNo);
     answer(call, refusalsAsBadRequest([&] {
                return posting::updateProfitLossQuantity(moduleStores(call), *store, moduleNo, call.string(2), call.boolean(3));
            }),
