@@ -17,7 +17,7 @@ class GridFooter;
 
 struct GridColumnSpec {
     QString fieldName;
-    QString title;              // shown as it stands (translated by whoever made the spec)
+    QString title;              // shown as it stands (translated by whoever built the column)
     QString titleHint;
     int width = 80;
     bool bold = false;
