@@ -8,8 +8,6 @@
 
 namespace appserver::posting {
 
-namespace {
-
 QStringList itemColumns(const metadata::TModuleClass &module)
 {
     if (module.ModuleUseTypeCode == QLatin1String("Goods"))
@@ -18,6 +16,8 @@ QStringList itemColumns(const metadata::TModuleClass &module)
         return {QStringLiteral("MaterialNo")};
     return {};
 }
+
+namespace {
 
 QString itemKey(const Row &row, const QStringList &columns)
 {

@@ -13,10 +13,8 @@ namespace {
 
 QStringList itemColumnsOf(const metadata::TModuleClass &module)
 {
-    if (module.ModuleUseTypeCode == QLatin1String("Goods"))
-        return {QStringLiteral("GoodsNo"), QStringLiteral("ColorNo"), QStringLiteral("SizeNo")};
-    if (metadata::ModuleStores::IsMaterialUseTypeCode(module.ModuleUseTypeCode))
-        return {QStringLiteral("MaterialNo")};
+    if (QStringList items = itemColumns(module); !items.isEmpty())
+        return items;
     badInput(QStringLiteral("documents of module %1 (%2) have no goods or material lines").arg(module.ModuleNo).arg(module.ModuleCode));
 }
 

@@ -34,6 +34,9 @@ ParentRef parentOf(const metadata::ModuleStores &modules, const Document &doc);
 // Whether the module's head table holds the order.
 bool headExists(store::AccountSetStore &store, const metadata::TModuleClass &module, qint64 orderNo);
 
+// The columns that name the item of a line: goods, colour and size, or the material; empty for other modules.
+QStringList itemColumns(const metadata::TModuleClass &module);
+
 // Finished quantities of the parent's lines: each line of doc fills the open quantity of the parent's lines
 // with the same item, in their order; what is left goes to the last of them.
 std::vector<Effect> followUpEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent);
