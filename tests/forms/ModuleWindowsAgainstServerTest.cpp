@@ -2,7 +2,7 @@
 // against a real server in-process with the demo account set, as the administrator sees them.
 #include "QtPrinters.h"
 #include "QtTestApp.h"
-#include "ShellServer.h"
+#include "DemoAccountSetFixture.h"
 
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
@@ -28,31 +28,13 @@
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("Admin-605");
-const QString DemoAccountSet = QStringLiteral("forms_test");   // "_test": the demo company is put in
-
-class ModuleWindowsAgainstServer : public ::testing::Test {
+class ModuleWindowsAgainstServer : public DemoAccountSetFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        testApp();
-        server = new ShellServer(AdminPassword);
-        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
+        DemoAccountSetFixture::SetUp();
         stores = environment.modules();
-        const QString admin = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
-        ASSERT_FALSE(admin.isEmpty());
-        ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
-        ASSERT_TRUE(environment.loggedIn(admin.toInt()));
+        logIn(QStringLiteral("admin"));
     }
 
     // A record with every column of the module table (text columns are enough for binding).
@@ -67,13 +49,8 @@ protected:
         record.append();
     }
 
-    static ShellServer *server;
-    QTemporaryDir dataDir;
     const metadata::ModuleStores *stores = nullptr;
-    shell::ClientEnvironment environment;
 };
-
-ShellServer *ModuleWindowsAgainstServer::server = nullptr;
 
 TEST_F(ModuleWindowsAgainstServer, EveryVisibleBaseDataModuleBuildsItsPanelsAndColumns)
 {
@@ -119,9 +96,10 @@ TEST_F(ModuleWindowsAgainstServer, EveryVisibleBaseDataModuleBuildsItsPanelsAndC
         EXPECT_EQ(grid.dataModel()->columnCount(), int(stores->TableFields(module.ModuleNo, 1).size()));
         for (const forms::GridColumnSpec &spec : grid.columns()) {
             const int column = grid.dataModel()->columnOfField(spec.fieldName);
-            if (spec.visible && column >= 0)
+            if (spec.visible && column >= 0) {
                 EXPECT_GE(grid.columnWidth(column), QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(spec.title))
                     << spec.fieldName.toStdString();
+            }
         }
         std::cout << module.ModuleCode.toStdString() << ": search " << searchBuild.controls.size() << ", head "
                   << editBuild.controls.size() << ", columns " << grid.dataModel()->columnCount() << '\n';

@@ -3,7 +3,7 @@
 // and kept current when another employee logs in.
 #include "QtPrinters.h"
 #include "QtTestApp.h"
-#include "ShellServer.h"
+#include "DemoAccountSetFixture.h"
 
 #include "metadata/LoadModuleData.h"
 #include "metadata/ModuleStores.h"
@@ -22,46 +22,16 @@
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("Admin-605");
-const QString DemoAccountSet = QStringLiteral("env_test");   // "_test": the demo company is put in; no password
-
-class ClientEnvironmentAgainstServer : public ::testing::Test {
+class ClientEnvironmentAgainstServer : public DemoAccountSetFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        testApp();
-        server = new ShellServer(AdminPassword);
-        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
+        DemoAccountSetFixture::SetUp();
         environment.setServerClock([this] { return clock; });
     }
 
-    // The server's login, then the environment's: what the shell does once the login form is accepted.
-    int logIn(const QString &employeeCode)
-    {
-        const QString key = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), employeeCode);
-        EXPECT_FALSE(key.isEmpty()) << employeeCode.toStdString();
-        EXPECT_EQ(server::ServerEmployeeLogin(key.toInt(), QString()), QString());
-        EXPECT_TRUE(environment.loggedIn(key.toInt()));
-        return key.toInt();
-    }
-
-    static ShellServer *server;
-    QTemporaryDir dataDir;
     QDateTime clock = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
-    shell::ClientEnvironment environment;
 };
-
-ShellServer *ClientEnvironmentAgainstServer::server = nullptr;
 
 constexpr int CompanyModuleNo = 10001;       // closed to the demo's sales clerk
 constexpr int CustomerOrderModuleNo = 14001; // open to the clerk, with every operation
