@@ -5,6 +5,7 @@
 #include "metadata/ModuleStores.h"
 #include "metadata/SystemDataSets.h"
 #include "server/ClientDataConnection.h"
+#include "server/InterfaceHintsFromMetadata.h"
 #include "server/RemoteCalls.h"
 #include "server/ServerMethodsBaseClient.h"
 #include "shell/ClientEnvironment.h"
@@ -58,6 +59,9 @@ QString ShellServer::openInEnvironment(shell::ClientEnvironment &environment, co
         return unreadable.join(QLatin1Char('\n'));
     auto stores = std::make_shared<metadata::ModuleStores>();
     metadata::BuildModuleStores(*stores, sets, &sql::ComposeBuiltInReports);
+    // The server's refusals are shown by their hint texts, as after the start-up.
+    if (const QString error = server::LoadInterfaceHints(*stores, sets); !error.isEmpty())
+        return error;
     environment.setModules(stores);
     server::TfrmBaseClientDataConnection *connection = server::frmBaseClientDataConnection();
     environment.setConnection(connection, connection->UserDatabaseCode);

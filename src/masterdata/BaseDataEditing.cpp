@@ -1,0 +1,41 @@
+#include "masterdata/BaseDataEditing.h"
+
+#include "forms/FormEnvironment.h"
+#include "forms/MessageDialog.h"
+#include "forms/Translate.h"
+#include "masterdata/uBaseDataEdit.h"
+#include "metadata/ModuleStores.h"
+
+namespace masterdata {
+
+EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const EditRequest &request, QWidget *parent)
+{
+    EditOutcome outcome;
+    const metadata::TModuleClass *module =
+        environment.modules ? environment.modules->GetModulePropertyByCode(request.moduleCode) : nullptr;
+    if (!module || module->ModuleTypeCode != QLatin1String("BaseData")) {
+        outcome.error = forms::Translate(QStringLiteral("没有这个基本资料模块：")) + request.moduleCode;
+        if (request.mode != EditMode::AutoSave)
+            forms::ShowErrorMessage(outcome.error);
+        return outcome;
+    }
+    TfrmBaseDataEdit form(environment, *module, parent);
+    // AutoSave with a key changes that record (an import updating what it finds).
+    form.KeyFieldValue = request.mode == EditMode::Add ? QString() : request.keyValue;
+    form.FieldValueList = request.presets;
+    form.WriteForeignFieldAfterOpen = request.mode != EditMode::AutoSave;
+    form.InitForm();
+    if (request.mode == EditMode::AutoSave) {
+        // Checked and saved without a window: the refusal goes back to the caller.
+        outcome.error = form.ProcSave();
+    } else {
+        if (request.mode == EditMode::View)
+            form.SetViewOnly();
+        form.exec();
+    }
+    outcome.saved = form.IsOk;
+    outcome.keyValue = form.KeyFieldValue;
+    return outcome;
+}
+
+} // namespace masterdata
