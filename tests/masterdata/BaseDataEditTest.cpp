@@ -1,8 +1,7 @@
 // The base-data edit form against a real server in-process with the demo account set: the save checks in
 // their order, bills of material, two editors of one record, automatic codes and records added by name.
+#include "DemoAccountSetFixture.h"
 #include "QtPrinters.h"
-#include "QtTestApp.h"
-#include "ShellServer.h"
 
 #include "core/DataSet.h"
 #include "forms/MessageDialog.h"
@@ -18,37 +17,18 @@
 
 #include <QRegularExpression>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("Admin-605");
-const QString DemoAccountSet = QStringLiteral("md_test");   // "_test": the demo company is put in
-
-class BaseDataEdit : public ::testing::Test {
+class BaseDataEdit : public DemoAccountSetFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        testApp();
-        server = new ShellServer(AdminPassword);
-        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
+        DemoAccountSetFixture::SetUp();
         stores = environment.modules();
-        const QString admin = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
-        ASSERT_FALSE(admin.isEmpty());
-        ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
-        ASSERT_TRUE(environment.loggedIn(admin.toInt()));
+        logIn(QStringLiteral("admin"));
     }
 
     const forms::FormEnvironment &env() const { return environment.formEnvironment(); }
@@ -70,13 +50,8 @@ protected:
         return rows.recordCount() == 1 ? rows.fieldByName(column).asString() : QStringLiteral("<%1 rows>").arg(rows.recordCount());
     }
 
-    static ShellServer *server;
-    QTemporaryDir dataDir;
     const metadata::ModuleStores *stores = nullptr;
-    shell::ClientEnvironment environment;
 };
-
-ShellServer *BaseDataEdit::server = nullptr;
 
 // The save as the form runs it after the user's input: a subclass that records the hooks it reached.
 class ProbeEdit final : public masterdata::TfrmBaseDataEdit {
