@@ -79,16 +79,33 @@ std::vector<WalkItem> GoodsTypeWalk(const metadata::ModuleStores &stores, const 
     return items;
 }
 
+namespace {
+
+// The use type of a column as an identity: "PrimaryKey" names a module's own key only; a line's copy of
+// the referenced item's key (a material's MaterialNo) keeps that use type but is not the document's key.
+int IdentityUseType(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
+                    const metadata::TModuleFieldClass &field)
+{
+    if (field.FieldUseTypeNo == 0)
+        return 0;
+    if (stores.GetFieldUseTypeCode(field.FieldUseTypeNo) == QLatin1String("PrimaryKey")
+        && !ListContains(module.PrimaryKeyField, field.FieldName))
+        return 0;
+    return field.FieldUseTypeNo;
+}
+
+} // namespace
+
 QString ColumnIdentity(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
                        const metadata::TModuleFieldClass &field)
 {
-    if (field.FieldUseTypeNo != 0)
-        return UseTypeIdentity(field.FieldUseTypeNo);
+    if (const int useType = IdentityUseType(stores, module, field))
+        return UseTypeIdentity(useType);
     if (!field.KeyFieldName.isEmpty()) {
         const int tables[] = {field.TableNo == 2 ? 2 : 1, field.TableNo == 2 ? 1 : 2};
         for (int tableNo : tables) {
             const metadata::TModuleFieldClass *key = stores.GetModuleFieldRecord(module.ModuleNo, tableNo, field.KeyFieldName);
-            if (key != nullptr && key->FieldUseTypeNo != 0)
+            if (key != nullptr && IdentityUseType(stores, module, *key) != 0)
                 return UseTypeIdentity(key->FieldUseTypeNo);
         }
         return field.KeyFieldName.toCaseFolded();

@@ -41,6 +41,20 @@ const TModuleFieldClass *FinishingCounterpart(const ModuleStores &stores, const 
     return nullptr;
 }
 
+// The alias of a finishing counterpart: its own table's when the reported module has the column too (a shared
+// head or the shared lines); else the finishing module's head, which shares the reported document's number,
+// joined as "f".
+QString CounterpartAlias(const ModuleStores &stores, const TModuleClass &module, const TModuleClass &finishing,
+                         const TModuleFieldClass &counterpart, QStringList &joins)
+{
+    const QString column = counterpart.KeyFieldName.isEmpty() ? counterpart.FieldName : counterpart.KeyFieldName;
+    if (counterpart.TableNo != 1 || SameName(module.TableName, finishing.TableName) || finishing.TableName.isEmpty()
+        || stores.GetModuleFieldRecord(module.ModuleNo, 1, column) != nullptr)
+        return TableAlias(counterpart.TableNo);
+    CollectJoins(joins, {LineBreak + QStringLiteral(" left join ") + finishing.TableName + QStringLiteral(" f on a.OrderNo=f.OrderNo")});
+    return QStringLiteral("f");
+}
+
 // Walks both tables of a module ("a" and "b") with the goods-type walk.
 std::vector<WalkItem> WalkBothTables(const ModuleStores &stores, const TModuleClass &module, QStringList &joins)
 {
@@ -280,7 +294,8 @@ bool ComposeModuleReport(ModuleStores &stores, const TModuleClass &reported, con
             if (finishing != nullptr) {
                 const TModuleFieldClass *counterpart = FinishingCounterpart(stores, reported, *finishing, field);
                 if (counterpart != nullptr && !writer.HasColumn(counterpart->FieldName))
-                    writer.AddReportColumn(*finishing, *counterpart, TableAlias(counterpart->TableNo), options.withDateParts);
+                    writer.AddReportColumn(*finishing, *counterpart, CounterpartAlias(stores, reported, *finishing, *counterpart, joins),
+                                           options.withDateParts);
             }
             if (options.withModuleName) {
                 const auto statistics = StatisticsColumnOf(stores, reported, field, item.alias);

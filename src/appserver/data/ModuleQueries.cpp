@@ -1,5 +1,6 @@
 #include "ModuleQueries.h"
 
+#include "LookedUpColumns.h"
 #include "RowsPacket.h"
 #include "SecretColumns.h"
 #include "schema/AccountSetSchema.h"
@@ -28,12 +29,19 @@ QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
                                                  [this](const QString &table) { return withoutSecretColumns(m_store.tableColumns(table)); });
     sql::ModuleDataRequest request = query;
     request.sumFields = statement->sumFields;
+    const LookedUpColumns lookedUp(m_catalogue.stores(), query.moduleNo, query.tableNo, statement->columns.outputs);
+    QStringList groupedNames;
+    request.groupBy = lookedUp.onKeys(query.groupBy, groupedNames);
+    if (!request.groupBy.isEmpty())
+        request.fieldList = lookedUp.onKeys(query.fieldList, groupedNames);
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
         refuse(text.error);
     try {
-        return rowsToPacket(m_store.select(text.text), secretColumnNames());
+        store::QueryRows rows = m_store.select(text.text);
+        lookedUp.fill(rows, m_store, groupedNames);
+        return rowsToPacket(rows, secretColumnNames());
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::MissingTableOrColumn)
             throw;

@@ -147,6 +147,7 @@ AccountSetSchema SchemaBuilder::build(const SystemEmployee &systemEmployee) cons
     loadStores(stores);
     AccountSetSchema schema;
     addModuleTables(schema, stores, ModuleRange::Business);
+    addReportOwnTables(schema, stores);
     dropEmptyTables(schema);
     addEmployeeTable(schema, stores, systemEmployee);
     for (const QString &folder : m_initialRowsFolders)
@@ -204,6 +205,24 @@ void SchemaBuilder::addModuleTables(AccountSetSchema &schema, const metadata::Mo
                     table.primaryKey << column;
             }
         }
+    }
+}
+
+void SchemaBuilder::addReportOwnTables(AccountSetSchema &schema, const metadata::ModuleStores &stores)
+{
+    // A report over a table no other module stores ("OperationLog a", "MrpOperationResult a") keeps its
+    // rows there, so the table exists from the start and the report reads empty, not missing.
+    static const QRegularExpression ownTable(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+a\\s*$"));
+    for (int i = 0; i < stores.ModuleCount(); ++i) {
+        const metadata::TModuleClass &module = *stores.ModuleAt(i);
+        const QRegularExpressionMatch match = ownTable.match(module.TableName);
+        if (metadata::ModuleStores::IsSystemModule(module.ModuleNo) || module.ModuleTypeCode != QLatin1String("Report")
+            || !match.hasMatch() || schema.findTable(match.captured(1)))
+            continue;
+        TablePlan &table = tableNamed(schema, match.captured(1));
+        for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, 1))
+            if (isStoredField(field->FieldName, field->RefModuleNo, field->KeyFieldName, field->IsTempField) && isValidIdentifier(field->FieldName))
+                addColumn(table, field->FieldName, field->FieldDataTypeCode.isEmpty() ? DefaultTextType : field->FieldDataTypeCode);
     }
 }
 

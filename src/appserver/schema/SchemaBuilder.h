@@ -1,6 +1,6 @@
 #pragma once
 // Builds table plans from the system data, through the module stores of the metadata library (template
-// fields included): one table per table of each module (reports and maps own none), columns from its
+// fields included): one table per table of each module (maps own none, reports only a table no other module stores), columns from its
 // stored fields with their data-type codes, keys from the module's primary-key fields.
 //  - An account set: the tables of the business modules (ModuleNo 10000 and above), the employee table
 //    with the login columns and the system employee, and initial rows from seed folders.
@@ -55,6 +55,7 @@ private:
     enum class ModuleRange { Business, System };
     void loadStores(metadata::ModuleStores &stores) const;
     static void addModuleTables(AccountSetSchema &schema, const metadata::ModuleStores &stores, ModuleRange range);
+    static void addReportOwnTables(AccountSetSchema &schema, const metadata::ModuleStores &stores);
     static void dropEmptyTables(AccountSetSchema &schema);
     static void addEmployeeTable(AccountSetSchema &schema, const metadata::ModuleStores &stores, const SystemEmployee &systemEmployee);
     static void addRowsFolder(AccountSetSchema &schema, const QString &folder);

@@ -923,7 +923,7 @@ R(16085, "frmReportInventoryProductionDate", "库存生产日期表", "Stock by 
                        number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True)],
   cond="IsNull(a.Quantity,0)<>0", ImageIndex=IMG["dated_report"])
 R(16086, "frmReportInventoryChangeAndAllocationSuggestion", "库存变化与调拨建议表", "Stock and transfer suggestions",
-  SUGGESTION_SQL, [Ref("frmWarehouse", prefix="Off", key="OffWarehouseNo", cn="调出仓库", en="Supplying warehouse",
+  SUGGESTION_SQL.replace("(select a.WarehouseNo,", "(select a.WarehouseNo as OffWarehouseNo,a.WarehouseNo,"), [Ref("frmWarehouse", prefix="Off", key="OffWarehouseNo", cn="调出仓库", en="Supplying warehouse",
                        required=True), Ref("frmWarehouse", cn="调入仓库", en="Receiving warehouse", search=False)] +
   [x.copy() if isinstance(x, Field) else x for x in SUGGESTION_FIELDS], ImageIndex=IMG["report"])
 R(16087, "frmReportMaterialInventory", "原材料库存报表", "Material stock report", ImageIndex=IMG["report"])
