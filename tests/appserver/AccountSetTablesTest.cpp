@@ -241,6 +241,18 @@ TEST_P(AccountSetTables, AFreshAccountSetHasExactlyTheColumnsOfTheMetadata)
                 tableNamed(name).keys = QStringList{QStringLiteral("OrderNo"), QStringLiteral("SerialNo")};
         }
     }
+    // The two reports with a table of their own keep their rows there (it exists before the first row).
+    for (const char *code : {"frmOperationLog", "frmMrpOperationResult"}) {
+        const metadata::TModuleClass *report = stores.GetModulePropertyByCode(QString::fromLatin1(code));
+        ASSERT_TRUE(report) << code;
+        Table &table = tableNamed(report->TableName.section(QLatin1Char(' '), 0, 0));
+        for (const metadata::TModuleFieldClass *field : stores.TableFields(report->ModuleNo, 1)) {
+            if (field->RefModuleNo > 0 && field->KeyFieldName.compare(field->FieldName, Qt::CaseInsensitive) != 0)
+                continue;
+            table.columns << field->FieldName;
+            table.types << field->FieldDataTypeCode;
+        }
+    }
     // The employee table carries the login columns besides the module's fields.
     Table &employee = tableNamed(QStringLiteral("Employee"));
     for (const auto &[column, type] : {std::pair{"Password", "nvarchar(3072)"}, {"CanLoginSystem", "bit"}, {"StopFlag", "bit"}, {"SystemFlag", "bit"}, {"CanViewFinanceField", "bit"}}) {
