@@ -134,9 +134,14 @@ void TfrmBaseDataEdit::resizeEvent(QResizeEvent *event)
 
 void TfrmBaseDataEdit::placeButtons()
 {
+    // Save in the middle, Cancel beside it; both move left when Cancel would be cut.
     const int top = (pnlBottom->height() - btnSave->height()) / 2;
-    btnSave->move((pnlBottom->width() - btnSave->width()) / 2, top);
-    btnCancel->move(btnSave->geometry().right() + Internal::CancelGap, top);
+    int left = (pnlBottom->width() - btnSave->width()) / 2;
+    const int overflow = left + btnSave->width() + Internal::CancelGap + btnCancel->width() - pnlBottom->width();
+    if (overflow > 0)
+        left = qMax(0, left - overflow);
+    btnSave->move(left, top);
+    btnCancel->move(left + btnSave->width() + Internal::CancelGap, top);
 }
 
 void TfrmBaseDataEdit::AfterFormShow()
@@ -376,17 +381,22 @@ QString TfrmBaseDataEdit::componentCycleCheck()
     const QList<qint64> cycle = ComponentCycle(CombinedMaterialComponents(env()), assembly->asLargeInt(), component->asLargeInt());
     if (cycle.isEmpty())
         return {};
-    // Named by the field that shows the assembly.
+    // Named by the field that shows the assembly's name (else its first shown field), as the cache has it.
     QString caption = assembly->displayLabel();
     QString value = assembly->asString();
-    for (const metadata::TModuleFieldClass *field : env().modules->TableFields(m_module.ModuleNo, 1)) {
-        const core::Field *shown = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName));
-        if (shown && field->RefModuleNo > 0 && field->KeyFieldName.compare(m_module.FirstPrimaryKeyField, Qt::CaseInsensitive) == 0 &&
-            shown != assembly) {
+    const metadata::ModuleStores &stores = *env().modules;
+    for (const metadata::TModuleFieldClass *field : stores.TableFields(m_module.ModuleNo, 1)) {
+        const metadata::TModuleClass *referenced = stores.GetModuleProperty(field->RefModuleNo);
+        if (!referenced || field->KeyFieldName.compare(m_module.FirstPrimaryKeyField, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString source = metadata::ModuleStores::GetSourceColumnName(*field);
+        const bool isName = source.compare(referenced->PrimaryNameField, Qt::CaseInsensitive) == 0;
+        if (caption == assembly->displayLabel() || isName) {
             caption = forms::Translate(field->FieldCaption);
-            value = shown->asString();
-            break;
+            value = env().caches->GetBaseDataFieldValue(referenced->ModuleCode, assembly->asString(), source, false);
         }
+        if (isName)
+            break;
     }
     const QString error = Internal::Bracketed(caption, value) + forms::Translate(QStringLiteral("它在自己的组成清单中。")) +
                           Internal::LineBreak + DescribeMaterialCycle(env(), cycle);

@@ -84,12 +84,8 @@ QList<ForeignTableFieldRecordType> ForeignFieldChain(const forms::FormEnvironmen
     QList<int> visited{moduleNo};
     while (field && field->RefModuleNo > 0) {
         const metadata::TModuleClass *referenced = stores.GetModuleProperty(field->RefModuleNo);
-        if (!referenced) {
-            if (problem)
-                *problem = stores.DescribeModule(field->ModuleNo) + QStringLiteral(" 【") + field->FieldName +
-                           QStringLiteral("】: ") + QString::number(field->RefModuleNo);
-            return {};
-        }
+        if (!referenced)
+            return {};   // the control factory names the field when it builds its control
         const QString fetched = metadata::ModuleStores::GetSourceColumnName(*field);
         const QString keyField = field->KeyFieldName.isEmpty() ? referenced->PrimaryKeyField : field->KeyFieldName;
         chain.append({referenced->ModuleCode, fetched, Internal::StripAliases(keyField)});

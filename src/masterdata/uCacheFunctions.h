@@ -25,7 +25,8 @@ struct ForeignTableFieldRecordType {
 };
 
 // The chain of a field that refers to another module, from the data set's own key column to the field
-// finally shown; empty for a field without reference. `problem` names a field missing on the way.
+// finally shown; empty for a field without reference or with a referenced module that does not exist.
+// `problem` names a field missing from a referenced module.
 QList<ForeignTableFieldRecordType> ForeignFieldChain(const forms::FormEnvironment &env, int moduleNo, int tableNo,
                                                      const QString &fieldName, QString *problem = nullptr);
 

@@ -4,7 +4,10 @@
 #include "QtPrinters.h"
 
 #include "core/DataSet.h"
+#include "forms/BaseDataPicker.h"
+#include "forms/FieldControls.h"
 #include "forms/MessageDialog.h"
+#include "masterdata/MaterialStructure.h"
 #include "masterdata/BaseDataRecords.h"
 #include "masterdata/uBaseDataEdit.h"
 #include "metadata/ModuleStores.h"
@@ -15,10 +18,12 @@
 #include "sql/ModuleQuery.h"
 #include "sql/SQLText.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 
@@ -156,6 +161,162 @@ TEST_F(BaseDataEdit, ARecordAddedByName)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmNoSuchModule"), QStringLiteral("x"), none, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("frmNoSuchModule"))) << error.toStdString();
+}
+
+
+// A record saved without a window; its key.
+QString AutoSaved(const forms::FormEnvironment &env, const QString &moduleCode, const QVariantMap &presets, QString *error = nullptr)
+{
+    const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(env, {moduleCode, masterdata::EditMode::AutoSave, {}, presets});
+    if (error)
+        *error = outcome.error;
+    return outcome.saved ? outcome.keyValue : QString();
+}
+
+TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
+{
+    QStringList materials;
+    for (const char *name : {"外套", "内胆", "填充层"}) {
+        QString error;
+        materials << AutoSaved(env(), QStringLiteral("frmMaterial"),
+                               {{QStringLiteral("MaterialCode"), QStringLiteral("BOM-%1").arg(materials.size())},
+                                {QStringLiteral("MaterialName"), QString::fromUtf8(name)}, {QStringLiteral("MaterialSourceTypeNo"), 2}},
+                               &error);
+        ASSERT_FALSE(materials.last().isEmpty()) << error.toStdString();
+    }
+    auto contains = [&](int assembly, int component, QString *error) {
+        return AutoSaved(env(), masterdata::SelfMadeComponentModule,
+                         {{QStringLiteral("SelfMadeMaterialNo"), materials[assembly]}, {QStringLiteral("MaterialNo"), materials[component]},
+                          {QStringLiteral("Quantity"), 2}},
+                         error);
+    };
+    QString error;
+    ASSERT_FALSE(contains(0, 1, &error).isEmpty()) << error.toStdString();   // 外套 holds 内胆
+    ASSERT_FALSE(contains(1, 2, &error).isEmpty()) << error.toStdString();   // 内胆 holds 填充层
+    const metadata::TModuleClass &components = *stores->GetModulePropertyByCode(masterdata::SelfMadeComponentModule);
+    auto storedComponents = [&] {
+        core::DataSet rows;
+        EXPECT_TRUE(server::GetModuleData(rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = components.ModuleNo}));
+        return rows.recordCount();
+    };
+    const int before = storedComponents();
+    struct Case {
+        int assembly;
+        int component;
+        const char *cycle;
+    };
+    const Case cases[] = {
+        {1, 0, "BOM-1 | 内胆 → BOM-0 | 外套 → BOM-1 | 内胆"},                              // two levels
+        {2, 0, "BOM-2 | 填充层 → BOM-0 | 外套 → BOM-1 | 内胆 → BOM-2 | 填充层"},         // three levels
+        {2, 2, "BOM-2 | 填充层 → BOM-2 | 填充层"},                                        // itself
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cycle);
+        EXPECT_TRUE(contains(c.assembly, c.component, &error).isEmpty());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("自制原材料名称【") + stored(*stores->GetModulePropertyByCode(QStringLiteral("frmMaterial")),
+                                                                           materials[c.assembly], QStringLiteral("MaterialName"))))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("】:\n它在自己的组成清单中。\n"))) << error.toStdString();
+        EXPECT_EQ(error.section(QLatin1Char('\n'), -1), QString::fromUtf8(c.cycle));
+    }
+    EXPECT_EQ(storedComponents(), before);
+
+    // The structure of the outer material: its component and the component's own.
+    const masterdata::StructureNode tree = masterdata::MaterialStructure(env(), materials[0].toLongLong());
+    ASSERT_EQ(tree.children.size(), 1);
+    EXPECT_TRUE(tree.children[0].text.contains(QStringLiteral("内胆 * 2   (自制)"))) << tree.children[0].text.toStdString();
+    ASSERT_EQ(tree.children[0].children.size(), 1);
+    EXPECT_TRUE(tree.children[0].children[0].text.contains(QStringLiteral("填充层"))) << tree.children[0].children[0].text.toStdString();
+}
+
+TEST_F(BaseDataEdit, TheSecondOfTwoEditorsIsRefusedWithTheServersHintAndNothingIsOverwritten)
+{
+    const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
+    ProbeEdit first(env(), customer);
+    ProbeEdit second(env(), customer);
+    for (ProbeEdit *form : {&first, &second}) {
+        form->KeyFieldValue = QStringLiteral("2");
+        form->InitForm();
+        // The type's name came from the cache, not from the server's statement.
+        EXPECT_EQ(form->dtsDetail.fieldByName(QStringLiteral("CustomerTypeName")).asString(), QStringLiteral("会员"));
+    }
+    first.type(QStringLiteral("Address"), QStringLiteral("湖滨路 1 号"));
+    ASSERT_EQ(first.ProcSave(), QString());
+    second.type(QStringLiteral("Telephone"), QStringLiteral("0571-555"));
+    const QString refusal = second.ProcSave();
+    EXPECT_FALSE(second.IsOk);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("客户编号【C002】:\n该数据已经被其他人修改，请刷新后重试。\n"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("    客户编号: C002\n    客户名称: 周敏\n    编辑时间: "))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("2026-01-01"))) << "the other editor's time, not the loaded one";
+    EXPECT_EQ(stored(customer, QStringLiteral("2"), QStringLiteral("Address")), QStringLiteral("湖滨路 1 号"));
+    EXPECT_EQ(stored(customer, QStringLiteral("2"), QStringLiteral("Telephone")), QString());
+}
+
+TEST_F(BaseDataEdit, AnInconsistentFieldIsNamedOnceAndTheRestOfTheFormOpens)
+{
+    const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
+    stores->GetModuleFieldRecord(customer.ModuleNo, 1, QStringLiteral("CustomerTypeName"))->RefModuleNo = 99999;
+    QStringList messages;
+    forms::ScopedMessageResponder responder([&](const forms::MessageRequest &r) {
+        messages << r.title + QLatin1Char('\n') + r.detail;
+        return forms::MessageAnswer{};
+    });
+    masterdata::TfrmBaseDataEdit form(env(), customer);
+    form.KeyFieldValue = QStringLiteral("1");
+    form.InitForm();
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n---\n").toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("CustomerTypeName"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("frmCustomer"))) << messages[0].toStdString();
+    EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("dynamicCustomerName")));
+    EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("dynamicAddress")));
+    EXPECT_EQ(form.dtsDetail.fieldByName(QStringLiteral("CustomerName")).asString(), QStringLiteral("杭州优衣服饰店"));
+}
+
+TEST_F(BaseDataEdit, ACustomerAddedThroughTheFormWithItsTypePicked)
+{
+    const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
+    core::DataSet *types = environment.caches().GetSyncedBaseDataSet(QStringLiteral("frmCustomerType"));
+    ASSERT_TRUE(types && types->locate(QStringLiteral("CustomerTypeName"), {core::Value(QStringLiteral("批发客户"))}));
+    forms::ScopedBaseDataPickerWindow picker([&](const forms::FormEnvironment &, const forms::BaseDataPickRequest &request,
+                                                 forms::BaseDataPickResult &result) {
+        EXPECT_EQ(request.moduleCode, QStringLiteral("frmCustomerType"));
+        result.IsSelected = true;
+        result.dataSet = types;
+    });
+    ProbeEdit form(env(), customer);
+    form.InitForm();
+    form.show();
+    QApplication::processEvents();
+    form.type(QStringLiteral("CustomerCode"), QStringLiteral("C101"));
+    form.type(QStringLiteral("CustomerName"), QStringLiteral("西湖区新开的批发部"));
+    form.type(QStringLiteral("Address"), QStringLiteral("杭州市西湖区文三路 100 号"));
+    auto *typeEdit = form.findChild<forms::PopUpEdit *>(QStringLiteral("dynamicCustomerTypeName"));
+    ASSERT_TRUE(typeEdit);
+    typeEdit->clickButton();
+    QApplication::processEvents();
+    EXPECT_EQ(typeEdit->text(), QStringLiteral("批发客户"));
+    EXPECT_EQ(form.dtsDetail.fieldByName(QStringLiteral("CustomerTypeNo")).asString(), QStringLiteral("3"));
+
+    // Every caption is whole and no two controls overlap.
+    QList<QWidget *> placed;
+    for (QWidget *w : form.pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        for (QWidget *other : placed)
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+        EXPECT_TRUE(form.pnlMain->rect().contains(w->geometry())) << w->objectName().toStdString();
+        placed << w;
+    }
+    if (const QByteArray folder = qgetenv("YC_SCREENSHOT_DIR"); !folder.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/base-data-edit-customer.png"));
+
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);   // saves and closes
+    EXPECT_TRUE(form.IsOk);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerTypeNo")), QStringLiteral("3"));
+    EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerName")), QStringLiteral("西湖区新开的批发部"));
 }
 
 } // namespace
