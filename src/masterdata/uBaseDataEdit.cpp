@@ -5,6 +5,7 @@
 #include "forms/ControlFactory.h"
 #include "forms/DialogButtons.h"
 #include "forms/FieldBinder.h"
+#include "forms/FieldControls.h"
 #include "forms/ImageList.h"
 #include "forms/MessageDialog.h"
 #include "forms/Translate.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,12 +78,17 @@ TfrmBaseDataEdit::TfrmBaseDataEdit(const forms::FormEnvironment &env, const meta
     btnSave->setToolTip(QStringLiteral("Ctrl+S"));
     btnCancel = forms::CreateImageButton(pnlBottom, QStringLiteral("btnCancel"), QStringLiteral("取消 (Esc)"), forms::ImageCancel,
                                          QSize(120, 48));
+    // Enter in a field is no click on either button: saving is Ctrl+S, leaving Esc.
+    btnSave->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
     connect(btnSave, &QPushButton::clicked, this, &TfrmBaseDataEdit::btnSaveClick);
+    dtsDetail.addObserver(this);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TfrmBaseDataEdit::~TfrmBaseDataEdit()
 {
+    dtsDetail.removeObserver(this);
     // The bound controls go before the record they show.
     delete pnlMain;
     pnlMain = nullptr;
@@ -144,6 +151,20 @@ void TfrmBaseDataEdit::placeButtons()
     btnCancel->move(left + btnSave->width() + Internal::CancelGap, top);
 }
 
+bool TfrmBaseDataEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in a typed field goes on to the next one (a reference field opens its picker instead).
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && event->type() == QEvent::KeyPress && !qobject_cast<forms::PopUpEdit *>(edit)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return forms::TfrmBase::eventFilter(watched, event);
+}
+
 void TfrmBaseDataEdit::AfterFormShow()
 {
     if (AutoSaveAfterShow)
@@ -176,8 +197,16 @@ void TfrmBaseDataEdit::OpenThisDataset(const QString &strKeyFieldValue)
     afterOpen();
 }
 
+void TfrmBaseDataEdit::dataSetEvent(core::DataSetEvent event, int, const core::Field *)
+{
+    if (event == core::DataSetEvent::FieldChanged && m_watchingInput)
+        m_inputTyped = true;
+}
+
 void TfrmBaseDataEdit::afterOpen()
 {
+    m_watchingInput = false;
+    m_inputTyped = false;
     if (!dtsDetail.isActive())
         return;
     KeyFieldValue = dtsDetail.isEmpty() ? QString() : forms::DataSetKeyValue(dtsDetail, m_module.PrimaryKeyField);
@@ -198,6 +227,7 @@ void TfrmBaseDataEdit::afterOpen()
     for (auto it = FieldValueList.cbegin(); it != FieldValueList.cend(); ++it)
         if (core::Field *column = dtsDetail.findField(it.key()))
             sql::SetFieldFromText(*column, it.value().toString(), false);
+    m_watchingInput = true;
 }
 
 void TfrmBaseDataEdit::postRecord()
@@ -213,14 +243,15 @@ void TfrmBaseDataEdit::postRecord()
 bool TfrmBaseDataEdit::hasUnsavedInput() const
 {
     const bool editing = dtsDetail.state() == core::DataSetState::Edit || dtsDetail.state() == core::DataSetState::Insert;
-    return editing && !dtsDetail.isEmpty() && btnSave->isEnabled() && dtsDetail.hasChanges();
+    // Only what the user typed: a record opened and left alone closes without a question.
+    return editing && !dtsDetail.isEmpty() && btnSave->isEnabled() && m_inputTyped;
 }
 
 // ---- saving
 
 void TfrmBaseDataEdit::btnSaveClick()
 {
-    if (!btnSave->isEnabled() || (isVisible() && !btnSave->isVisible()))
+    if (!btnSave->isEnabled() || btnSave->isHidden())
         return;
     const QString error = ProcSave();
     if (!error.isEmpty()) {

@@ -2,7 +2,8 @@
 // The generic dialog that creates, changes or shows one base-data record: head controls from the
 // module's table-1 fields, and a save that runs the client checks in their fixed order (the first refusal
 // stops it) before the one server call, which also refuses a record someone else changed meanwhile.
-// Keys: Ctrl+S saves, Esc closes (asking first when something was typed), Enter opens a reference picker.
+// Keys: Ctrl+S saves, Esc closes (asking first when something was typed), Enter goes to the next field or
+// opens the picker of a reference field; Tab follows the fields, then Save and Cancel.
 #include "core/DataSet.h"
 #include "forms/uBase.h"
 
@@ -13,7 +14,7 @@ class QPushButton;
 
 namespace masterdata {
 
-class TfrmBaseDataEdit : public forms::TfrmBase {
+class TfrmBaseDataEdit : public forms::TfrmBase, private core::DataSetObserver {
     Q_OBJECT
 public:
     // `module` is a base-data module; the window is named after it with "Edit".
@@ -58,8 +59,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void dataSetEvent(core::DataSetEvent event, int row, const core::Field *field) override;
     void afterOpen();
     void postRecord();
     QString automaticCode();
@@ -73,6 +76,8 @@ private:
 
     const metadata::TModuleClass &m_module;
     bool m_closingAsked = false;
+    bool m_watchingInput = false;   // after the record is opened and filled
+    bool m_inputTyped = false;
 };
 
 } // namespace masterdata

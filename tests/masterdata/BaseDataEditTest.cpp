@@ -10,6 +10,7 @@
 #include "masterdata/MaterialStructure.h"
 #include "masterdata/BaseDataRecords.h"
 #include "masterdata/uBaseDataEdit.h"
+#include "masterdata/uCacheFunctions.h"
 #include "metadata/ModuleStores.h"
 #include "server/BaseDataCaches.h"
 #include "server/ModuleData.h"
@@ -20,8 +21,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +321,92 @@ TEST_F(BaseDataEdit, ACustomerAddedThroughTheFormWithItsTypePicked)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerTypeNo")), QStringLiteral("3"));
     EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerName")), QStringLiteral("西湖区新开的批发部"));
+}
+
+
+TEST_F(BaseDataEdit, ReferenceNamesComeFromTheCachesThroughChainsOfReferences)
+{
+    const metadata::TModuleClass &components = *stores->GetModulePropertyByCode(masterdata::SelfMadeComponentModule);
+    core::DataSet rows;
+    for (const char *column : {"SelfMadeMaterialNo", "MaterialNo"})
+        rows.addField(QString::fromLatin1(column), core::FieldKind::Integer);
+    for (const char *column : {"SelfMadeMaterialName", "MaterialName", "MaterialSourceTypeName", "Remark"})
+        rows.addField(QString::fromLatin1(column), core::FieldKind::WideString, 100);
+    rows.createDataSet();
+    rows.appendRowUnlogged({core::Value(4), core::Value(1), {}, {}, {}, core::Value(QStringLiteral("x"))});
+    rows.appendRowUnlogged({core::Value(4), core::Value(2), {}, {}, {}, {}});
+    rows.appendRowUnlogged({core::Value(4), core::Value(999), {}, core::Value(QStringLiteral("stale")), {}, {}});
+
+    rows.setRecNo(2);
+    masterdata::CacheInitForeignTable(env(), components.ModuleNo, 1, rows, false);   // the current row only
+    EXPECT_EQ(rows.valueAt(0, 3).toString(), QString());
+    EXPECT_EQ(rows.valueAt(1, 3).toString(), QStringLiteral("拉链"));
+
+    masterdata::CacheInitForeignTable(env(), components.ModuleNo, 1, rows, true);
+    EXPECT_EQ(rows.recNo(), 2) << "the position is kept";
+    const QStringList expected[] = {
+        {"裁片", "布", "外购", "x"},      // the source type's name is two references away (material, then source type)
+        {"裁片", "拉链", "外购", ""},
+        {"裁片", "", "", ""},             // a key that is not cached clears what was there
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int column = 2; column < 6; ++column)
+            EXPECT_EQ(rows.valueAt(row, column).toString(), expected[row][column - 2]) << row << "," << column;
+}
+
+TEST_F(BaseDataEdit, ViewModeOffersNoSave)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<masterdata::TfrmBaseDataEdit *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->btnSave->isHidden());
+        EXPECT_TRUE(form->btnCancel->isVisible());
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("dynamicCustomerName"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), QStringLiteral("周敏"));
+        EXPECT_TRUE(name->isReadOnly());
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->IsOk);
+        checked = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    const masterdata::EditOutcome outcome =
+        masterdata::OpenBaseDataEdit(env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::View, QStringLiteral("2"), {}});
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.keyValue, QStringLiteral("2"));
+}
+
+TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
+{
+    const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        int asked = 0;
+        forms::ScopedMessageResponder responder([&](const forms::MessageRequest &r) {
+            asked += r.title.contains(QStringLiteral("是否要保存？"));
+            return forms::MessageAnswer{.ok = save};
+        });
+        ProbeEdit form(env(), customer);
+        form.KeyFieldValue = QStringLiteral("3");
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        // The first field has the focus; Enter goes on to the next one.
+        auto *code = form.findChild<QLineEdit *>(QStringLiteral("dynamicCustomerCode"));
+        ASSERT_TRUE(code && code->hasFocus());
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_TRUE(form.findChild<QLineEdit *>(QStringLiteral("dynamicCustomerName"))->hasFocus());
+        EXPECT_TRUE(form.isVisible());
+        const QString remark = save ? QStringLiteral("saved on closing") : QStringLiteral("dropped");
+        form.type(QStringLiteral("Remark"), remark);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.IsOk, save);
+        EXPECT_EQ(stored(customer, QStringLiteral("3"), QStringLiteral("Remark")), save ? remark : QString());
+    }
 }
 
 } // namespace
