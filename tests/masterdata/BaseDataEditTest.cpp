@@ -409,4 +409,44 @@ TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
     }
 }
 
+
+TEST_F(BaseDataEdit, AMappingWhoseKeysExistAsksToOverwriteTheExistingRecord)
+{
+    const metadata::TModuleClass &mapping = *stores->GetModulePropertyByCode(QStringLiteral("frmSupplierGoodsMapping"));
+    core::DataSet *allGoods = environment.caches().GetSyncedBaseDataSet(QStringLiteral("frmGoods"));
+    ASSERT_TRUE(allGoods && !allGoods->isEmpty());
+    allGoods->first();
+    const QString goods = allGoods->fieldByName(QStringLiteral("GoodsNo")).asString();
+    const QVariantMap keys{{QStringLiteral("SupplierNo"), 1}, {QStringLiteral("GoodsNo"), goods}};
+    QVariantMap first = keys;
+    first.insert(QStringLiteral("SupplierGoodsMappingCode"), QStringLiteral("SUP-OLD"));
+    QString error;
+    const QString existing = AutoSaved(env(), mapping.ModuleCode, first, &error);
+    ASSERT_EQ(existing, QStringLiteral("1,") + goods) << error.toStdString();
+
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        QString question;
+        forms::ScopedMessageResponder responder([&](const forms::MessageRequest &r) {
+            question = r.title;
+            return forms::MessageAnswer{.ok = overwrite};
+        });
+        ProbeEdit form(env(), mapping);
+        form.InitForm();
+        form.type(QStringLiteral("SupplierNo"), QStringLiteral("1"));
+        form.type(QStringLiteral("GoodsNo"), goods);
+        form.type(QStringLiteral("SupplierGoodsMappingCode"), QStringLiteral("SUP-NEW"));
+        const QString refusal = form.ProcSave();
+        EXPECT_TRUE(question.contains(QStringLiteral("即将执行以下操作：【覆盖】"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("SUP-OLD")) && question.contains(QStringLiteral("SUP-NEW"))) << question.toStdString();
+        if (overwrite) {
+            EXPECT_EQ(refusal, QString());
+            EXPECT_EQ(form.KeyFieldValue, existing);
+        } else {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("该项已经存在于另一个记录中了。"))) << refusal.toStdString();
+        }
+        EXPECT_EQ(stored(mapping, existing, QStringLiteral("SupplierGoodsMappingCode")), overwrite ? QStringLiteral("SUP-NEW") : QStringLiteral("SUP-OLD"));
+    }
+}
+
 } // namespace
