@@ -242,9 +242,9 @@ void TfrmBaseDataEdit::postRecord()
 
 bool TfrmBaseDataEdit::hasUnsavedInput() const
 {
-    const bool editing = dtsDetail.state() == core::DataSetState::Edit || dtsDetail.state() == core::DataSetState::Insert;
-    // Only what the user typed: a record opened and left alone closes without a question.
-    return editing && !dtsDetail.isEmpty() && btnSave->isEnabled() && m_inputTyped;
+    // Only what the user typed and no save took: a record opened and left alone closes without a question,
+    // and input that a refused save posted is not lost without one.
+    return !dtsDetail.isEmpty() && btnSave->isEnabled() && !btnSave->isHidden() && m_inputTyped;
 }
 
 // ---- saving
@@ -520,6 +520,7 @@ QString TfrmBaseDataEdit::serverSave()
         return editedByOthersText(hint, otherKey, enteredCode);
     }
     dtsDetail.mergeChangeLog();
+    m_inputTyped = false;
     updateModuleCache();
     if (!CloseAfterSaved)
         OpenThisDataset(KeyFieldValue);   // the stored version, so that the next save is not taken for a stale one

@@ -401,6 +401,11 @@ TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
         EXPECT_TRUE(form.isVisible());
         const QString remark = save ? QStringLiteral("saved on closing") : QStringLiteral("dropped");
         form.type(QStringLiteral("Remark"), remark);
+        // A refused save leaves the input to be asked about.
+        form.refusalBeforeSave = QStringLiteral("not yet");
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(form.isVisible());
+        form.refusalBeforeSave.clear();
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(form.isVisible());
