@@ -90,6 +90,8 @@ private:
                     m_loadedEditTime = editTimeText(data.field(c).value());
                 continue;
             }
+            if (m_request.keptFinance.hides(column))
+                continue;
             core::Value value = data.field(c).value();
             if (employeeTable && column.compare(schema::EmployeeTablePlan::PasswordField, Qt::CaseInsensitive) == 0) {
                 // A password arrives in clear only when the employee form sets one; it is kept as a hash, and

@@ -6,6 +6,7 @@
 // its own descendant. EditDate and EditorNo are stamped here; an employee's password is stored only as a
 // hash. System records follow systemRecordChangeAllowed.
 #include "ModuleCatalogue.h"
+#include "security/FinanceMask.h"
 #include "store/Store.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct BaseDataSave {
     QString keyValue;     // the record's key, fields joined with ","; empty for a new record
     qint64 editorNo = 0;
     bool editorIsSystem = false;   // a system employee may change system records (SystemFlag set)
+    FinanceMask keptFinance;       // finance columns the editor was answered empty: left as stored
 };
 
 struct BaseDataSaveOutcome {

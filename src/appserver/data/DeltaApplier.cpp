@@ -1,5 +1,6 @@
 #include "DeltaApplier.h"
 
+#include "FinanceFigures.h"
 #include "ModuleQueries.h"
 #include "ModuleTables.h"
 #include "SecretColumns.h"
@@ -104,11 +105,14 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     // Delta column -> table column, for the columns the table has. An employee's password and system flag are
     // never taken from a delta: they are set through the employee's own save, which hashes the password and
     // lets only a system employee make another.
+    // Nor are the finance figures of an editor who was answered them empty: neither compared nor written.
     const bool employeeTable = table.compare(schema::EmployeeTablePlan().table, Qt::CaseInsensitive) == 0;
+    const std::optional<store::EmployeeLogin> editorLogin = m_store.employee(editorNo);
+    const FinanceMask keptFinance = financeColumnsKeptFrom(stores, editorLogin, moduleNo);
     std::vector<std::pair<int, QString>> columns;
     for (int c = 0; c < delta.fieldCount(); ++c) {
         const QString column = columnIn(tableColumns, delta.field(c).def().name);
-        if (column.isEmpty()
+        if (column.isEmpty() || keptFinance.hides(column)
             || (employeeTable && (column.compare(schema::EmployeeTablePlan::PasswordField, Qt::CaseInsensitive) == 0
                                   || column.compare(SystemFlagColumn, Qt::CaseInsensitive) == 0)))
             continue;
@@ -135,7 +139,6 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     const QString editor = columnIn(tableColumns, EditorNoColumn);
     const QString systemFlag = columnIn(tableColumns, SystemFlagColumn);
     const QString now = ModuleQueries::storedTime(QDateTime::currentDateTime());
-    const std::optional<store::EmployeeLogin> editorLogin = m_store.employee(editorNo);
     const bool editorIsSystem = editorLogin && editorLogin->system;
     auto q = [](const QString &name) { return tsql::quoteIdentifier(name); };
     auto require = [&](SystemRecordChange change) {

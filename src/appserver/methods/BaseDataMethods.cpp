@@ -5,6 +5,7 @@
 #include "data/BaseDataRecords.h"
 #include "data/BaseDataSaver.h"
 #include "data/DeltaApplier.h"
+#include "data/FinanceFigures.h"
 #include "data/ModuleTables.h"
 #include "data/ModuleRights.h"
 #include "security/Secrets.h"
@@ -48,6 +49,7 @@ void saveBaseData(CallContext &call)
     const BaseDataSaveOutcome outcome = onAccountSet(call, [&](store::AccountSetStore &store) {
         const std::optional<store::EmployeeLogin> editor = store.employee(save.editorNo);
         save.editorIsSystem = editor && editor->system;
+        save.keptFinance = financeColumnsKeptFrom(call.services.modules->stores(), editor, save.moduleNo);
         BaseDataSaver saver(*call.services.modules, store, [cost](const QString &password) { return security::hashPassword(password, cost); });
         return saver.save(save);
     });

@@ -49,6 +49,11 @@ public:
     void setVar(int index, rpc::WireValue value);
     void setResult(rpc::WireValue value) { m_result = std::move(value); }
     const rpc::WireValue &result() const { return m_result; }
+    // The module whose rows the result packet holds, when it is not the one the intModuleNo parameter names
+    // (the finance figures withheld from it follow that module's fields).
+    void setAnswerModule(int moduleNo) { m_answerModule = moduleNo; }
+    // That module, else the intModuleNo parameter's, else nullopt.
+    std::optional<int> answerModule() const;
 
     // The session of the call (checked against intCode already when the method has one).
     const std::optional<Session> &session() const { return m_session; }
@@ -70,6 +75,7 @@ private:
     QByteArray m_token;
     std::optional<Session> m_session;
     rpc::WireValue m_result;
+    std::optional<int> m_answerModule;
     QByteArray m_issuedToken;
     QString &m_logAccountSet;
     QString m_source;

@@ -1,5 +1,6 @@
 #include "Dispatcher.h"
 
+#include "data/FinanceFigures.h"
 #include "net/Log.h"
 #include "store/StatementLimits.h"
 #include "store/StoreError.h"
@@ -118,6 +119,7 @@ QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request,
 
     CallContext call(m_services, method, request.params, request.sessionToken, session, accountSet, source);
     (*handler)(call);
+    withholdFinanceFigures(call);
 
     rpc::Response response;
     response.sessionToken = call.issuedToken();

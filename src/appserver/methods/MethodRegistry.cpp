@@ -15,6 +15,16 @@ void CallContext::setVar(int index, rpc::WireValue value)
     m_params[size_t(index)] = std::move(value);
 }
 
+std::optional<int> CallContext::answerModule() const
+{
+    if (m_answerModule)
+        return m_answerModule;
+    const int index = method.paramIndex(u"intModuleNo");
+    if (index < 0)
+        return std::nullopt;
+    return param(index).toInt32();
+}
+
 QByteArray CallContext::unpackedParam(int index, const QString &what) const
 {
     QString error;

@@ -101,6 +101,7 @@ void registerModuleDataMethods(MethodRegistry &registry)
         }
         requireModuleRead(call, modules[index / 2]);
         const int refModuleNo = modules[index / 2];
+        call.setAnswerModule(refModuleNo);
         answerPacket(call, refModuleNo, [&](ModuleQueries &q) { return syncPacket(call, q, refModuleNo, times[index / 2], index % 2); });
     });
 }

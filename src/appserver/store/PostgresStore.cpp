@@ -287,7 +287,8 @@ private:
         const schema::EmployeeTablePlan plan = employeePlan(db);
         using P = schema::EmployeeTablePlan;
         QStringList quoted;
-        for (const QString &c : {plan.keyField, plan.codeField, plan.nameField, P::PasswordField, P::CanLoginField, P::StopField, P::SystemField})
+        for (const QString &c : {plan.keyField, plan.codeField, plan.nameField, P::PasswordField, P::CanLoginField, P::StopField, P::SystemField,
+                                 P::FinanceField})
             quoted << db.quote(c);
         const PgResult r = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
                                         .arg(quoted.join(QLatin1String(", ")), db.quote(plan.table), db.quote(plan.keyField)),
@@ -302,6 +303,7 @@ private:
         e.canLogin = !r.isNull(0, 4) && r.boolAt(0, 4);
         e.stopped = !r.isNull(0, 5) && r.boolAt(0, 5);
         e.system = !r.isNull(0, 6) && r.boolAt(0, 6);
+        e.canViewFinance = !r.isNull(0, 7) && r.boolAt(0, 7);
         return e;
     }
 

@@ -95,7 +95,7 @@ public:
         const schema::EmployeeTablePlan plan = employeePlan(*db);
         using P = schema::EmployeeTablePlan;
         const QStringList columns = {plan.keyField, plan.codeField, plan.nameField, P::PasswordField,
-                                     P::CanLoginField, P::StopField, P::SystemField};
+                                     P::CanLoginField, P::StopField, P::SystemField, P::FinanceField};
         QStringList quoted;
         for (const QString &c : columns)
             quoted << quoteIdentifier(c);
@@ -112,6 +112,7 @@ public:
         e.canLogin = s.intAt(4) != 0;
         e.stopped = s.intAt(5) != 0;
         e.system = s.intAt(6) != 0;
+        e.canViewFinance = s.intAt(7) != 0;
         return e;
     }
 

@@ -46,6 +46,7 @@ struct EmployeeLogin {
     bool canLogin = false;
     bool stopped = false;
     bool system = false;
+    bool canViewFinance = false;   // CanViewFinanceField: sees the finance figures
 };
 
 class SystemStore {

@@ -89,3 +89,26 @@ def demo_tables():
 
 # Which areas each ordinary employee may open (module number ranges), by employee number.
 RIGHTS = {2: [(14000, 16000)], 3: [(11000, 12000), (16000, 17000)], 4: [(13000, 14000), (17000, 18000)]}
+
+# The base data outside its areas that each one's documents use: module code -> may change it (else only
+# read, print and export it).
+BASE_DATA = {
+    2: {"frmCustomerType": True, "frmCustomer": True, "frmCustomerContact": True, "frmGoods": False, "frmGoodsSKU": False},
+    3: {"frmWarehouse": True, "frmStorageLocation": True},
+    4: {"frmSupplier": True, "frmGoods": False, "frmGoodsSKU": False},
+}
+
+# Operations on base data that is only read.
+READ_OPERATIONS = ("print", "export")
+
+
+def in_areas(employee, module):
+    return any(lo <= module.no < hi for lo, hi in RIGHTS[employee])
+
+
+def may_open(employee, module):
+    return in_areas(employee, module) or module.code in BASE_DATA[employee]
+
+
+def may_change(employee, module):
+    return in_areas(employee, module) or BASE_DATA[employee].get(module.code, False)

@@ -648,8 +648,8 @@ def main():
         dump(os.path.join(SEED, "Demo", name + ".json"), demo_fields(name, columns), rows)
     dump(os.path.join(SEED, "Demo", "EmployeeModuleRight.json"),
          S.fields_json([("EmployeeNo", "integer"), ("ModuleNo", "integer"), ("EnabledFlag", "boolean")]),
-         [{"EmployeeNo": e, "ModuleNo": m.no, "EnabledFlag": any(lo <= m.no < hi for lo, hi in ranges)}
-          for e, ranges in sorted(demo.RIGHTS.items()) for m in MODULES
+         [{"EmployeeNo": e, "ModuleNo": m.no, "EnabledFlag": demo.may_open(e, m)}
+          for e in sorted(demo.RIGHTS) for m in MODULES
           if m.no >= 10000 and m.prop("RightControlEnabled")])
     dump(os.path.join(SEED, "Demo", "EmployeeModuleOperationRight.json"),
          S.fields_json([("EmployeeNo", "integer"), ("ModuleNo", "integer"), ("OperationNo", "integer"),
@@ -661,14 +661,18 @@ def main():
 
 
 def demo_operation_rights(operations):
-    """Each demo employee may do in the modules of their area what the module allows."""
+    """Each demo employee may do in the modules of their area, and in the base data they change, what the
+    module allows; base data they only read they may print and export."""
     allowed_by = {"add": "CanAdd", "edit": "CanEdit", "delete": "CanDelete", "audit": "CanAudit", "unaudit": "CanAudit"}
     rows = []
-    for e, ranges in sorted(demo.RIGHTS.items()):
+    for e in sorted(demo.RIGHTS):
         for m in MODULES:
-            if m.no < 10000 or not m.prop("RightControlEnabled") or not any(lo <= m.no < hi for lo, hi in ranges):
+            if m.no < 10000 or not m.prop("RightControlEnabled") or not demo.may_open(e, m):
                 continue
+            changes = demo.may_change(e, m)
             for op in operations:
+                if not changes and op["OperationCode"] not in demo.READ_OPERATIONS:
+                    continue
                 flag = allowed_by.get(op["OperationCode"])
                 if flag is None or m.prop(flag, True):
                     rows.append({"EmployeeNo": e, "ModuleNo": m.no, "OperationNo": op["OperationNo"], "EnabledFlag": True})
