@@ -1,5 +1,6 @@
 // The demo employees' rights: each can open the base data its documents use, and a right granted or revoked
 // through the rights methods counts from the employee's next call. On every backend, in the demo account set.
+#include "DemoEmployees.h"
 #include "DocumentKit.h"
 
 #include "core/Packet.h"
@@ -11,9 +12,9 @@ using namespace doc;
 
 namespace {
 
-constexpr qint64 Sales = 2;        // 张伟
-constexpr qint64 Stock = 3;        // 李娜
-constexpr qint64 Purchasing = 4;   // 王强
+using demo::Purchasing;
+using demo::Sales;
+using demo::Stock;
 constexpr int ModuleRightModule = 10006;
 constexpr int SupplierModule = 10010;
 constexpr int CustomerTypeModule = 10011;
@@ -26,12 +27,7 @@ constexpr int GoodsModule = 11006;
 
 class DemoRights : public DocumentTest {
 protected:
-    std::unique_ptr<ServerSession> loggedIn(qint64 employee)
-    {
-        auto session = std::make_unique<ServerSession>(*server, AccountSetName, QStringLiteral("pw"));
-        EXPECT_EQ(session->employeeLogin(employee, QStringLiteral("emp-pw")), QString());
-        return session;
-    }
+    std::unique_ptr<ServerSession> loggedIn(qint64 employee) { return demo::loggedIn(*server, AccountSetName, employee); }
     static QString readError(ServerSession &session, int moduleNo)
     {
         return ServerSession::errorOf(session.client, QStringLiteral("InterfaceGetModuleTableData"),

@@ -1,6 +1,7 @@
 // Finance figures through the protocol: an employee without the finance right reads lists, documents,
 // reports and the employee list with those columns empty, and writes that leave them as stored; an
 // employee with the right reads them whole. On every backend, in the demo account set.
+#include "DemoEmployees.h"
 #include "DocumentKit.h"
 
 #include "core/Packet.h"
@@ -12,8 +13,8 @@ using namespace doc;
 
 namespace {
 
-constexpr qint64 Stock = 3;     // 李娜: no finance right
-constexpr qint64 Finance = 4;   // 王强: may see finance figures
+constexpr qint64 Stock = demo::Stock;
+constexpr qint64 Finance = demo::Purchasing;
 constexpr int EmployeeModule = 10005;
 constexpr int GoodsModule = 11006;
 constexpr int InventoryReport = 16081;
@@ -81,12 +82,7 @@ protected:
                                 .arg(accountSet->placeholder(1), accountSet->placeholder(2)), key);
     }
 
-    std::unique_ptr<ServerSession> loggedIn(qint64 employee)
-    {
-        auto session = std::make_unique<ServerSession>(*server, AccountSetName, QStringLiteral("pw"));
-        EXPECT_EQ(session->employeeLogin(employee, QStringLiteral("emp-pw")), QString());
-        return session;
-    }
+    std::unique_ptr<ServerSession> loggedIn(qint64 employee) { return demo::loggedIn(*server, AccountSetName, employee); }
 
     QString storedPurchasePrice()
     {
