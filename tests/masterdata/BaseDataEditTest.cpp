@@ -7,6 +7,7 @@
 #include "forms/BaseDataPicker.h"
 #include "forms/FieldControls.h"
 #include "forms/MessageDialog.h"
+#include "forms/SmallDialogs.h"
 #include "masterdata/MaterialStructure.h"
 #include "masterdata/BaseDataRecords.h"
 #include "masterdata/uBaseDataEdit.h"
@@ -26,6 +27,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +455,37 @@ TEST_F(BaseDataEdit, AMappingWhoseKeysExistAsksToOverwriteTheExistingRecord)
         }
         EXPECT_EQ(stored(mapping, existing, QStringLiteral("SupplierGoodsMappingCode")), overwrite ? QStringLiteral("SUP-NEW") : QStringLiteral("SUP-OLD"));
     }
+}
+
+
+TEST_F(BaseDataEdit, TheStructureOfAGoodsItemGoesDownThroughItsMaterials)
+{
+    const qint64 goods = 1;   // the demo's first goods: cut pieces (made of cloth) and buttons
+    const QString goodsName = environment.caches().GetBaseDataName(stores->GetModuleNoByCode(QStringLiteral("frmGoods")), QStringLiteral("1"));
+    masterdata::StructureNode tree;
+    EXPECT_FALSE(masterdata::GoodsStructure(env(), 999999, tree)) << "no components: nothing to show";
+    ASSERT_TRUE(masterdata::GoodsStructure(env(), goods, tree));
+    EXPECT_EQ(tree.text, goodsName);
+    ASSERT_EQ(tree.children.size(), 2);
+    EXPECT_EQ(tree.children[0].text, QStringLiteral("M003 | 纽扣 * 3   (外购)"));
+    EXPECT_EQ(tree.children[1].text, QStringLiteral("M004 | 裁片 * 1   (自制)"));
+    EXPECT_TRUE(tree.children[0].children.isEmpty());
+    ASSERT_EQ(tree.children[1].children.size(), 1);
+    EXPECT_EQ(tree.children[1].children[0].text, QStringLiteral("M001 | 布 * 1.2   (外购)"));
+
+    // The list's structure button shows the same tree in the tree dialog, without selection.
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<forms::TfrmTreeView *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->btnOK->isVisible());
+        for (QTreeWidgetItemIterator it(dialog->TreeViewBase); *it; ++it)
+            shown << (*it)->text(0);
+        dialog->close();
+    });
+    EXPECT_TRUE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmGoods"), QString::number(goods)));
+    EXPECT_EQ(shown, (QStringList{goodsName, tree.children[0].text, tree.children[1].text, tree.children[1].children[0].text}));
+    EXPECT_FALSE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmCustomer"), QStringLiteral("1")));
 }
 
 } // namespace
