@@ -96,6 +96,34 @@ TEST_P(DemoRights, GrantedRightOpensTheModuleAtTheNextCallAndRevokedClosesIt)
     EXPECT_TRUE(readError(*sales, FixedAssetModule).startsWith(QLatin1String(rpc::errorclass::AccessDenied)));
 }
 
+TEST_P(DemoRights, RightsOfTheSystemAdministratorAreRefusedAndNothingChanges)
+{
+    constexpr qint64 Administrator = 1;
+    const QString refused = clerk->errorOf(QStringLiteral("ServerInsertEmployeeModuleRight"), {WireValue::int32(int(Administrator))});
+    EXPECT_TRUE(refused.startsWith(QLatin1String(rpc::errorclass::BadRequest))) << refused.toStdString();
+    auto rows = clerk->session.tableData(ModuleRightModule, QStringLiteral("a.EmployeeNo=1"));
+    EXPECT_EQ(rows->recordCount(), 0);
+
+    // A pasted row for the administrator, next to one for the sales employee: the whole delta is refused.
+    auto pasted = clerk->session.tableData(ModuleRightModule, QStringLiteral("a.EmployeeNo=2 and a.ModuleNo=%1").arg(FixedAssetModule));
+    ASSERT_EQ(pasted->recordCount(), 1);
+    pasted->first();
+    pasted->edit();
+    pasted->fieldByName(QStringLiteral("EnabledFlag")).setValue(core::Value(true));
+    pasted->post();
+    pasted->append();
+    pasted->fieldByName(QStringLiteral("EmployeeNo")).setValue(core::Value(Administrator));
+    pasted->fieldByName(QStringLiteral("ModuleNo")).setValue(core::Value(qint64(FixedAssetModule)));
+    pasted->fieldByName(QStringLiteral("EnabledFlag")).setValue(core::Value(true));
+    pasted->post();
+    const QString applied = clerk->errorOf(QStringLiteral("ServerApplyUpdates"), {WireValue::int32(ModuleRightModule), WireValue::int32(1),
+                                                                                  WireValue::packet(core::wrapPacket(pasted->deltaPacket()))});
+    EXPECT_TRUE(applied.startsWith(QLatin1String(rpc::errorclass::BadRequest))) << applied.toStdString();
+    EXPECT_EQ(clerk->session.tableData(ModuleRightModule, QStringLiteral("a.EmployeeNo=1"))->recordCount(), 0);
+    auto sales = loggedIn(Sales);
+    EXPECT_FALSE(readError(*sales, FixedAssetModule).isEmpty());
+}
+
 YC_INSTANTIATE_BACKENDS(DemoRights);
 
 } // namespace

@@ -180,12 +180,20 @@ void requireLoginFormRead(CallContext &call, const metadata::TModuleClass &modul
     deny(QStringLiteral("log in as an employee first to query module %1").arg(module.ModuleCode));
 }
 
+} // namespace
+
 bool isRightsModule(const metadata::TModuleClass &module)
 {
     return module.ModuleCode == ModuleRightModuleCode || module.ModuleCode == OperationRightModuleCode;
 }
 
-} // namespace
+void requireRightsHolder(store::AccountSetStore &store, qint64 employeeNo)
+{
+    const std::optional<store::EmployeeLogin> employee = store.employee(employeeNo);
+    if (employee && employee->system)
+        throw CallError(rpc::errorclass::BadRequest,
+                        QStringLiteral("employee %1 is a system administrator and holds every right; rights are not set for them").arg(employee->code));
+}
 
 std::unique_ptr<store::AccountSetStore> accountSetStore(CallContext &call)
 {

@@ -66,6 +66,11 @@ void requireModuleOperation(CallContext &call, int moduleNo, ModuleOperation ope
 // none, or the employee was removed, stopped or may no longer log in.
 store::EmployeeLogin requireActiveEmployee(CallContext &call, store::AccountSetStore &store);
 
+// Whether the module is one of the two that hold rights.
+bool isRightsModule(const metadata::TModuleClass &module);
+// Refuses (EBadRequest) rights rows for a system employee: one holds every right, rows would only mislead.
+void requireRightsHolder(store::AccountSetStore &store, qint64 employeeNo);
+
 // The module with that code, or a server error naming it.
 const metadata::TModuleClass &moduleByCode(CallContext &call, const QString &moduleCode);
 

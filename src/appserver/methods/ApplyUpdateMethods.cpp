@@ -5,6 +5,9 @@
 #include "data/Documents.h"
 #include "data/ModuleRights.h"
 
+#include "core/DataSet.h"
+
+#include <QSet>
 #include <optional>
 #include <stdexcept>
 
@@ -26,6 +29,23 @@ void requireSomeWriteRight(CallContext &call, int moduleNo)
         }
     }
     throw *refusal;
+}
+
+// Rights rows name ordinary employees only (old and new values alike); throws for a system employee.
+QString refuseRightsOfSystemEmployees(store::AccountSetStore &store, const core::DataSet &rows)
+{
+    const core::Field *employee = rows.findField(RightsColumns::EmployeeNo);
+    if (!employee)
+        return {};
+    const int column = rows.fieldNames().indexOf(employee->def().name);
+    QSet<qint64> checked;
+    for (int row = 0; row < rows.recordCount(); ++row)
+        for (const core::Value &value : {rows.valueAt(row, column), rows.oldValueAt(row, column)})
+            if (!value.isNull() && !checked.contains(value.toInt64())) {
+                checked.insert(value.toInt64());
+                requireRightsHolder(store, value.toInt64());
+            }
+    return {};
 }
 
 int hintOf(CallContext &call, DeltaApplier::Outcome outcome)
@@ -63,6 +83,8 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
     if (module && module->ModuleTypeCode == QLatin1String("Order")) {
         refusalsAsBadRequest([&] { document.emplace(*call.services.modules, *store, moduleNo); });
         applier.setGuard([&](const core::DataSet &rows) { return document->deltaRefusal(tableNo, rows); });
+    } else if (module && isRightsModule(*module)) {
+        applier.setGuard([&](const core::DataSet &rows) { return refuseRightsOfSystemEmployees(*store, rows); });
     }
     const DeltaApplier::Outcome outcome =
         refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });

@@ -138,6 +138,7 @@ void insertEmployeeModuleRight(CallContext &call)
     const qint64 employeeNo = call.int32(1);
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     requireEmployeeExists(*store, employeeNo);
+    requireRightsHolder(*store, employeeNo);
     std::vector<std::vector<qint64>> wanted;
     for (const metadata::TModuleClass *module : controlledModules(call))
         wanted.push_back({module->ModuleNo});
@@ -151,6 +152,7 @@ void insertEmployeeModuleOperationRight(CallContext &call)
     const qint64 employeeNo = call.int32(1);
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     requireEmployeeExists(*store, employeeNo);
+    requireRightsHolder(*store, employeeNo);
     const auto operations = systemTableRows(call, plainTableName(moduleByCode(call, QStringLiteral("frmOperation"))));
     const int numberColumn = columnIndex(*operations, RightsColumns::OperationNo);
     const int codeColumn = columnIndex(*operations, RightsColumns::OperationCode);
