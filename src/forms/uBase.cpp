@@ -463,32 +463,52 @@ void TfrmBase::ResetTemplate(output::TemplateKind kind)
                          error);
 }
 
-void TfrmBase::PrintDataSet(const core::DataSet &dataSet)
+QString TfrmBase::EnsureTemplate(output::TemplateKind kind)
 {
-    if (dataSet.isEmpty()) {
-        ShowHintMessage(Translate(QStringLiteral("没有数据。")));
-        return;
-    }
-    const QString path = TemplatePath(output::TemplateKind::Printing);
+    const QString path = TemplatePath(kind);
     if (path.isEmpty()) {
-        ShowErrorMessage(Internal::NotBuiltText(CreateDefaultTemplate(path, output::TemplateKind::Printing)));
-        return;
+        ShowErrorMessage(Internal::NotBuiltText(CreateDefaultTemplate(path, kind)));
+        return {};
     }
     if (!QFileInfo::exists(path)) {
-        const QString error = CreateDefaultTemplate(path, output::TemplateKind::Printing);
+        const QString error = CreateDefaultTemplate(path, kind);
         if (!error.isEmpty()) {
             ShowErrorMessage(Translate(QStringLiteral("操作失败。")), error);
-            return;
+            return {};
         }
     }
+    return path;
+}
+
+bool TfrmBase::PrintDataSet(const core::DataSet &dataSet, const core::DataSet *master)
+{
+    if (dataSet.isEmpty() && (!master || master->isEmpty())) {
+        ShowHintMessage(Translate(QStringLiteral("没有数据。")));
+        return false;
+    }
+    const QString path = EnsureTemplate(output::TemplateKind::Printing);
+    if (path.isEmpty())
+        return false;
     QTemporaryDir work;
     const QString filled = work.filePath(QFileInfo(path).fileName());
-    const output::FillResult fill = output::FillTemplate(nullptr, dataSet, path, filled);
+    const output::FillResult fill = output::FillTemplate(master, dataSet, path, filled);
     QString error = fill.error;
     if (error.isEmpty() && !fill.cancelled)
         error = output::PrintWorkbook(filled).error;
     if (!error.isEmpty())
         ShowErrorMessage(Translate(QStringLiteral("打印失败。")), error);
+    return error.isEmpty() && !fill.cancelled;
+}
+
+bool TfrmBase::ExportDataSet(const core::DataSet &dataSet, const core::DataSet *master, const QString &targetPath)
+{
+    const QString path = EnsureTemplate(output::TemplateKind::Exporting);
+    if (path.isEmpty())
+        return false;
+    const output::FillResult fill = output::FillTemplate(master, dataSet, path, targetPath);
+    if (!fill.error.isEmpty())
+        ShowErrorMessage(Translate(QStringLiteral("导出失败。")), fill.error);
+    return fill.error.isEmpty() && !fill.cancelled;
 }
 
 // ---- dialog

@@ -105,7 +105,10 @@ public:
     void DesignTemplate(output::TemplateKind kind);
     void ResetTemplate(output::TemplateKind kind);
     QString TemplatePath(output::TemplateKind kind) const;
-    void PrintDataSet(const core::DataSet &dataSet);
+    // Prints through the print template (a document passes its head as `master`); false when nothing printed.
+    bool PrintDataSet(const core::DataSet &dataSet, const core::DataSet *master = nullptr);
+    // Fills the export template into `targetPath`; false (shown) on failure.
+    bool ExportDataSet(const core::DataSet &dataSet, const core::DataSet *master, const QString &targetPath);
 
 signals:
     // The window closed while docked: the main window closes its tab page.
@@ -118,6 +121,8 @@ protected:
 
 private:
     void createTemplateMenus();
+    // The template of the kind, written from the module when missing; "" (shown) when there is none.
+    QString EnsureTemplate(output::TemplateKind kind);
     void showProblems(const QStringList &problems);
 
     const FormEnvironment &m_env;

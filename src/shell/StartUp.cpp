@@ -10,6 +10,7 @@
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "metadata/SystemDataSets.h"
+#include "orders/uBaseOrder.h"
 #include "reports/BaseMap.h"
 #include "server/ClientDataConnection.h"
 #include "server/InterfaceHints.h"
@@ -130,6 +131,12 @@ void RegisterFormClasses()
 {
     RegisterGenericFormClass(QStringLiteral("Map"), [](const QString &code) -> QWidget * {
         return new reports::TfrmBaseMap(code, MapEnvironmentForMain(frmMain()));
+    });
+    // Every document module opens in the one order window; a special document registers its own class.
+    RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
+        auto *form = new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code);
+        form->refreshMapOfModule = [](int moduleNo) { reports::RefreshMapOfSubModule(moduleNo); };
+        return form;
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeLogin"), [](const QString &) -> QWidget * {
         return new TfrmEmployeeLogin;

@@ -1,0 +1,188 @@
+#pragma once
+// The one window of every business document: the head in a panel, the lines in a grid, navigation through
+// the module's documents, and the buttons that move a document through its life (new, edit, cancel, save,
+// audit, unaudit, delete, print, export, copy, paste). Numbering, posting and deletion run on the server;
+// the window prepares the data, runs its checks in a fixed order, calls the server and shows the answers.
+// Special documents are subclasses that override the numbered hooks only.
+#include "core/DataSet.h"
+#include "forms/uBase.h"
+#include "orders/OrderButtonStates.h"
+#include "orders/OrderServer.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace forms {
+class DataGrid;
+class FieldEdit;
+}
+
+namespace orders {
+
+class TfrmBaseOrder : public forms::TfrmBase {
+    Q_OBJECT
+public:
+    TfrmBaseOrder(const forms::FormEnvironment &env, const QString &formName, QWidget *parent = nullptr);
+    ~TfrmBaseOrder() override;
+
+    int OrderSerialNo = 0;
+    QString DetailInputKeyField;
+    QString DetailInputCodeField;
+    bool IsSelected = false;
+    bool AutoCloseAfterAudited = false;
+    bool MustPayAfterAudited = false;
+    bool MustPayFull = false;
+    bool AutoEditAfterShow = false;
+    // After an audit or unaudit: the navigation map that shows this module recounts its badges.
+    std::function<void(int moduleNo)> refreshMapOfModule;
+
+    core::DataSet dtsMain;
+    core::DataSet dtsDetail;
+
+    QWidget *pnlTop = nullptr;
+    QWidget *pnlMainHead = nullptr;
+    QWidget *pnlOrderBaseFields = nullptr;
+    QWidget *pnlOrderNavigatorBar = nullptr;
+    QWidget *pnlMain = nullptr;
+    QWidget *pnlOptions = nullptr;
+    QWidget *pnlBottom = nullptr;
+    QWidget *pnlDetail = nullptr;
+    QWidget *pnlDetailRecord = nullptr;
+    QLineEdit *edtOrderNo = nullptr;
+    QPushButton *btnSearchOrder = nullptr;
+    forms::FieldEdit *edtOrderDate = nullptr;
+    forms::FieldEdit *edtEditorName = nullptr;
+    forms::FieldEdit *edtAuditDate = nullptr;
+    forms::FieldEdit *edtAuditorName = nullptr;
+    QLabel *lblAuditFlagName = nullptr;
+    QLabel *lblAuditDate = nullptr;
+    QLabel *lblAuditorName = nullptr;
+    QPushButton *btnFirstOrder = nullptr;
+    QPushButton *btnPreviousOrder = nullptr;
+    QComboBox *ComboBoxAuditFlag = nullptr;
+    QPushButton *btnNextOrder = nullptr;
+    QPushButton *btnLastOrder = nullptr;
+    QPushButton *btnParentOrder = nullptr;
+    QPushButton *btnSubOrder = nullptr;
+    forms::DataGrid *dbgDetail = nullptr;
+    QMenu *pmnDetail = nullptr;
+
+    QPushButton *btnGuide = nullptr;
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnAudit = nullptr;
+    QPushButton *btnUnaudit = nullptr;
+    QPushButton *btnRefresh = nullptr;
+    QToolButton *btnPrint = nullptr;
+    QPushButton *btnReport = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QPushButton *btnExit = nullptr;
+
+    QPushButton *btnReloadDetail = nullptr;
+    QPushButton *btnAddNewRow = nullptr;
+    QPushButton *btnDeleteRow = nullptr;
+    QPushButton *btnDeleteAllRow = nullptr;
+    QPushButton *btnImport = nullptr;
+    QToolButton *btnExport = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QPushButton *btnPaste = nullptr;
+    QPushButton *btnColorSizeGroup = nullptr;
+
+    // ---- the hooks, in their fixed order (an error text where one is returned; "" = go on)
+    virtual QString CheckBeforeDeleteOrder();
+    virtual QString DeleteOrder();
+    virtual QString BeforeDeleteOrder();
+    virtual void OrderSpareHook();
+    virtual void AfterDeleteOrder();
+    virtual QString CheckBeforeSaveOrder();
+    virtual QString CheckOrderData();
+    virtual QString CheckOrderSpecial();
+    virtual QString SaveOrder();
+    virtual QString BeforeApplyMaster();
+    virtual QString SaveOrderDetail();
+    virtual QString AfterSaveOrder();
+    virtual void AddDetailRow();
+    virtual bool DeleteDetailRow();
+    virtual void ReloadDetail();
+    virtual QString CheckBeforeAudit();
+
+    void InitForm() override;
+
+    // Shows the order (an empty number: an empty head with all columns); false when it does not exist.
+    bool OpenOrderNo(const QString &strOrderNo);
+    // The order of KeyFieldValue, else the first one navigation finds.
+    bool OpenDefaultOrderNo();
+    QString CheckYearMonthInAnotherOrder(qint64 &intAnotherOrderNo);
+
+    OrderEditState editState() const { return m_state; }
+    bool isEditing() const { return m_state != OrderEditState::Browse; }
+    bool orderLoaded() const { return !KeyFieldValue.isEmpty(); }
+    bool orderAudited() const;
+
+    // ---- the buttons' actions (each does nothing while its button is disabled)
+    void btnAddClick();
+    void btnEditClick();
+    void btnCancelClick();
+    void btnSaveClick();
+    void btnAuditClick();
+    void btnUnauditClick();
+    void btnDeleteClick();
+    void btnRefreshClick();
+    void btnPrintClick();
+    void btnExportClick();
+    void btnAddNewRowClick();
+    void btnDeleteRowClick();
+    void btnDeleteAllRowClick();
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnReloadDetailClick();
+    // flag 1 first, 2 previous, 3 next, 4 last.
+    void NavigateOrder(int navigateFlag);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    OrderServer server() const { return OrderServer(env(), MP ? MP->ModuleNo : 0); }
+    // Runs a sequence of server steps; a failed call is shown as an error. False when one failed.
+    bool RunShowingFailure(const std::function<void()> &steps);
+
+private:
+    void createHeadBar();
+    void createNavigatorBar();
+    void createMainButtons();
+    void createDetailButtons();
+    void applyModuleFlags();
+    void setState(OrderEditState state);
+    void openLines(const QString &orderNo);
+    void afterLinesOpen();
+    void refreshAuditLabel();
+    void refreshPrintCaption();
+    bool requireEditing();
+    bool saveSteps(bool &checksPassed);
+    void rememberLastPartners();
+    void showAuditSuccess();
+    void refreshMapCount();
+    void refillLineReferences();
+    qint64 currentOrderNo() const;
+    QString orderDateColumn() const;
+    OrderRights rights() const;
+    QPushButton *addMainButton(const QString &name, const QString &word, int image, const QString &keyText);
+    QPushButton *addDetailButton(const QString &name, const QString &caption, int image);
+
+    OrderEditState m_state = OrderEditState::Browse;
+    QList<QWidget *> m_mainButtons;
+    QList<QWidget *> m_detailButtons;
+    QList<QWidget *> m_headControls;
+};
+
+} // namespace orders

@@ -1,0 +1,364 @@
+// The order window against a real server in-process with the demo account set: the save sequence, a purchase
+// receipt through its life by the window's own buttons, the server's refusals as the user sees them,
+// navigation with the audit filter, and copy and paste of documents.
+#include "QtTestApp.h"
+#include "ShellServer.h"
+
+#include "core/DataSet.h"
+#include "forms/MessageDialog.h"
+#include "metadata/ModuleStores.h"
+#include "orders/uBaseOrder.h"
+#include "server/BaseDataCaches.h"
+#include "server/InterfaceHints.h"
+#include "server/MessageSink.h"
+#include "server/ModuleData.h"
+#include "server/RemoteCalls.h"
+#include "shell/ClientEnvironment.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("Admin-605");
+const QString DemoAccountSet = QStringLiteral("orders_test");   // "_test": the demo company is put in
+const QString PurchaseReceipt = QStringLiteral("frmPurchaseOrder");
+const QString SalesDelivery = QStringLiteral("frmSaleOrder");
+
+struct Line {
+    qint64 goods = 1, color = 1, size = 1;
+    double quantity = 1;
+    double price = 0;
+};
+
+// A window whose save checks say what ran, and may refuse.
+class RecordingOrder final : public orders::TfrmBaseOrder {
+public:
+    using TfrmBaseOrder::TfrmBaseOrder;
+    QStringList ran;
+    QString refuseAt;
+    QString CheckBeforeSaveOrder() override { return step(QStringLiteral("CheckBeforeSaveOrder"), TfrmBaseOrder::CheckBeforeSaveOrder()); }
+    QString CheckOrderSpecial() override { return step(QStringLiteral("CheckOrderSpecial"), TfrmBaseOrder::CheckOrderSpecial()); }
+    QString SaveOrder() override { return step(QStringLiteral("SaveOrder"), TfrmBaseOrder::SaveOrder()); }
+    QString AfterSaveOrder() override { return step(QStringLiteral("AfterSaveOrder"), TfrmBaseOrder::AfterSaveOrder()); }
+
+private:
+    QString step(const QString &name, const QString &result)
+    {
+        ran << name;
+        return name == refuseAt ? QStringLiteral("refused at ") + name : result;
+    }
+};
+
+class OrderWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testApp();
+        server = new ShellServer(AdminPassword);
+        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
+        const QString admin = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
+        ASSERT_FALSE(admin.isEmpty());
+        ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
+        ASSERT_TRUE(environment.loggedIn(admin.toInt()));
+        environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
+        previousSink = server::installMessageSink([this](const server::ShownMessage &m) { messages << m.title + m.detail; });
+    }
+    void TearDown() override { server::installMessageSink(previousSink); }
+
+    const forms::FormEnvironment &env() const { return environment.formEnvironment(); }
+
+    template <typename Form = orders::TfrmBaseOrder>
+    std::unique_ptr<Form> open(const QString &moduleCode)
+    {
+        auto form = std::make_unique<Form>(env(), moduleCode);
+        form->InitForm();
+        return form;
+    }
+
+    // New, the head's partner and warehouse 1, and the lines, as the entry line leaves them.
+    static void fillNew(orders::TfrmBaseOrder &form, const std::vector<Line> &lines)
+    {
+        form.btnAddClick();
+        ASSERT_EQ(form.editState(), orders::OrderEditState::Insert);
+        core::DataSet &head = form.dtsMain;
+        for (const QString &party : {QStringLiteral("Supplier"), QStringLiteral("Customer")}) {
+            if (head.findField(party + QStringLiteral("No"))) {
+                head.fieldByName(party + QStringLiteral("No")).setValue(core::Value(qint64(1)));
+                head.fieldByName(party + QStringLiteral("Name")).setValue(core::Value(QStringLiteral("demo")));
+            }
+        }
+        head.fieldByName(QStringLiteral("WarehouseNo")).setValue(core::Value(qint64(1)));
+        head.fieldByName(QStringLiteral("WarehouseName")).setValue(core::Value(QStringLiteral("demo")));
+        for (const Line &line : lines) {
+            form.btnAddNewRowClick();
+            core::DataSet &d = form.dtsDetail;
+            d.fieldByName(QStringLiteral("GoodsNo")).setValue(core::Value(line.goods));
+            d.fieldByName(QStringLiteral("ColorNo")).setValue(core::Value(line.color));
+            d.fieldByName(QStringLiteral("SizeNo")).setValue(core::Value(line.size));
+            d.fieldByName(QStringLiteral("GoodsName")).setValue(core::Value(QStringLiteral("demo")));
+            d.fieldByName(QStringLiteral("Quantity")).setValue(core::Value(line.quantity));
+            d.fieldByName(QStringLiteral("Price")).setValue(core::Value(line.price));
+            d.fieldByName(QStringLiteral("Amount")).setValue(core::Value(line.quantity * line.price));
+            d.post();
+        }
+    }
+
+    // The stock of one SKU in warehouse 1, from the server's inventory table.
+    static double stock(qint64 goods, qint64 color, qint64 size)
+    {
+        core::DataSet rows;
+        const bool read = server::GetModuleData(
+            rows, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData, .moduleNo = 16001,
+                                         .condition = QStringLiteral("a.WarehouseNo=1 and a.GoodsNo=%1 and a.ColorNo=%2 and a.SizeNo=%3")
+                                                          .arg(goods).arg(color).arg(size)});
+        EXPECT_TRUE(read);
+        double total = 0;
+        for (rows.first(); !rows.eof(); rows.next())
+            total += rows.fieldByName(QStringLiteral("Quantity")).asFloat();
+        return total;
+    }
+
+    static ShellServer *server;
+    QTemporaryDir dataDir;
+    shell::ClientEnvironment environment;
+    QStringList messages;
+    server::MessageSinkFunction previousSink;
+    // Messages no step expects are kept rather than shown (a modal dialog would stop the test).
+    forms::ScopedMessageResponder unexpected{[this](const forms::MessageRequest &r) {
+        messages << r.title + r.detail;
+        return forms::MessageAnswer{.ok = true};
+    }};
+};
+
+ShellServer *OrderWindow::server = nullptr;
+
+// Every message the forms would show, in order.
+struct ShownMessages {
+    QStringList texts;
+    forms::ScopedMessageResponder responder{[this](const forms::MessageRequest &r) {
+        texts << r.title + QLatin1Char('|') + r.detail + QLatin1Char('|') + r.titleDetails.join(QLatin1Char(';'));
+        return forms::MessageAnswer{.ok = true};
+    }};
+    QString all() const { return texts.join(QLatin1Char('\n')); }
+};
+
+TEST_F(OrderWindow, SaveChecksRunInTheirOrderAndTheFirstRefusalStopsTheSave)
+{
+    const qint64 before = server::ServerGetMaxOrderNo(env().modules->GetModuleNoByCode(PurchaseReceipt));
+    struct Case {
+        QString refuseAt;
+        QStringList ran;
+    };
+    const Case cases[] = {
+        {QStringLiteral("CheckBeforeSaveOrder"), {QStringLiteral("CheckBeforeSaveOrder")}},
+        {QStringLiteral("CheckOrderSpecial"), {QStringLiteral("CheckBeforeSaveOrder"), QStringLiteral("CheckOrderSpecial")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refuseAt.toStdString());
+        ShownMessages shown;
+        auto form = open<RecordingOrder>(PurchaseReceipt);
+        fillNew(*form, {{1, 1, 1, 2, 5}});
+        form->refuseAt = c.refuseAt;
+        form->btnSaveClick();
+        EXPECT_EQ(form->ran, c.ran);
+        EXPECT_TRUE(shown.all().contains(QStringLiteral("refused at ") + c.refuseAt)) << shown.all().toStdString();
+        EXPECT_EQ(form->editState(), orders::OrderEditState::Insert);
+        EXPECT_EQ(form->dtsDetail.recordCount(), 1);
+    }
+    // A required head field left empty: the data check inside SaveOrder refuses before any number is taken.
+    {
+        ShownMessages shown;
+        auto form = open<RecordingOrder>(PurchaseReceipt);
+        fillNew(*form, {{1, 1, 1, 2, 5}});
+        form->dtsMain.edit();
+        form->dtsMain.fieldByName(QStringLiteral("SupplierNo")).clear();
+        form->dtsMain.fieldByName(QStringLiteral("SupplierName")).clear();
+        form->btnSaveClick();
+        EXPECT_EQ(form->ran, (QStringList{QStringLiteral("CheckBeforeSaveOrder"), QStringLiteral("CheckOrderSpecial"),
+                                          QStringLiteral("SaveOrder")}));
+        EXPECT_TRUE(shown.all().contains(QStringLiteral("此项是必填项。"))) << shown.all().toStdString();
+        EXPECT_EQ(form->editState(), orders::OrderEditState::Insert);
+        EXPECT_TRUE(form->KeyFieldValue.isEmpty());
+    }
+    EXPECT_EQ(server::ServerGetMaxOrderNo(env().modules->GetModuleNoByCode(PurchaseReceipt)), before);
+}
+
+TEST_F(OrderWindow, PurchaseReceiptIsSavedAuditedAndUnauditedThroughItsButtons)
+{
+    const double start = stock(1, 1, 2);
+    auto form = open(PurchaseReceipt);
+    fillNew(*form, {{1, 1, 2, 7, 10}, {1, 1, 2, 3, 10}});
+    {
+        ShownMessages shown;
+        form->btnSaveClick();
+        EXPECT_TRUE(shown.texts.isEmpty()) << shown.all().toStdString();
+    }
+    ASSERT_FALSE(form->KeyFieldValue.isEmpty());
+    EXPECT_EQ(form->editState(), orders::OrderEditState::Browse);
+    EXPECT_EQ(form->dtsDetail.recordCount(), 2);
+    EXPECT_EQ(form->OrderSerialNo, 2);
+    EXPECT_DOUBLE_EQ(form->dtsMain.fieldByName(QStringLiteral("SumQuantity")).asFloat(), 10.0);
+    EXPECT_TRUE(form->btnAudit->isEnabled());
+    EXPECT_FALSE(form->btnUnaudit->isEnabled());
+    EXPECT_EQ(stock(1, 1, 2), start);
+
+    {
+        ShownMessages shown;
+        form->btnAuditClick();
+        ASSERT_EQ(shown.texts.size(), 1) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].startsWith(QStringLiteral("审核成功。"))) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("【库存数量】+ 10"))) << shown.all().toStdString();
+    }
+    EXPECT_TRUE(form->orderAudited());
+    EXPECT_EQ(form->lblAuditFlagName->text(), QStringLiteral("已审核"));
+    EXPECT_FALSE(form->btnEdit->isEnabled());
+    EXPECT_FALSE(form->btnDelete->isEnabled());
+    EXPECT_TRUE(form->btnUnaudit->isEnabled());
+    EXPECT_EQ(stock(1, 1, 2), start + 10);
+
+    {
+        ShownMessages shown;
+        form->btnUnauditClick();
+        EXPECT_TRUE(shown.texts.isEmpty()) << shown.all().toStdString();
+    }
+    EXPECT_FALSE(form->orderAudited());
+    EXPECT_EQ(form->lblAuditDate->text(), QStringLiteral("反审核日期"));
+    EXPECT_EQ(stock(1, 1, 2), start);
+
+    // Edited and saved again: the same number, the changed line sent alone.
+    const QString number = form->KeyFieldValue;
+    form->btnEditClick();
+    form->dtsDetail.first();
+    form->dtsDetail.edit();
+    form->dtsDetail.fieldByName(QStringLiteral("Quantity")).setValue(core::Value(4.0));
+    form->btnSaveClick();
+    EXPECT_EQ(form->KeyFieldValue, number);
+    EXPECT_DOUBLE_EQ(form->dtsMain.fieldByName(QStringLiteral("SumQuantity")).asFloat(), 7.0);
+
+    // Deleted: gone from the server, the window moves on.
+    form->btnDeleteClick();
+    EXPECT_NE(form->KeyFieldValue, number);
+    EXPECT_FALSE(server::ServerExistsOrderNo(env().modules->GetModuleNoByCode(PurchaseReceipt), number.toLongLong()));
+}
+
+TEST_F(OrderWindow, StockShortAuditNamesTheAffectedLinesAndChangesNothing)
+{
+    auto form = open(SalesDelivery);
+    fillNew(*form, {{1, 1, 3, 999, 1}});
+    form->btnSaveClick();
+    ASSERT_FALSE(form->KeyFieldValue.isEmpty());
+    ShownMessages shown;
+    form->btnAuditClick();
+    ASSERT_EQ(shown.texts.size(), 1);
+    EXPECT_TRUE(shown.texts[0].startsWith(server::HintTextOfCode(QStringLiteral("NoEnoughInventory")))) << shown.all().toStdString();
+    EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("SKU【"))) << shown.all().toStdString();
+    EXPECT_FALSE(form->orderAudited());
+    EXPECT_TRUE(form->btnAudit->isEnabled());
+}
+
+TEST_F(OrderWindow, NavigationFollowsTheAuditFilter)
+{
+    auto form = open(PurchaseReceipt);
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        fillNew(*form, {{1, 2, 1, double(i + 1), 1}});
+        form->btnSaveClick();
+        numbers << form->KeyFieldValue;
+    }
+    ASSERT_EQ(numbers.size(), 3);
+    form->OpenOrderNo(numbers[1]);
+    {
+        ShownMessages shown;
+        form->btnAuditClick();
+    }
+    ASSERT_TRUE(form->orderAudited());
+
+    form->ComboBoxAuditFlag->setCurrentIndex(1);   // unaudited: the audited one is skipped
+    form->OpenOrderNo(numbers[0]);
+    form->NavigateOrder(3);
+    EXPECT_EQ(form->KeyFieldValue, numbers[2]);
+    form->NavigateOrder(2);
+    EXPECT_EQ(form->KeyFieldValue, numbers[0]);
+
+    form->ComboBoxAuditFlag->setCurrentIndex(2);   // audited only
+    form->NavigateOrder(4);
+    EXPECT_EQ(form->KeyFieldValue, numbers[1]);
+    EXPECT_TRUE(form->orderAudited());
+
+    form->ComboBoxAuditFlag->setCurrentIndex(0);   // all
+    form->NavigateOrder(4);
+    EXPECT_EQ(form->KeyFieldValue, numbers[2]);
+    form->NavigateOrder(2);
+    EXPECT_EQ(form->KeyFieldValue, numbers[1]);
+
+    // Navigation keeps still while a document is edited; line changes wait for New or Edit.
+    form->NavigateOrder(4);
+    form->btnEditClick();
+    ASSERT_EQ(form->editState(), orders::OrderEditState::Edit);
+    EXPECT_FALSE(form->btnFirstOrder->isEnabled());
+    form->NavigateOrder(1);
+    EXPECT_EQ(form->KeyFieldValue, numbers[2]);
+    form->btnCancelClick();
+    EXPECT_EQ(form->editState(), orders::OrderEditState::Browse);
+    const int lines = form->dtsDetail.recordCount();
+    ShownMessages shown;
+    form->btnAddNewRowClick();
+    form->btnDeleteRow->setEnabled(true);   // as a key press reaching the handler would
+    form->btnDeleteRowClick();
+    EXPECT_EQ(form->dtsDetail.recordCount(), lines);
+    EXPECT_TRUE(shown.all().contains(QStringLiteral("当前不处于编辑模式中。"))) << shown.all().toStdString();
+}
+
+TEST_F(OrderWindow, CopiedDocumentPastesItsGoodsLinesIntoAnotherModule)
+{
+    auto receipt = open(PurchaseReceipt);
+    fillNew(*receipt, {{1, 1, 1, 2, 3}, {1, 2, 2, 5, 4}});
+    receipt->btnSaveClick();
+    ASSERT_FALSE(receipt->KeyFieldValue.isEmpty());
+    {
+        ShownMessages shown;
+        receipt->btnCopyClick();
+    }
+
+    auto delivery = open(SalesDelivery);
+    delivery->btnAddClick();
+    {
+        ShownMessages shown;
+        delivery->btnPasteClick();
+        EXPECT_TRUE(shown.texts.isEmpty()) << shown.all().toStdString();
+    }
+    ASSERT_EQ(delivery->dtsDetail.recordCount(), 2);
+    EXPECT_EQ(delivery->dtsMain.fieldByName(QStringLiteral("WarehouseNo")).asInteger(), 1);
+    delivery->dtsDetail.last();
+    EXPECT_EQ(delivery->dtsDetail.fieldByName(QStringLiteral("SizeNo")).asInteger(), 2);
+    EXPECT_DOUBLE_EQ(delivery->dtsDetail.fieldByName(QStringLiteral("Quantity")).asFloat(), 5.0);
+    EXPECT_FALSE(delivery->dtsDetail.fieldByName(QStringLiteral("GoodsName")).asString().isEmpty());
+    EXPECT_EQ(delivery->dtsDetail.fieldByName(QStringLiteral("SerialNo")).asInteger(), 2);
+
+    // A document without goods lines cannot be pasted: said, and the lines stay as they are.
+    auto expense = open(QStringLiteral("frmOtherExpenseOrder"));
+    expense->btnAddClick();
+    expense->btnCopyClick();
+    {
+        ShownMessages shown;
+        delivery->btnPasteClick();
+        EXPECT_TRUE(shown.all().contains(QStringLiteral("不能粘贴"))) << shown.all().toStdString();
+    }
+    EXPECT_EQ(delivery->dtsDetail.recordCount(), 2);
+}
+
+} // namespace
