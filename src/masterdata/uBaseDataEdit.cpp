@@ -510,6 +510,9 @@ QString TfrmBaseDataEdit::serverSave()
     try {
         hint = env().proxy->SaveBaseData(env().userDatabaseCode, m_module.ModuleNo, core::wrapPacket(dtsDetail.toPacket()), key, otherKey,
                                          env().employee.employeeNo);
+    } catch (const rpc::RemoteError &e) {
+        // The server answered and refused (a right, a bad record): no network trouble, its own words.
+        return forms::Translate(QStringLiteral("服务器拒绝保存。")) + Internal::LineBreak + e.message();
     } catch (const rpc::Error &e) {
         return server::NetworkErrorText() + Internal::LineBreak + e.message();
     }

@@ -14,6 +14,7 @@
 #include "masterdata/uCacheFunctions.h"
 #include "metadata/ModuleStores.h"
 #include "server/BaseDataCaches.h"
+#include "server/InterfaceHints.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 #include "shell/ClientEnvironment.h"
@@ -486,6 +487,17 @@ TEST_F(BaseDataEdit, TheStructureOfAGoodsItemGoesDownThroughItsMaterials)
     EXPECT_TRUE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmGoods"), QString::number(goods)));
     EXPECT_EQ(shown, (QStringList{goodsName, tree.children[0].text, tree.children[1].text, tree.children[1].children[0].text}));
     EXPECT_FALSE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmCustomer"), QStringLiteral("1")));
+}
+
+
+TEST_F(BaseDataEdit, TheServersRefusalOfARightIsReturnedInItsOwnWords)
+{
+    logIn(QStringLiteral("sales"));   // no right to the suppliers
+    QString error;
+    EXPECT_TRUE(AutoSaved(env(), QStringLiteral("frmSupplier"), {{QStringLiteral("SupplierName"), QStringLiteral("新供应商")}}, &error).isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("服务器拒绝保存。\n"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("frmSupplier"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(server::NetworkErrorText())) << error.toStdString();
 }
 
 } // namespace
