@@ -4,14 +4,16 @@
 #include "QtPrinters.h"
 
 #include "core/DataSet.h"
+#include "core/PacketJson.h"
 #include "forms/BaseDataPicker.h"
 #include "forms/FieldControls.h"
 #include "forms/MessageDialog.h"
 #include "forms/SmallDialogs.h"
-#include "masterdata/MaterialStructure.h"
 #include "masterdata/BaseDataRecords.h"
+#include "masterdata/MaterialStructure.h"
 #include "masterdata/uBaseDataEdit.h"
 #include "masterdata/uCacheFunctions.h"
+#include "metadata/Language.h"
 #include "metadata/ModuleStores.h"
 #include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
@@ -22,6 +24,9 @@
 #include "sql/SQLText.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,6 +186,27 @@ QString AutoSaved(const forms::FormEnvironment &env, const QString &moduleCode, 
     return outcome.saved ? outcome.keyValue : QString();
 }
 
+// Every caption of the panel is whole and no two controls overlap.
+void ExpectWholeCaptionsWithoutOverlap(const masterdata::TfrmBaseDataEdit &form)
+{
+    QList<QWidget *> placed;
+    for (QWidget *w : form.pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        for (QWidget *other : placed)
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+        EXPECT_TRUE(form.pnlMain->rect().contains(w->geometry())) << w->objectName().toStdString();
+        placed << w;
+    }
+    for (const QPushButton *button : {form.btnSave, form.btnCancel}) {
+        EXPECT_TRUE(form.pnlBottom->rect().contains(button->geometry())) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width())
+            << button->text().toStdString();
+    }
+}
+
 TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
 {
     QStringList materials;
@@ -305,18 +331,7 @@ TEST_F(BaseDataEdit, ACustomerAddedThroughTheFormWithItsTypePicked)
     EXPECT_EQ(typeEdit->text(), QStringLiteral("批发客户"));
     EXPECT_EQ(form.dtsDetail.fieldByName(QStringLiteral("CustomerTypeNo")).asString(), QStringLiteral("3"));
 
-    // Every caption is whole and no two controls overlap.
-    QList<QWidget *> placed;
-    for (QWidget *w : form.pnlMain->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!w->isVisible())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
-        for (QWidget *other : placed)
-            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << w->objectName().toStdString() << " / " << other->objectName().toStdString();
-        EXPECT_TRUE(form.pnlMain->rect().contains(w->geometry())) << w->objectName().toStdString();
-        placed << w;
-    }
+    ExpectWholeCaptionsWithoutOverlap(form);
     if (const QByteArray folder = qgetenv("YC_SCREENSHOT_DIR"); !folder.isEmpty())
         form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/base-data-edit-customer.png"));
 
@@ -498,6 +513,29 @@ TEST_F(BaseDataEdit, TheServersRefusalOfARightIsReturnedInItsOwnWords)
     EXPECT_TRUE(error.startsWith(QStringLiteral("服务器拒绝保存。\n"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("frmSupplier"))) << error.toStdString();
     EXPECT_FALSE(error.contains(server::NetworkErrorText())) << error.toStdString();
+}
+
+
+TEST_F(BaseDataEdit, InEnglishTheCaptionsStayWhole)
+{
+    QFile file(QStringLiteral(YC_SOURCE_DIR_FALLBACK "/src/appserver/seed/SystemLanguage.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    core::DataSet languages;
+    ASSERT_EQ(core::dataSetFromJson(QJsonDocument::fromJson(file.readAll()).object(), languages), QString());
+    ASSERT_EQ(metadata::LoadLanguageTable(languages), QString());
+    metadata::SetLanguageIndex(1);
+    struct Chinese {
+        ~Chinese() { metadata::SetLanguageIndex(0); }
+    } restore;
+
+    masterdata::TfrmBaseDataEdit form(env(), *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer")));
+    form.KeyFieldValue = QStringLiteral("1");
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.btnSave->text(), QStringLiteral("Save (Ctrl+S)"));
+    ExpectWholeCaptionsWithoutOverlap(form);
+    if (const QByteArray folder = qgetenv("YC_SCREENSHOT_DIR"); !folder.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/base-data-edit-customer-en.png"));
 }
 
 } // namespace
