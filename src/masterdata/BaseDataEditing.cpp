@@ -25,6 +25,13 @@ EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const Ed
     form.FieldValueList = request.presets;
     form.WriteForeignFieldAfterOpen = request.mode != EditMode::AutoSave;
     form.InitForm();
+    // A record to edit or show that could not be read (deleted meanwhile) is no new record to fill in.
+    const bool wanted = request.mode == EditMode::Edit || request.mode == EditMode::View;
+    if (wanted && form.KeyFieldValue.isEmpty()) {
+        outcome.error = forms::Translate(QStringLiteral("该记录已经不存在了。")) + QStringLiteral(" 【") + request.keyValue + QStringLiteral("】");
+        forms::ShowErrorMessage(outcome.error);
+        return outcome;
+    }
     if (request.mode == EditMode::AutoSave) {
         // Checked and saved without a window: the refusal goes back to the caller.
         outcome.error = form.ProcSave();

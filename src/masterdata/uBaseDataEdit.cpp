@@ -266,6 +266,8 @@ void TfrmBaseDataEdit::btnSaveClick()
 
 QString TfrmBaseDataEdit::ProcSave()
 {
+    if (!dtsDetail.isActive() || dtsDetail.isEmpty())
+        return forms::Translate(QStringLiteral("没有数据。"));   // the record could not be read: nothing to save
     try {
         postRecord();
     } catch (const core::DataSetError &e) {

@@ -395,6 +395,18 @@ TEST_F(BaseDataEdit, ViewModeOffersNoSave)
     EXPECT_TRUE(checked);
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.keyValue, QStringLiteral("2"));
+
+    // A record that is gone opens no form that would save it as a new one.
+    QStringList messages;
+    forms::ScopedMessageResponder responder([&](const forms::MessageRequest &r) {
+        messages << r.title;
+        return forms::MessageAnswer{};
+    });
+    const masterdata::EditOutcome gone =
+        masterdata::OpenBaseDataEdit(env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::Edit, QStringLiteral("4711"), {}});
+    EXPECT_FALSE(gone.saved);
+    EXPECT_EQ(messages, QStringList{gone.error});
+    EXPECT_TRUE(gone.error.contains(QStringLiteral("4711"))) << gone.error.toStdString();
 }
 
 TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
