@@ -227,10 +227,19 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     updateFooterGeometry();
 }
 
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();   // sets the margins of the headers and none below
+    updateFooterGeometry();
+}
+
 void DataGrid::updateFooterGeometry()
 {
     const int footerHeight = footerShown() ? verticalHeader()->defaultSectionSize() : 0;
-    setViewportMargins(0, 0, 0, footerHeight);
+    // The headers keep their margins; only the footer's is added below.
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
     const QRect area = viewport()->geometry();
     m_footer->setGeometry(frameWidth(), area.bottom() + 1, width() - 2 * frameWidth(), footerHeight);
 }

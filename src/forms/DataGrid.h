@@ -79,6 +79,7 @@ public:
     QString footerText(const QString &fieldName) const;
 
 protected:
+    void updateGeometries() override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -128,7 +128,8 @@ void LineArithmetic::RecomputeAmounts()
     LineAmountInput input;
     input.quantity = currencyOf(m_columns.quantity);
     input.price = currencyOf(m_columns.price);
-    if (!m_columns.pricePercentage.isEmpty())
+    // A line nobody discounted yet (empty percentage) is at full price.
+    if (!m_columns.pricePercentage.isEmpty() && !m_lines.fieldByName(m_columns.pricePercentage).isNull())
         input.pricePercentage = currencyOf(m_columns.pricePercentage);
     input.splitsTax = m_columns.splitsTax();
     if (input.splitsTax) {

@@ -280,6 +280,7 @@ int OrderLines::AddItemByKey(const QString &key, core::Currency quantity)
     lines.append();
     m_context.env->caches->FillReferencedFields(lines, m_context.module->ModuleNo, 2, item->ModuleNo, key, m_detailInputKeyField);
     SetLinePrice();
+    SetFullPricePercentage();
     ApplyDiscount();
     lines.fieldByName(quantityField).setValue(quantity);
     d->arithmetic.QuantityChanged();
@@ -357,6 +358,7 @@ void OrderLines::FillGoodsLine(const core::DataSet &record, core::Currency quant
     if (core::Field *sku = lines.findField(QStringLiteral("SKU")); sku && sku->asString().isEmpty())
         sku->setText(Internal::TextOf(record, QStringLiteral("SKU")));
     SetLinePrice();
+    SetFullPricePercentage();
     ApplyDiscount();
     const bool coded = !Internal::TextOf(lines, QStringLiteral("UniqueCode")).isEmpty();
     if (core::Field *field = lines.findField(module.QuantityField))
@@ -450,6 +452,13 @@ void OrderLines::SetLinePrice()
     core::Field *price = m_context.detail->findField(m_context.module->PriceField);
     if (price)
         price->setValue(PriceOfNewLine());
+}
+
+void OrderLines::SetFullPricePercentage()
+{
+    const QString &column = d->arithmetic.columns().pricePercentage;
+    if (!column.isEmpty() && m_context.detail->fieldByName(column).isNull())
+        sql::SetFieldCurrencySilently(m_context.detail->fieldByName(column), core::Currency::fromInteger(100));
 }
 
 GoodsPromotion OrderLines::PromotionOfLine() const

@@ -98,6 +98,7 @@ public:
 
 private:
     void SetLinePrice();
+    void SetFullPricePercentage();
     void AddToQuantity(const QString &quantityField, core::Currency quantity);
     bool IsSalesSide() const;
     bool HeadHasCustomer() const;

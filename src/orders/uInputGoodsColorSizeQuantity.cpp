@@ -74,8 +74,8 @@ void ColorSizeMatrix::build(const core::DataSet &constSkus)
         cell.setDisplayLabel(m_sizeCodes.value(sizeNo));
         cell.setDisplayFormat(QStringLiteral("0.####"));
     }
+    // Written by the row total only; the grid column is read-only.
     core::Field &sum = m_matrix.addField(SumColumn, core::FieldKind::Currency);
-    sum.setReadOnly(true);
     sum.setDisplayFormat(QStringLiteral("0.####"));
     m_matrix.createDataSet();
     for (int colorNo : colorNos) {
@@ -191,6 +191,7 @@ TfrmInputGoodsColorSizeQuantity::TfrmInputGoodsColorSizeQuantity(const forms::Fo
     grdMatrix->verticalHeader()->setDefaultSectionSize(Internal::MatrixRowHeight);
     grdMatrix->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grdMatrix->setTabKeyNavigation(true);
+    grdMatrix->setSelectionBehavior(QAbstractItemView::SelectItems);   // a cell at a time, not the row
     grdMatrix->installEventFilter(this);
     layout->addWidget(grdMatrix, 1);
     // Enter after typing a cell moves on, as Tab does.
@@ -351,7 +352,9 @@ bool TfrmInputGoodsColorSizeQuantity::eventFilter(QObject *watched, QEvent *even
 {
     if (watched == grdMatrix && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Enter on a cell that is not being typed into; an open editor moves on when it closes.
+        const bool gridFocused = QApplication::focusWidget() == grdMatrix;
+        if (gridFocused && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             moveToNextCell();
             return true;
         }
