@@ -327,6 +327,7 @@ void TfrmInputGoodsColorSizeQuantity::focusFirstCell()
     if (m_matrix.sizeNos().isEmpty())
         return;
     const int column = grdMatrix->dataModel()->columnOfField(m_matrix.sizeColumn(m_matrix.sizeNos().first()));
+    grdMatrix->dataModel()->setCurrentRow(0);
     grdMatrix->setCurrentIndex(grdMatrix->dataModel()->index(0, column));
     grdMatrix->setFocus();
 }
@@ -345,6 +346,7 @@ void TfrmInputGoodsColorSizeQuantity::moveToNextCell()
         column = firstSize;
         row = std::min(row + 1, model->rowCount() - 1);
     }
+    model->setCurrentRow(row);   // the data set's current record follows, or it would pull the view back
     grdMatrix->setCurrentIndex(model->index(row, column));
 }
 

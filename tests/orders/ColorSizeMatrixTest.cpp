@@ -96,7 +96,12 @@ TEST_F(ColorSizeMatrix, KeyboardFillsCellsTotalsFollowAndOkHandsBackTheSkus)
     type("5");   // black M, moves to black L
     QTest::keyClick(dialog->grdMatrix, Qt::Key_Tab);   // black XL
     type("1.5");   // past the last size: on to white S
+    QTest::qWait(50);
     EXPECT_EQ(dialog->grdMatrix->currentIndex(), cell(2, sizeColumn(1)));
+    if (const QString dir = qEnvironmentVariable("YC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(100);
+        EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(QStringLiteral("09-order-matrix-dialog.png"))));
+    }
 
     core::DataSet &matrix = dialog->matrix().matrix();
     matrix.setRecNo(1);
@@ -106,11 +111,6 @@ TEST_F(ColorSizeMatrix, KeyboardFillsCellsTotalsFollowAndOkHandsBackTheSkus)
     EXPECT_EQ(dialog->matrix().columnTotal(sizeColumn(2)), C("8"));
     EXPECT_EQ(dialog->matrix().columnTotal(QStringLiteral("SumAmount")), C("11.5"));
     EXPECT_EQ(dialog->grdMatrix->footerText(sizeColumn(2)).remove(QLatin1Char(',')).toDouble(), 8.0);
-
-    if (const QString dir = qEnvironmentVariable("YC_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        QTest::qWait(100);
-        EXPECT_TRUE(dialog->grab().save(QDir(dir).filePath(QStringLiteral("09-order-matrix-dialog.png"))));
-    }
 
     QTest::keyClick(dialog->grdMatrix, Qt::Key_F5);
     EXPECT_TRUE(dialog->IsOK);
