@@ -24,7 +24,11 @@ EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const Ed
     form.KeyFieldValue = request.mode == EditMode::Add ? QString() : request.keyValue;
     form.FieldValueList = request.presets;
     form.WriteForeignFieldAfterOpen = request.mode != EditMode::AutoSave;
-    form.InitForm();
+    // A save without a window builds no controls (nor repeats a metadata complaint for every imported row).
+    if (request.mode == EditMode::AutoSave)
+        form.OpenRecord();
+    else
+        form.InitForm();
     // A record to edit or show that could not be read (deleted meanwhile) is no new record to fill in.
     const bool wanted = request.mode == EditMode::Edit || request.mode == EditMode::View;
     if (wanted && form.KeyFieldValue.isEmpty()) {

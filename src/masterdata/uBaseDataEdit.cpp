@@ -101,12 +101,10 @@ void TfrmBaseDataEdit::InitForm()
     forms::TfrmBase::InitForm();   // names the module from the window's name, which ends in "Edit"
     MP = &m_module;
     InitOperationRight();
-    OpenThisDataset(KeyFieldValue);
+    OpenRecord();
     const metadata::ModuleStores &stores = *env().modules;
     const bool wide = stores.CountInputControls(m_module.ModuleNo, 1, metadata::InputPanel::Edit) > Internal::WideFromControls;
     resize(wide ? Internal::WideWidth : Internal::NarrowWidth, height());
-    forms::AttachImageList(this);
-    forms::TranslateForm(this);
     setWindowTitle(forms::Translate(QStringLiteral("编辑")) + QStringLiteral("【") + stores.GetModuleNameByCode(m_module.ModuleCode) +
                    QStringLiteral("】"));
     pnlMain->setFixedWidth(width() - 16);
@@ -114,6 +112,12 @@ void TfrmBaseDataEdit::InitForm()
     // The controls decide the height: the panel's, the bottom row and the margins.
     resize(width(), pnlMain->height() + Internal::BottomHeight + 8);
     FormIsInitialized = true;
+}
+
+void TfrmBaseDataEdit::OpenRecord()
+{
+    MP = &m_module;
+    OpenThisDataset(KeyFieldValue);
 }
 
 void TfrmBaseDataEdit::showEvent(QShowEvent *event)

@@ -44,6 +44,8 @@ public:
     virtual QString ProcSave();
 
     void InitForm() override;
+    // The record alone, without controls: what a save without a window needs (InitForm does it too).
+    void OpenRecord();
     void AfterFormShow() override;
 
     QString CheckSupplierCustomerGoodsKeyField();
