@@ -50,6 +50,7 @@ MethodRegistry MethodRegistry::standard()
     registerGoodsSkuMethods(registry);
     registerTableRecordMethods(registry);
     registerAdministrationMethods(registry);
+    registerPlanningMethods(registry);
     return registry;
 }
 

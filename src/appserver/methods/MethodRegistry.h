@@ -36,5 +36,6 @@ void registerBadgeMethods(MethodRegistry &registry);
 void registerGoodsSkuMethods(MethodRegistry &registry);
 void registerTableRecordMethods(MethodRegistry &registry);
 void registerAdministrationMethods(MethodRegistry &registry);
+void registerPlanningMethods(MethodRegistry &registry);
 
 } // namespace appserver

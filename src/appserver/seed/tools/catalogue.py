@@ -552,7 +552,9 @@ base(12014, "frmMaterialInventory", "原材料库存", "Material stock", "Materi
 
 # manufacturing documents
 order(12020, "frmGoodsManufactureOrder", "生产单", "Manufacture orders", "GoodsManufactureOrder",
-      "GoodsManufactureOrderDetail", fields=[f("DeliveryDate", cn="完工日期", en="Due date")],
+      "GoodsManufactureOrderDetail", fields=[f("DeliveryDate", cn="完工日期", en="Due date"),
+                                             flag("MrpFlag", "已做 MRP 运算", "Planned by MRP", ReadOnlyFlag=True,
+                                                  SearchFlag=True)],
       ModuleAmountEnabled=False, ReportModuleNo=12090, ProcedureAfterSave="GoodsManufactureOrderAfterSave",
       ProcedureAfterAudit="GoodsManufactureOrderAfterAudit", ImageIndex=IMG["manufacture"])
 order(12021, "frmGoodsManufactureOrderMaterial", "生产单原材料", "Manufacture order materials",
