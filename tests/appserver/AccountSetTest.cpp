@@ -149,14 +149,11 @@ TEST(AccountSets, SessionsReachOnlyTheirOwnAccountSet)
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeA)}), QStringLiteral("no error"));
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeB)}), QStringLiteral("EAccessDenied"));
     // A not-yet-implemented account-set method is still guarded first.
-    const std::vector<WireValue> mrp{WireValue::string({}), WireValue::boolean(false)};
-    auto mrpFor = [&](qint64 code) {
-        std::vector<WireValue> params{WireValue::int64(code)};
-        params.insert(params.end(), mrp.begin(), mrp.end());
-        return params;
+    auto paymentInfoFor = [&](qint64 code) {
+        return std::vector<WireValue>{WireValue::int64(code), WireValue::int32(13004), WireValue::string(QStringLiteral("1"))};
     };
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceMrpCalculate"), mrpFor(codeB)), QStringLiteral("EAccessDenied"));
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceMrpCalculate"), mrpFor(codeA)), QStringLiteral("ENotImplemented"));
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceGetPaymentInfo"), paymentInfoFor(codeB)), QStringLiteral("EAccessDenied"));
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceGetPaymentInfo"), paymentInfoFor(codeA)), QStringLiteral("ENotImplemented"));
 
     rpc::Client anonymous = server.client();
     EXPECT_EQ(errorClassOf(anonymous, info, {WireValue::int64(codeA)}), QStringLiteral("EAccessDenied"));
