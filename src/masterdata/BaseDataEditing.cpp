@@ -32,7 +32,8 @@ EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const Ed
     // A record to edit or show that could not be read (deleted meanwhile) is no new record to fill in.
     const bool wanted = request.mode == EditMode::Edit || request.mode == EditMode::View;
     if (wanted && form.KeyFieldValue.isEmpty()) {
-        outcome.error = forms::Translate(QStringLiteral("该记录已经不存在了。")) + QStringLiteral(" 【") + request.keyValue + QStringLiteral("】");
+        outcome.error = forms::Translate(QStringLiteral("该记录已经不存在了。")) + QStringLiteral(" 【") +
+            request.keyValue + QStringLiteral("】");
         forms::ShowErrorMessage(outcome.error);
         return outcome;
     }
@@ -49,4 +50,4 @@ EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const Ed
     return outcome;
 }
 
-} // namespace masterdata
+}   // namespace masterdata

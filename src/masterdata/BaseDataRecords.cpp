@@ -6,8 +6,8 @@
 
 namespace masterdata {
 
-bool EditBaseDataRecord(const forms::FormEnvironment &environment, const QString &moduleCode, EditMode mode, QString &key,
-                        const QVariantMap &presets, QWidget *parent)
+bool EditBaseDataRecord(const forms::FormEnvironment &environment, const QString &moduleCode, EditMode mode,
+                        QString &key, const QVariantMap &presets, QWidget *parent)
 {
     const EditOutcome outcome = OpenBaseDataEdit(environment, {moduleCode, mode, key, presets}, parent);
     if (!outcome.keyValue.isEmpty() || outcome.saved)
@@ -25,7 +25,8 @@ bool EditBaseDataRecordByCode(const forms::FormEnvironment &environment, const Q
 bool AddBaseDataRecordByName(const forms::FormEnvironment &environment, const QString &moduleCode, const QString &name,
                              QString &key, QString *error)
 {
-    const metadata::TModuleClass *module = environment.modules ? environment.modules->GetModulePropertyByCode(moduleCode) : nullptr;
+    const metadata::TModuleClass *module =
+        environment.modules ? environment.modules->GetModulePropertyByCode(moduleCode) : nullptr;
     if (!module || name.trimmed().isEmpty()) {
         if (error)
             *error = module ? forms::Translate(QStringLiteral("名称不能为空。"))
@@ -44,4 +45,4 @@ bool AddBaseDataRecordByName(const forms::FormEnvironment &environment, const QS
     return outcome.saved;
 }
 
-} // namespace masterdata
+}   // namespace masterdata

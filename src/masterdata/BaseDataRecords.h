@@ -7,8 +7,8 @@ namespace masterdata {
 
 // The edit form of `moduleCode` in `mode` for `key` (in: the record, empty for a new one; out: the saved
 // record's key). True when saved.
-bool EditBaseDataRecord(const forms::FormEnvironment &environment, const QString &moduleCode, EditMode mode, QString &key,
-                        const QVariantMap &presets = {}, QWidget *parent = nullptr);
+bool EditBaseDataRecord(const forms::FormEnvironment &environment, const QString &moduleCode, EditMode mode,
+                        QString &key, const QVariantMap &presets = {}, QWidget *parent = nullptr);
 // As EditBaseDataRecord, editing when a key is given and adding otherwise (auto-save: saved without a window).
 bool EditBaseDataRecordByCode(const forms::FormEnvironment &environment, const QString &moduleCode, QString &key,
                               const QVariantMap &presets = {}, bool autoSave = false, QWidget *parent = nullptr);
@@ -17,4 +17,4 @@ bool EditBaseDataRecordByCode(const forms::FormEnvironment &environment, const Q
 bool AddBaseDataRecordByName(const forms::FormEnvironment &environment, const QString &moduleCode, const QString &name,
                              QString &key, QString *error = nullptr);
 
-} // namespace masterdata
+}   // namespace masterdata

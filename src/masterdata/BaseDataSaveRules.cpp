@@ -19,7 +19,7 @@ QString Text(const core::DataSet &rows, int row, int column)
     return column < 0 ? QString() : rows.valueAt(row, column).toString().trimmed();
 }
 
-} // namespace Internal
+}   // namespace Internal
 
 QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInput &input)
 {
@@ -48,7 +48,8 @@ QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInpu
     }
     bool isNumber = false;
     const int previous = greatest.toInt(&isNumber);
-    return parentCode + QString::number(isNumber ? previous + 1 : 1).rightJustified(CodeSegmentLength, QLatin1Char('0'));
+    return parentCode +
+        QString::number(isNumber ? previous + 1 : 1).rightJustified(CodeSegmentLength, QLatin1Char('0'));
 }
 
 bool IsValidRecordCode(const QString &code)
@@ -85,4 +86,4 @@ QString DescendantChosenAsParent(const core::DataSet &cachedRows, const QString 
     return {};
 }
 
-} // namespace masterdata
+}   // namespace masterdata

@@ -14,10 +14,10 @@ namespace masterdata {
 inline constexpr int CodeSegmentLength = 3;
 
 struct SelfTypeCodeInput {
-    QString keyColumn;       // the module's key ("CustomerTypeNo")
-    QString codeColumn;      // PrimaryCodeField
+    QString keyColumn;   // the module's key ("CustomerTypeNo")
+    QString codeColumn;   // PrimaryCodeField
     QString parentColumn = QStringLiteral("ParentNo");
-    qint64 parentNo = 0;     // 0: a top-level record
+    qint64 parentNo = 0;   // 0: a top-level record
     QString enteredCode;
 };
 
@@ -36,4 +36,4 @@ bool IsValidRecordCode(const QString &code);
 QString DescendantChosenAsParent(const core::DataSet &cachedRows, const QString &keyColumn, const QString &parentColumn,
                                  const QString &ownKey, const QString &newParent);
 
-} // namespace masterdata
+}   // namespace masterdata

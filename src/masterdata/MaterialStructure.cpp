@@ -42,8 +42,8 @@ QString MaterialCodeAndName(const forms::FormEnvironment &env, qint64 materialNo
 QString ChildText(const forms::FormEnvironment &env, const ComponentRow &row)
 {
     return MaterialCodeAndName(env, row.component) + QStringLiteral(" * ") + QString::number(row.quantity) +
-           QStringLiteral("   (") + MaterialField(env, row.component, QStringLiteral("MaterialSourceTypeName")) +
-           QLatin1Char(')');
+        QStringLiteral("   (") + MaterialField(env, row.component, QStringLiteral("MaterialSourceTypeName")) +
+        QLatin1Char(')');
 }
 
 void AddItems(QTreeWidgetItem *parent, const StructureNode &node)
@@ -64,7 +64,7 @@ void ShowTree(const StructureNode &tree, QWidget *parent)
     dialog->setParent(nullptr, dialog->windowFlags());
 }
 
-} // namespace Internal
+}   // namespace Internal
 
 QList<ComponentRow> ComponentRowsOf(const forms::FormEnvironment &env, const QString &moduleCode)
 {
@@ -75,11 +75,13 @@ QList<ComponentRow> ComponentRowsOf(const forms::FormEnvironment &env, const QSt
         return rows;
     const core::Field *assembly = cached->findField(module->FirstPrimaryKeyField);
     const core::Field *component = cached->findField(module->SecondPrimaryKeyField);
-    const core::Field *quantity = cached->findField(module->QuantityField.isEmpty() ? QStringLiteral("Quantity") : module->QuantityField);
+    const core::Field *quantity =
+        cached->findField(module->QuantityField.isEmpty() ? QStringLiteral("Quantity") : module->QuantityField);
     if (!assembly || !component)
         return rows;
     for (int row = 0; row < cached->recordCount(); ++row)
-        rows.append({cached->valueAt(row, assembly->index()).toInt64(), cached->valueAt(row, component->index()).toInt64(),
+        rows.append({cached->valueAt(row, assembly->index()).toInt64(),
+                     cached->valueAt(row, component->index()).toInt64(),
                      quantity ? cached->valueAt(row, quantity->index()).toDouble() : 0.0});
     return rows;
 }
@@ -159,7 +161,8 @@ StructureNode BuildMaterialStructure(const forms::FormEnvironment &env, const QL
 
 StructureNode MaterialStructure(const forms::FormEnvironment &env, qint64 materialNo)
 {
-    return BuildMaterialStructure(env, CombinedMaterialComponents(env), materialNo, Internal::MaterialCodeAndName(env, materialNo));
+    return BuildMaterialStructure(env, CombinedMaterialComponents(env), materialNo,
+                                  Internal::MaterialCodeAndName(env, materialNo));
 }
 
 bool GoodsStructure(const forms::FormEnvironment &env, qint64 goodsNo, StructureNode &tree)
@@ -176,8 +179,8 @@ bool GoodsStructure(const forms::FormEnvironment &env, qint64 goodsNo, Structure
         return false;
     const metadata::TModuleClass *goods = Internal::Module(env, QStringLiteral("frmGoods"));
     const QString name = goods && env.caches
-                             ? env.caches->GetBaseDataFieldValue(goods->ModuleCode, QString::number(goodsNo), goods->PrimaryNameField, false)
-                             : QString();
+        ? env.caches->GetBaseDataFieldValue(goods->ModuleCode, QString::number(goodsNo), goods->PrimaryNameField, false)
+        : QString();
     tree = BuildMaterialStructure(env, rows + CombinedMaterialComponents(env), -goodsNo, name);
     return true;
 }
@@ -213,4 +216,4 @@ bool ShowBillOfMaterialStructure(const forms::FormEnvironment &env, const QStrin
     return false;
 }
 
-} // namespace masterdata
+}   // namespace masterdata

@@ -60,4 +60,4 @@ void ShowGoodsStructure(const forms::FormEnvironment &env, qint64 goodsNo, QWidg
 bool ShowBillOfMaterialStructure(const forms::FormEnvironment &env, const QString &moduleCode, const QString &keyValue,
                                  QWidget *parent = nullptr);
 
-} // namespace masterdata
+}   // namespace masterdata

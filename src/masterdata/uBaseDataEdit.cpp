@@ -53,9 +53,10 @@ bool IsEmptyValue(const core::Field &field)
     return field.isNull() || (core::isNumericKind(field.kind()) && field.asFloat() == 0);
 }
 
-} // namespace Internal
+}   // namespace Internal
 
-TfrmBaseDataEdit::TfrmBaseDataEdit(const forms::FormEnvironment &env, const metadata::TModuleClass &module, QWidget *parent)
+TfrmBaseDataEdit::TfrmBaseDataEdit(const forms::FormEnvironment &env, const metadata::TModuleClass &module,
+                                   QWidget *parent)
     : forms::TfrmBase(env, module.ModuleCode + QStringLiteral("Edit"), parent), m_module(module)
 {
     MP = &module;
@@ -73,11 +74,11 @@ TfrmBaseDataEdit::TfrmBaseDataEdit(const forms::FormEnvironment &env, const meta
     ckbKeepEdit = new QCheckBox(QStringLiteral("继续录入"), pnlBottom);
     ckbKeepEdit->setObjectName(QStringLiteral("ckbKeepEdit"));
     ckbKeepEdit->hide();
-    btnSave = forms::CreateImageButton(pnlBottom, QStringLiteral("btnSave"), QStringLiteral("保存 (Ctrl+S)"), Internal::ImageSave,
-                                       QSize(160, 48), true);
+    btnSave = forms::CreateImageButton(pnlBottom, QStringLiteral("btnSave"), QStringLiteral("保存 (Ctrl+S)"),
+                                       Internal::ImageSave, QSize(160, 48), true);
     btnSave->setToolTip(QStringLiteral("Ctrl+S"));
-    btnCancel = forms::CreateImageButton(pnlBottom, QStringLiteral("btnCancel"), QStringLiteral("取消 (Esc)"), forms::ImageCancel,
-                                         QSize(120, 48));
+    btnCancel = forms::CreateImageButton(pnlBottom, QStringLiteral("btnCancel"), QStringLiteral("取消 (Esc)"),
+                                         forms::ImageCancel, QSize(120, 48));
     // Enter in a field is no click on either button: saving is Ctrl+S, leaving Esc.
     btnSave->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
@@ -103,10 +104,11 @@ void TfrmBaseDataEdit::InitForm()
     InitOperationRight();
     OpenRecord();
     const metadata::ModuleStores &stores = *env().modules;
-    const bool wide = stores.CountInputControls(m_module.ModuleNo, 1, metadata::InputPanel::Edit) > Internal::WideFromControls;
+    const bool wide =
+        stores.CountInputControls(m_module.ModuleNo, 1, metadata::InputPanel::Edit) > Internal::WideFromControls;
     resize(wide ? Internal::WideWidth : Internal::NarrowWidth, height());
-    setWindowTitle(forms::Translate(QStringLiteral("编辑")) + QStringLiteral("【") + stores.GetModuleNameByCode(m_module.ModuleCode) +
-                   QStringLiteral("】"));
+    setWindowTitle(forms::Translate(QStringLiteral("编辑")) + QStringLiteral("【") +
+                   stores.GetModuleNameByCode(m_module.ModuleCode) + QStringLiteral("】"));
     pnlMain->setFixedWidth(width() - 16);
     CreateModuleControl(pnlMain, m_module.ModuleNo, 1, &dtsDetail, 2, false);
     // The controls decide the height: the panel's, the bottom row and the margins.
@@ -195,7 +197,9 @@ void TfrmBaseDataEdit::SetViewOnly()
 
 void TfrmBaseDataEdit::OpenThisDataset(const QString &strKeyFieldValue)
 {
-    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::TableData, .moduleNo = m_module.ModuleNo, .tableNo = 1,
+    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::TableData,
+                                         .moduleNo = m_module.ModuleNo,
+                                         .tableNo = 1,
                                          .condition = sql::BaseDataRowCondition(m_module, strKeyFieldValue)};
     server::GetModuleData(dtsDetail, request);
     afterOpen();
@@ -225,7 +229,8 @@ void TfrmBaseDataEdit::afterOpen()
     } else {
         dtsDetail.append();
         for (const metadata::TModuleFieldClass *field : env().modules->TableFields(m_module.ModuleNo, 1))
-            if (core::Field *column = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName)); column && !field->DefaultValue.isEmpty())
+            if (core::Field *column = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName));
+                column && !field->DefaultValue.isEmpty())
                 sql::SetFieldFromText(*column, field->DefaultValue, false);
     }
     for (auto it = FieldValueList.cbegin(); it != FieldValueList.cend(); ++it)
@@ -283,8 +288,9 @@ QString TfrmBaseDataEdit::ProcSave()
     if (QString error = requiredFieldsCheck(); !error.isEmpty())
         return error;
     try {
-        for (auto step : {&TfrmBaseDataEdit::CheckBeforeSave, &TfrmBaseDataEdit::InitSave, &TfrmBaseDataEdit::ClientCheckParentNo,
-                          &TfrmBaseDataEdit::serverSave, &TfrmBaseDataEdit::AfterSaveDone})
+        for (auto step :
+             {&TfrmBaseDataEdit::CheckBeforeSave, &TfrmBaseDataEdit::InitSave, &TfrmBaseDataEdit::ClientCheckParentNo,
+              &TfrmBaseDataEdit::serverSave, &TfrmBaseDataEdit::AfterSaveDone})
             if (QString error = (this->*step)(); !error.isEmpty())
                 return error;
     } catch (const std::exception &e) {
@@ -307,8 +313,11 @@ QString TfrmBaseDataEdit::automaticCode()
     if (!cached)
         return {};
     const core::Field *parent = dtsDetail.findField(QStringLiteral("ParentNo"));
-    const QString next = NextSelfTypeCode(*cached, {.keyColumn = m_module.PrimaryKeyField, .codeColumn = m_module.PrimaryCodeField,
-                                                    .parentNo = parent ? parent->asLargeInt() : 0, .enteredCode = code->asString()});
+    const QString next = NextSelfTypeCode(*cached,
+                                          {.keyColumn = m_module.PrimaryKeyField,
+                                           .codeColumn = m_module.PrimaryCodeField,
+                                           .parentNo = parent ? parent->asLargeInt() : 0,
+                                           .enteredCode = code->asString()});
     try {
         if (next != code->asString()) {
             dtsDetail.edit();
@@ -326,16 +335,18 @@ QString TfrmBaseDataEdit::requiredFieldsCheck() const
     for (const metadata::TModuleFieldClass *field : env().modules->TableFields(m_module.ModuleNo, 1)) {
         const core::Field *column = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName));
         // An empty code is no gap: the save gives it the server's time.
-        if (!field->RequiredFlag || !column || column->name().compare(m_module.PrimaryCodeField, Qt::CaseInsensitive) == 0)
+        if (!field->RequiredFlag || !column ||
+            column->name().compare(m_module.PrimaryCodeField, Qt::CaseInsensitive) == 0)
             continue;
         // A looked-up field is filled when its key is.
-        const QStringList checked = field->KeyFieldName.isEmpty() ? QStringList{column->name()}
-                                                                  : field->KeyFieldName.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList checked = field->KeyFieldName.isEmpty()
+            ? QStringList{column->name()}
+            : field->KeyFieldName.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &name : checked) {
             const core::Field *value = dtsDetail.findField(forms::ColumnOfFieldName(name.trimmed()));
             if (value && Internal::IsEmptyValue(*value))
                 return QStringLiteral("【") + forms::Translate(field->FieldCaption) + QStringLiteral("】: ") +
-                       forms::Translate(QStringLiteral("此项是必填项。"));
+                    forms::Translate(QStringLiteral("此项是必填项。"));
         }
     }
     return {};
@@ -353,7 +364,8 @@ QString TfrmBaseDataEdit::InitSave()
             postRecord();
         }
         if (!IsValidRecordCode(text))
-            return Internal::Bracketed(code->displayLabel(), text) + forms::Translate(QStringLiteral("它包含有无效的字符。"));
+            return Internal::Bracketed(code->displayLabel(), text) +
+                forms::Translate(QStringLiteral("它包含有无效的字符。"));
     }
     if (!m_module.PrimaryNameField.isEmpty())
         if (QString error = CheckPrimaryName(); !error.isEmpty())
@@ -361,7 +373,8 @@ QString TfrmBaseDataEdit::InitSave()
     if (m_module.ModuleCode == SelfMadeComponentModule || m_module.ModuleCode == OutsourcingComponentModule)
         if (QString error = componentCycleCheck(); !error.isEmpty())
             return error;
-    static const QStringList mappingModules{QStringLiteral("frmSupplierGoodsMapping"), QStringLiteral("frmCustomerGoodsMapping"),
+    static const QStringList mappingModules{QStringLiteral("frmSupplierGoodsMapping"),
+                                            QStringLiteral("frmCustomerGoodsMapping"),
                                             QStringLiteral("frmSupplierMaterialMapping")};
     if (mappingModules.contains(m_module.ModuleCode))
         return CheckSupplierCustomerGoodsKeyField();
@@ -370,7 +383,8 @@ QString TfrmBaseDataEdit::InitSave()
 
 QString TfrmBaseDataEdit::CheckPrimaryName()
 {
-    const metadata::TModuleFieldClass *nameField = env().modules->GetModuleFieldRecord(m_module.ModuleNo, 1, m_module.PrimaryNameField);
+    const metadata::TModuleFieldClass *nameField =
+        env().modules->GetModuleFieldRecord(m_module.ModuleNo, 1, m_module.PrimaryNameField);
     const core::Field *name = dtsDetail.findField(m_module.PrimaryNameField);
     if (!nameField || !nameField->IsUnique || !name)
         return {};
@@ -382,7 +396,7 @@ QString TfrmBaseDataEdit::CheckPrimaryName()
     for (const auto &[key, text] : forms::KeyedRows(*cached, m_module.PrimaryKeyField, m_module.PrimaryNameField)) {
         if (text.trimmed().compare(wanted, Qt::CaseInsensitive) == 0 && key != KeyFieldValue)
             return Internal::Bracketed(forms::Translate(nameField->FieldCaption), wanted) +
-                   server::HintTextOfCode(QStringLiteral("SaveHint_UseByAnotherRecord"));
+                server::HintTextOfCode(QStringLiteral("SaveHint_UseByAnotherRecord"));
     }
     return {};
 }
@@ -395,18 +409,20 @@ QString TfrmBaseDataEdit::ClientCheckParentNo()
     const QString newParent = parent->asString();
     if (newParent == KeyFieldValue)
         return QStringLiteral("【") + forms::Translate(QStringLiteral("上级类别")) + QStringLiteral("】") +
-               forms::Translate(QStringLiteral("不允许是其本身。"));
+            forms::Translate(QStringLiteral("不允许是其本身。"));
     if (KeyFieldValue.isEmpty())
         return {};   // a new record has no descendants
     const core::DataSet *cached = forms::CachedBaseData(env(), m_module.ModuleCode, true);
     if (!cached)
         return {};
-    const QString descendant = DescendantChosenAsParent(*cached, m_module.PrimaryKeyField, QStringLiteral("ParentNo"), KeyFieldValue, newParent);
+    const QString descendant = DescendantChosenAsParent(*cached, m_module.PrimaryKeyField, QStringLiteral("ParentNo"),
+                                                        KeyFieldValue, newParent);
     if (descendant.isEmpty())
         return {};
-    const QString name = env().caches->GetBaseDataFieldValue(m_module.ModuleCode, descendant, m_module.PrimaryNameField, false);
+    const QString name =
+        env().caches->GetBaseDataFieldValue(m_module.ModuleCode, descendant, m_module.PrimaryNameField, false);
     return QStringLiteral("【") + name + QStringLiteral("】: ") +
-           server::HintTextOfCode(QStringLiteral("SaveHint_ParentTypeCanNotBeSubTypeOfItself"));
+        server::HintTextOfCode(QStringLiteral("SaveHint_ParentTypeCanNotBeSubTypeOfItself"));
 }
 
 QString TfrmBaseDataEdit::componentCycleCheck()
@@ -415,7 +431,8 @@ QString TfrmBaseDataEdit::componentCycleCheck()
     const core::Field *component = dtsDetail.findField(m_module.SecondPrimaryKeyField);
     if (!assembly || !component || assembly->isNull() || component->isNull())
         return {};
-    const QList<qint64> cycle = ComponentCycle(CombinedMaterialComponents(env()), assembly->asLargeInt(), component->asLargeInt());
+    const QList<qint64> cycle =
+        ComponentCycle(CombinedMaterialComponents(env()), assembly->asLargeInt(), component->asLargeInt());
     if (cycle.isEmpty())
         return {};
     // Named by the field that shows the assembly's name (else its first shown field), as the cache has it.
@@ -435,8 +452,9 @@ QString TfrmBaseDataEdit::componentCycleCheck()
         if (isName)
             break;
     }
-    const QString error = Internal::Bracketed(caption, value) + forms::Translate(QStringLiteral("它在自己的组成清单中。")) +
-                          Internal::LineBreak + DescribeMaterialCycle(env(), cycle);
+    const QString error = Internal::Bracketed(caption, value) +
+        forms::Translate(QStringLiteral("它在自己的组成清单中。")) + Internal::LineBreak +
+        DescribeMaterialCycle(env(), cycle);
     if (isVisible()) {
         forms::ShowHintMessage(error);
         ShowMaterialStructure(env(), component->asLargeInt(), this);
@@ -468,7 +486,8 @@ QString TfrmBaseDataEdit::CheckSupplierCustomerGoodsKeyField()
     auto shownOf = [&](const QString &keyColumn) -> const core::Field * {
         for (const metadata::TModuleFieldClass *field : env().modules->TableFields(m_module.ModuleNo, 1))
             if (field->RefModuleNo > 0 && field->KeyFieldName.compare(keyColumn, Qt::CaseInsensitive) == 0)
-                if (const core::Field *shown = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName)); shown && shown->name() != keyColumn)
+                if (const core::Field *shown = dtsDetail.findField(forms::ColumnOfFieldName(field->FieldName));
+                    shown && shown->name() != keyColumn)
                     return shown;
         return nullptr;
     };
@@ -483,13 +502,15 @@ QString TfrmBaseDataEdit::CheckSupplierCustomerGoodsKeyField()
         return items.join(QStringLiteral(", "));
     };
     using forms::Translate;
-    const QString text = Translate(QStringLiteral("该项已经存在于另一个记录中了。")) + Internal::LineBreak + Translate(QStringLiteral("当前记录")) +
-                         QStringLiteral(": ") + describe(enteredCode) + Internal::LineBreak + Internal::LineBreak +
-                         Translate(QStringLiteral("记录")) + QStringLiteral("2: ") + describe(existingCode) + Internal::LineBreak;
-    const bool overwrite = forms::AskDangerQuestion(text + Internal::LineBreak + Translate(QStringLiteral("即将执行以下操作")) +
-                                                        QStringLiteral("：【") + Translate(QStringLiteral("覆盖")) + QStringLiteral("】") +
-                                                        Internal::LineBreak + Translate(QStringLiteral("是否要继续？")),
-                                                    Translate(QStringLiteral("覆盖")), Internal::ImageSave);
+    const QString text = Translate(QStringLiteral("该项已经存在于另一个记录中了。")) + Internal::LineBreak +
+        Translate(QStringLiteral("当前记录")) + QStringLiteral(": ") + describe(enteredCode) + Internal::LineBreak +
+        Internal::LineBreak + Translate(QStringLiteral("记录")) + QStringLiteral("2: ") + describe(existingCode) +
+        Internal::LineBreak;
+    const bool overwrite =
+        forms::AskDangerQuestion(text + Internal::LineBreak + Translate(QStringLiteral("即将执行以下操作")) +
+                                     QStringLiteral("：【") + Translate(QStringLiteral("覆盖")) + QStringLiteral("】") +
+                                     Internal::LineBreak + Translate(QStringLiteral("是否要继续？")),
+                                 Translate(QStringLiteral("覆盖")), Internal::ImageSave);
     if (!overwrite)
         return text;
     // The save goes on as an update of the record that holds the keys.
@@ -509,13 +530,15 @@ QString TfrmBaseDataEdit::serverSave()
         return {};
     if (!env().proxy)
         return forms::Translate(QStringLiteral("没有连接到服务器。"));
-    const QString enteredCode = m_module.PrimaryCodeField.isEmpty() ? QString() : forms::DataSetKeyValue(dtsDetail, m_module.PrimaryCodeField);
+    const QString enteredCode =
+        m_module.PrimaryCodeField.isEmpty() ? QString() : forms::DataSetKeyValue(dtsDetail, m_module.PrimaryCodeField);
     QString key = KeyFieldValue;
     QString otherKey;
     int hint = 0;
     try {
-        hint = env().proxy->SaveBaseData(env().userDatabaseCode, m_module.ModuleNo, core::wrapPacket(dtsDetail.toPacket()), key, otherKey,
-                                         env().employee.employeeNo);
+        hint =
+            env().proxy->SaveBaseData(env().userDatabaseCode, m_module.ModuleNo, core::wrapPacket(dtsDetail.toPacket()),
+                                      key, otherKey, env().employee.employeeNo);
     } catch (const rpc::RemoteError &e) {
         // The server answered and refused (a right, a bad record): no network trouble, its own words.
         return forms::Translate(QStringLiteral("服务器拒绝保存。")) + Internal::LineBreak + e.message();
@@ -545,14 +568,16 @@ QString TfrmBaseDataEdit::editedByOthersText(int hint, const QString &otherKey, 
     // The other record as the server has it now.
     server::BaseDataCaches &caches = *env().caches;
     caches.SyncBaseData(m_module.ModuleCode);
-    auto other = [&](const QString &column) { return caches.GetBaseDataFieldValue(m_module.ModuleCode, otherKey, column, false); };
+    auto other = [&](const QString &column) {
+        return caches.GetBaseDataFieldValue(m_module.ModuleCode, otherKey, column, false);
+    };
     const core::Field *name = dtsDetail.findField(m_module.PrimaryNameField);
     const QString editDate = m_module.EditDateField.isEmpty() ? QStringLiteral("EditDate") : m_module.EditDateField;
-    return Internal::Bracketed(code->displayLabel(), enteredCode) + hintText + Internal::LineBreak + Internal::Indent + code->displayLabel() +
-           QStringLiteral(": ") + other(m_module.PrimaryCodeField) + Internal::LineBreak + Internal::Indent +
-           (name ? name->displayLabel() : m_module.PrimaryNameField) + QStringLiteral(": ") + other(m_module.PrimaryNameField) +
-           Internal::LineBreak + Internal::Indent + forms::Translate(QStringLiteral("编辑时间")) + QStringLiteral(": ") + other(editDate) +
-           Internal::LineBreak;
+    return Internal::Bracketed(code->displayLabel(), enteredCode) + hintText + Internal::LineBreak + Internal::Indent +
+        code->displayLabel() + QStringLiteral(": ") + other(m_module.PrimaryCodeField) + Internal::LineBreak +
+        Internal::Indent + (name ? name->displayLabel() : m_module.PrimaryNameField) + QStringLiteral(": ") +
+        other(m_module.PrimaryNameField) + Internal::LineBreak + Internal::Indent +
+        forms::Translate(QStringLiteral("编辑时间")) + QStringLiteral(": ") + other(editDate) + Internal::LineBreak;
 }
 
 void TfrmBaseDataEdit::updateModuleCache()
@@ -572,11 +597,12 @@ void TfrmBaseDataEdit::closeEvent(QCloseEvent *event)
 {
     if (!m_closingAsked && hasUnsavedInput()) {
         m_closingAsked = true;
-        if (forms::AskQuestion(forms::Translate(QStringLiteral("数据未保存。")) + Internal::LineBreak + forms::Translate(QStringLiteral("是否要保存？")),
+        if (forms::AskQuestion(forms::Translate(QStringLiteral("数据未保存。")) + Internal::LineBreak +
+                                   forms::Translate(QStringLiteral("是否要保存？")),
                                forms::Translate(QStringLiteral("保存")), Internal::ImageSave))
             btnSaveClick();
     }
     forms::TfrmBase::closeEvent(event);
 }
 
-} // namespace masterdata
+}   // namespace masterdata

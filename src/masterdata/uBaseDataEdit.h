@@ -18,7 +18,8 @@ class TfrmBaseDataEdit : public forms::TfrmBase, private core::DataSetObserver {
     Q_OBJECT
 public:
     // `module` is a base-data module; the window is named after it with "Edit".
-    TfrmBaseDataEdit(const forms::FormEnvironment &env, const metadata::TModuleClass &module, QWidget *parent = nullptr);
+    TfrmBaseDataEdit(const forms::FormEnvironment &env, const metadata::TModuleClass &module,
+                     QWidget *parent = nullptr);
     ~TfrmBaseDataEdit() override;
 
     QString CodeFieldCaption;
@@ -82,4 +83,4 @@ private:
     bool m_inputTyped = false;
 };
 
-} // namespace masterdata
+}   // namespace masterdata

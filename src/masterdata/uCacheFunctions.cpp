@@ -21,7 +21,8 @@ QMap<QString, RowDerivation> &RowDerivations()
     static QMap<QString, RowDerivation> derivations{
         {QStringLiteral("PricePercentage"), [](const metadata::TModuleClass &module, core::DataSet &dataSet) {
              core::Field *percentage = dataSet.findField(QStringLiteral("PricePercentage"));
-             const core::Field *discount = module.DiscountRateField.isEmpty() ? nullptr : dataSet.findField(module.DiscountRateField);
+             const core::Field *discount =
+                 module.DiscountRateField.isEmpty() ? nullptr : dataSet.findField(module.DiscountRateField);
              if (percentage && discount && !percentage->isReadOnly())
                  percentage->setValue(100.0 - discount->asFloat());
          }}};
@@ -39,9 +40,9 @@ QString StripAliases(const QString &columns)
 
 struct FilledField {
     QString column;
-    QString keyColumns;        // in the data set
-    QString refModuleCode;     // first link
-    QString fetched;           // the first link's field (the cache follows further links itself)
+    QString keyColumns;   // in the data set
+    QString refModuleCode;   // first link
+    QString fetched;   // the first link's field (the cache follows further links itself)
     bool translated = false;   // the last link fetches a name
 };
 
@@ -68,7 +69,7 @@ void WriteValue(core::Field &field, const QString &text)
     field.setReadOnly(readOnly);
 }
 
-} // namespace Internal
+}   // namespace Internal
 
 void RegisterRowDerivation(const QString &name, RowDerivation derivation)
 {
@@ -118,7 +119,8 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
         if (field->RefModuleNo <= 0 || !dataSet.findField(column))
             continue;
         QString problem;
-        const QList<ForeignTableFieldRecordType> chain = ForeignFieldChain(env, moduleNo, tableNo, field->FieldName, &problem);
+        const QList<ForeignTableFieldRecordType> chain =
+            ForeignFieldChain(env, moduleNo, tableNo, field->FieldName, &problem);
         if (!problem.isEmpty()) {
             forms::ShowSystemError(QStringLiteral("CacheInitForeignTable.GetModuleFieldRecord ") + problem);
             continue;
@@ -148,7 +150,8 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
                 Internal::WriteValue(dataSet.fieldByName(filled.column), value);
             } catch (const std::exception &e) {
                 failures << QStringLiteral("%1: %2 【%3】 (%4 = %5)")
-                                .arg(QString::fromUtf8(e.what()), module->ModuleCode, filled.column, filled.keyColumns, key);
+                                .arg(QString::fromUtf8(e.what()), module->ModuleCode, filled.column, filled.keyColumns,
+                                     key);
             }
         }
         try {
@@ -167,7 +170,8 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
     } else {
         const bool showProgress = dataSet.recordCount() > Internal::ProgressFromRows;
         if (showProgress)
-            forms::ShowProgress(forms::Translate(QStringLiteral("加载")) + QStringLiteral("..."), dataSet.recordCount());
+            forms::ShowProgress(forms::Translate(QStringLiteral("加载")) + QStringLiteral("..."),
+                                dataSet.recordCount());
         const core::Bookmark position = dataSet.bookmark();
         dataSet.disableControls();
         for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
@@ -182,7 +186,8 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
             forms::CloseProgress();
     }
     if (!failures.isEmpty())
-        forms::ShowErrorMessage(forms::Translate(QStringLiteral("读取引用数据失败。")), failures.join(QLatin1Char('\n')));
+        forms::ShowErrorMessage(forms::Translate(QStringLiteral("读取引用数据失败。")),
+                                failures.join(QLatin1Char('\n')));
 }
 
-} // namespace masterdata
+}   // namespace masterdata

@@ -41,4 +41,4 @@ void RegisterRowDerivation(const QString &name, RowDerivation derivation);
 void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int tableNo, core::DataSet &dataSet,
                            bool allRows);
 
-} // namespace masterdata
+}   // namespace masterdata

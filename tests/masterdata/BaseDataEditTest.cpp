@@ -55,17 +55,22 @@ protected:
     int storedCount(const metadata::TModuleClass &module, const QString &code) const
     {
         core::DataSet rows;
-        const QString condition = QStringLiteral("a.") + module.PrimaryCodeField + QStringLiteral("=") + sql::QuotedSQLText(code);
-        EXPECT_TRUE(server::GetModuleData(rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = module.ModuleNo, .condition = condition}));
+        const QString condition =
+            QStringLiteral("a.") + module.PrimaryCodeField + QStringLiteral("=") + sql::QuotedSQLText(code);
+        EXPECT_TRUE(server::GetModuleData(
+            rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = module.ModuleNo, .condition = condition}));
         return rows.recordCount();
     }
     // A column of the record as the server holds it.
     QString stored(const metadata::TModuleClass &module, const QString &key, const QString &column) const
     {
         core::DataSet rows;
-        EXPECT_TRUE(server::GetModuleData(rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = module.ModuleNo,
-                                                 .condition = sql::BaseDataRowCondition(module, key)}));
-        return rows.recordCount() == 1 ? rows.fieldByName(column).asString() : QStringLiteral("<%1 rows>").arg(rows.recordCount());
+        EXPECT_TRUE(server::GetModuleData(rows,
+                                          {.kind = sql::ModuleRequestKind::TableData,
+                                           .moduleNo = module.ModuleNo,
+                                           .condition = sql::BaseDataRowCondition(module, key)}));
+        return rows.recordCount() == 1 ? rows.fieldByName(column).asString()
+                                       : QStringLiteral("<%1 rows>").arg(rows.recordCount());
     }
 
     const metadata::ModuleStores *stores = nullptr;
@@ -102,7 +107,7 @@ TEST_F(BaseDataEdit, SaveChecksRunInOrderAndTheFirstRefusalStopsTheSave)
         QString code;
         QString name;
         QString refusalBeforeSave;
-        QString expected;          // contained in the refusal; empty: saved
+        QString expected;   // contained in the refusal; empty: saved
         QStringList reached;
     };
     const QStringList before{QStringLiteral("CheckBeforeSave")};
@@ -146,8 +151,9 @@ TEST_F(BaseDataEdit, SaveChecksRunInOrderAndTheFirstRefusalStopsTheSave)
 TEST_F(BaseDataEdit, AnEmptyCodeBecomesTheServerTimeAndTheCacheKnowsTheNewRecord)
 {
     const QString name = QStringLiteral("自动编号客户");
-    const masterdata::EditOutcome outcome =
-        masterdata::OpenBaseDataEdit(env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::AutoSave, {}, {{QStringLiteral("CustomerName"), name}}});
+    const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(
+        env(),
+        {QStringLiteral("frmCustomer"), masterdata::EditMode::AutoSave, {}, {{QStringLiteral("CustomerName"), name}}});
     ASSERT_TRUE(outcome.saved) << outcome.error.toStdString();
     const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
     const QString code = stored(customer, outcome.keyValue, QStringLiteral("CustomerCode"));
@@ -163,24 +169,31 @@ TEST_F(BaseDataEdit, ARecordAddedByName)
 {
     QString key;
     QString error;
-    ASSERT_TRUE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmCustomerType"), QStringLiteral(" 代理商 "), key, &error)) << error.toStdString();
-    EXPECT_EQ(environment.caches().FindBaseDataKeyByNameOnce(QStringLiteral("frmCustomerType"), QStringLiteral("代理商")), key);
+    ASSERT_TRUE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmCustomerType"),
+                                                    QStringLiteral(" 代理商 "), key, &error))
+        << error.toStdString();
+    EXPECT_EQ(
+        environment.caches().FindBaseDataKeyByNameOnce(QStringLiteral("frmCustomerType"), QStringLiteral("代理商")),
+        key);
     const metadata::TModuleClass &type = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomerType"));
     EXPECT_EQ(stored(type, key, QStringLiteral("CustomerTypeName")), QStringLiteral("代理商"));
     EXPECT_EQ(stored(type, key, QStringLiteral("CustomerTypeCode")).size(), 14);
 
     QString none;
-    EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmCustomerType"), QStringLiteral("  "), none, &error));
+    EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmCustomerType"), QStringLiteral("  "),
+                                                     none, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmNoSuchModule"), QStringLiteral("x"), none, &error));
+    EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmNoSuchModule"), QStringLiteral("x"),
+                                                     none, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("frmNoSuchModule"))) << error.toStdString();
 }
 
-
 // A record saved without a window; its key.
-QString AutoSaved(const forms::FormEnvironment &env, const QString &moduleCode, const QVariantMap &presets, QString *error = nullptr)
+QString AutoSaved(const forms::FormEnvironment &env, const QString &moduleCode, const QVariantMap &presets,
+                  QString *error = nullptr)
 {
-    const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(env, {moduleCode, masterdata::EditMode::AutoSave, {}, presets});
+    const masterdata::EditOutcome outcome =
+        masterdata::OpenBaseDataEdit(env, {moduleCode, masterdata::EditMode::AutoSave, {}, presets});
     if (error)
         *error = outcome.error;
     return outcome.saved ? outcome.keyValue : QString();
@@ -194,9 +207,11 @@ void ExpectWholeCaptionsWithoutOverlap(const masterdata::TfrmBaseDataEdit &form)
         if (!w->isVisible())
             continue;
         if (auto *label = qobject_cast<QLabel *>(w))
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
         for (QWidget *other : placed)
-            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+            EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                << w->objectName().toStdString() << " / " << other->objectName().toStdString();
         EXPECT_TRUE(form.pnlMain->rect().contains(w->geometry())) << w->objectName().toStdString();
         placed << w;
     }
@@ -214,13 +229,15 @@ TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
         QString error;
         materials << AutoSaved(env(), QStringLiteral("frmMaterial"),
                                {{QStringLiteral("MaterialCode"), QStringLiteral("BOM-%1").arg(materials.size())},
-                                {QStringLiteral("MaterialName"), QString::fromUtf8(name)}, {QStringLiteral("MaterialSourceTypeNo"), 2}},
+                                {QStringLiteral("MaterialName"), QString::fromUtf8(name)},
+                                {QStringLiteral("MaterialSourceTypeNo"), 2}},
                                &error);
         ASSERT_FALSE(materials.last().isEmpty()) << error.toStdString();
     }
     auto contains = [&](int assembly, int component, QString *error) {
         return AutoSaved(env(), masterdata::SelfMadeComponentModule,
-                         {{QStringLiteral("SelfMadeMaterialNo"), materials[assembly]}, {QStringLiteral("MaterialNo"), materials[component]},
+                         {{QStringLiteral("SelfMadeMaterialNo"), materials[assembly]},
+                          {QStringLiteral("MaterialNo"), materials[component]},
                           {QStringLiteral("Quantity"), 2}},
                          error);
     };
@@ -230,7 +247,8 @@ TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
     const metadata::TModuleClass &components = *stores->GetModulePropertyByCode(masterdata::SelfMadeComponentModule);
     auto storedComponents = [&] {
         core::DataSet rows;
-        EXPECT_TRUE(server::GetModuleData(rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = components.ModuleNo}));
+        EXPECT_TRUE(
+            server::GetModuleData(rows, {.kind = sql::ModuleRequestKind::TableData, .moduleNo = components.ModuleNo}));
         return rows.recordCount();
     };
     const int before = storedComponents();
@@ -240,15 +258,16 @@ TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
         const char *cycle;
     };
     const Case cases[] = {
-        {1, 0, "BOM-1 | 内胆 → BOM-0 | 外套 → BOM-1 | 内胆"},                              // two levels
-        {2, 0, "BOM-2 | 填充层 → BOM-0 | 外套 → BOM-1 | 内胆 → BOM-2 | 填充层"},         // three levels
-        {2, 2, "BOM-2 | 填充层 → BOM-2 | 填充层"},                                        // itself
+        {1, 0, "BOM-1 | 内胆 → BOM-0 | 外套 → BOM-1 | 内胆"},   // two levels
+        {2, 0, "BOM-2 | 填充层 → BOM-0 | 外套 → BOM-1 | 内胆 → BOM-2 | 填充层"},   // three levels
+        {2, 2, "BOM-2 | 填充层 → BOM-2 | 填充层"},   // itself
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cycle);
         EXPECT_TRUE(contains(c.assembly, c.component, &error).isEmpty());
-        EXPECT_TRUE(error.startsWith(QStringLiteral("自制原材料名称【") + stored(*stores->GetModulePropertyByCode(QStringLiteral("frmMaterial")),
-                                                                           materials[c.assembly], QStringLiteral("MaterialName"))))
+        EXPECT_TRUE(error.startsWith(QStringLiteral("自制原材料名称【") +
+                                     stored(*stores->GetModulePropertyByCode(QStringLiteral("frmMaterial")),
+                                            materials[c.assembly], QStringLiteral("MaterialName"))))
             << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("】:\n它在自己的组成清单中。\n"))) << error.toStdString();
         EXPECT_EQ(error.section(QLatin1Char('\n'), -1), QString::fromUtf8(c.cycle));
@@ -258,9 +277,11 @@ TEST_F(BaseDataEdit, ABillOfMaterialThatWouldContainItselfIsRefused)
     // The structure of the outer material: its component and the component's own.
     const masterdata::StructureNode tree = masterdata::MaterialStructure(env(), materials[0].toLongLong());
     ASSERT_EQ(tree.children.size(), 1);
-    EXPECT_TRUE(tree.children[0].text.contains(QStringLiteral("内胆 * 2   (自制)"))) << tree.children[0].text.toStdString();
+    EXPECT_TRUE(tree.children[0].text.contains(QStringLiteral("内胆 * 2   (自制)")))
+        << tree.children[0].text.toStdString();
     ASSERT_EQ(tree.children[0].children.size(), 1);
-    EXPECT_TRUE(tree.children[0].children[0].text.contains(QStringLiteral("填充层"))) << tree.children[0].children[0].text.toStdString();
+    EXPECT_TRUE(tree.children[0].children[0].text.contains(QStringLiteral("填充层")))
+        << tree.children[0].children[0].text.toStdString();
 }
 
 TEST_F(BaseDataEdit, TheSecondOfTwoEditorsIsRefusedWithTheServersHintAndNothingIsOverwritten)
@@ -279,8 +300,10 @@ TEST_F(BaseDataEdit, TheSecondOfTwoEditorsIsRefusedWithTheServersHintAndNothingI
     second.type(QStringLiteral("Telephone"), QStringLiteral("0571-555"));
     const QString refusal = second.ProcSave();
     EXPECT_FALSE(second.IsOk);
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("客户编号【C002】:\n该数据已经被其他人修改，请刷新后重试。\n"))) << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QStringLiteral("    客户编号: C002\n    客户名称: 周敏\n    编辑时间: "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("客户编号【C002】:\n该数据已经被其他人修改，请刷新后重试。\n")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("    客户编号: C002\n    客户名称: 周敏\n    编辑时间: ")))
+        << refusal.toStdString();
     EXPECT_FALSE(refusal.contains(QStringLiteral("2026-01-01"))) << "the other editor's time, not the loaded one";
     EXPECT_EQ(stored(customer, QStringLiteral("2"), QStringLiteral("Address")), QStringLiteral("湖滨路 1 号"));
     EXPECT_EQ(stored(customer, QStringLiteral("2"), QStringLiteral("Telephone")), QString());
@@ -311,7 +334,8 @@ TEST_F(BaseDataEdit, ACustomerAddedThroughTheFormWithItsTypePicked)
     const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
     core::DataSet *types = environment.caches().GetSyncedBaseDataSet(QStringLiteral("frmCustomerType"));
     ASSERT_TRUE(types && types->locate(QStringLiteral("CustomerTypeName"), {core::Value(QStringLiteral("批发客户"))}));
-    forms::ScopedBaseDataPickerWindow picker([&](const forms::FormEnvironment &, const forms::BaseDataPickRequest &request,
+    forms::ScopedBaseDataPickerWindow picker([&](const forms::FormEnvironment &,
+                                                 const forms::BaseDataPickRequest &request,
                                                  forms::BaseDataPickResult &result) {
         EXPECT_EQ(request.moduleCode, QStringLiteral("frmCustomerType"));
         result.IsSelected = true;
@@ -339,9 +363,9 @@ TEST_F(BaseDataEdit, ACustomerAddedThroughTheFormWithItsTypePicked)
     EXPECT_TRUE(form.IsOk);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerTypeNo")), QStringLiteral("3"));
-    EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerName")), QStringLiteral("西湖区新开的批发部"));
+    EXPECT_EQ(stored(customer, form.KeyFieldValue, QStringLiteral("CustomerName")),
+              QStringLiteral("西湖区新开的批发部"));
 }
-
 
 TEST_F(BaseDataEdit, ReferenceNamesComeFromTheCachesThroughChainsOfReferences)
 {
@@ -364,9 +388,9 @@ TEST_F(BaseDataEdit, ReferenceNamesComeFromTheCachesThroughChainsOfReferences)
     masterdata::CacheInitForeignTable(env(), components.ModuleNo, 1, rows, true);
     EXPECT_EQ(rows.recNo(), 2) << "the position is kept";
     const QStringList expected[] = {
-        {"裁片", "布", "外购", "x"},      // the source type's name is two references away (material, then source type)
+        {"裁片", "布", "外购", "x"},   // the source type's name is two references away (material, then source type)
         {"裁片", "拉链", "外购", ""},
-        {"裁片", "", "", ""},             // a key that is not cached clears what was there
+        {"裁片", "", "", ""},   // a key that is not cached clears what was there
     };
     for (int row = 0; row < 3; ++row)
         for (int column = 2; column < 6; ++column)
@@ -390,8 +414,8 @@ TEST_F(BaseDataEdit, ViewModeOffersNoSave)
         checked = true;
         QTest::keyClick(form, Qt::Key_Escape);
     });
-    const masterdata::EditOutcome outcome =
-        masterdata::OpenBaseDataEdit(env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::View, QStringLiteral("2"), {}});
+    const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(
+        env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::View, QStringLiteral("2"), {}});
     EXPECT_TRUE(checked);
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.keyValue, QStringLiteral("2"));
@@ -402,8 +426,8 @@ TEST_F(BaseDataEdit, ViewModeOffersNoSave)
         messages << r.title;
         return forms::MessageAnswer{};
     });
-    const masterdata::EditOutcome gone =
-        masterdata::OpenBaseDataEdit(env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::Edit, QStringLiteral("4711"), {}});
+    const masterdata::EditOutcome gone = masterdata::OpenBaseDataEdit(
+        env(), {QStringLiteral("frmCustomer"), masterdata::EditMode::Edit, QStringLiteral("4711"), {}});
     EXPECT_FALSE(gone.saved);
     EXPECT_EQ(messages, QStringList{gone.error});
     EXPECT_TRUE(gone.error.contains(QStringLiteral("4711"))) << gone.error.toStdString();
@@ -445,7 +469,6 @@ TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
     }
 }
 
-
 TEST_F(BaseDataEdit, AMappingWhoseKeysExistAsksToOverwriteTheExistingRecord)
 {
     const metadata::TModuleClass &mapping = *stores->GetModulePropertyByCode(QStringLiteral("frmSupplierGoodsMapping"));
@@ -474,22 +497,24 @@ TEST_F(BaseDataEdit, AMappingWhoseKeysExistAsksToOverwriteTheExistingRecord)
         form.type(QStringLiteral("SupplierGoodsMappingCode"), QStringLiteral("SUP-NEW"));
         const QString refusal = form.ProcSave();
         EXPECT_TRUE(question.contains(QStringLiteral("即将执行以下操作：【覆盖】"))) << question.toStdString();
-        EXPECT_TRUE(question.contains(QStringLiteral("SUP-OLD")) && question.contains(QStringLiteral("SUP-NEW"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("SUP-OLD")) && question.contains(QStringLiteral("SUP-NEW")))
+            << question.toStdString();
         if (overwrite) {
             EXPECT_EQ(refusal, QString());
             EXPECT_EQ(form.KeyFieldValue, existing);
         } else {
             EXPECT_TRUE(refusal.startsWith(QStringLiteral("该项已经存在于另一个记录中了。"))) << refusal.toStdString();
         }
-        EXPECT_EQ(stored(mapping, existing, QStringLiteral("SupplierGoodsMappingCode")), overwrite ? QStringLiteral("SUP-NEW") : QStringLiteral("SUP-OLD"));
+        EXPECT_EQ(stored(mapping, existing, QStringLiteral("SupplierGoodsMappingCode")),
+                  overwrite ? QStringLiteral("SUP-NEW") : QStringLiteral("SUP-OLD"));
     }
 }
-
 
 TEST_F(BaseDataEdit, TheStructureOfAGoodsItemGoesDownThroughItsMaterials)
 {
     const qint64 goods = 1;   // the demo's first goods: cut pieces (made of cloth) and buttons
-    const QString goodsName = environment.caches().GetBaseDataName(stores->GetModuleNoByCode(QStringLiteral("frmGoods")), QStringLiteral("1"));
+    const QString goodsName = environment.caches().GetBaseDataName(
+        stores->GetModuleNoByCode(QStringLiteral("frmGoods")), QStringLiteral("1"));
     masterdata::StructureNode tree;
     EXPECT_FALSE(masterdata::GoodsStructure(env(), 999999, tree)) << "no components: nothing to show";
     ASSERT_TRUE(masterdata::GoodsStructure(env(), goods, tree));
@@ -512,21 +537,23 @@ TEST_F(BaseDataEdit, TheStructureOfAGoodsItemGoesDownThroughItsMaterials)
         dialog->close();
     });
     EXPECT_TRUE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmGoods"), QString::number(goods)));
-    EXPECT_EQ(shown, (QStringList{goodsName, tree.children[0].text, tree.children[1].text, tree.children[1].children[0].text}));
+    EXPECT_EQ(
+        shown,
+        (QStringList{goodsName, tree.children[0].text, tree.children[1].text, tree.children[1].children[0].text}));
     EXPECT_FALSE(masterdata::ShowBillOfMaterialStructure(env(), QStringLiteral("frmCustomer"), QStringLiteral("1")));
 }
-
 
 TEST_F(BaseDataEdit, TheServersRefusalOfARightIsReturnedInItsOwnWords)
 {
     logIn(QStringLiteral("sales"));   // no right to the suppliers
     QString error;
-    EXPECT_TRUE(AutoSaved(env(), QStringLiteral("frmSupplier"), {{QStringLiteral("SupplierName"), QStringLiteral("新供应商")}}, &error).isEmpty());
+    EXPECT_TRUE(AutoSaved(env(), QStringLiteral("frmSupplier"),
+                          {{QStringLiteral("SupplierName"), QStringLiteral("新供应商")}}, &error)
+                    .isEmpty());
     EXPECT_TRUE(error.startsWith(QStringLiteral("服务器拒绝保存。\n"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("frmSupplier"))) << error.toStdString();
     EXPECT_FALSE(error.contains(server::NetworkErrorText())) << error.toStdString();
 }
-
 
 TEST_F(BaseDataEdit, InEnglishTheCaptionsStayWhole)
 {
@@ -550,4 +577,4 @@ TEST_F(BaseDataEdit, InEnglishTheCaptionsStayWhole)
         form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/base-data-edit-customer-en.png"));
 }
 
-} // namespace
+}   // namespace

@@ -1,7 +1,7 @@
 // The save rules that need only cached rows: automatic codes of a self-typed module, valid codes, the
 // parent walk of a type tree, and the component cycle of a bill of material.
-#include "core/DataSet.h"
 #include "masterdata/BaseDataSaveRules.h"
+#include "core/DataSet.h"
 #include "masterdata/MaterialStructure.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +24,26 @@ void FillTypes(core::DataSet &types, const QList<std::tuple<int, QString, int>> 
 TEST(SelfTypeCode, TopLevelAndChildCodesFollowTheGreatestSegment)
 {
     core::DataSet types;
-    FillTypes(types, {{1, "001", 0}, {2, "002", 0}, {3, "003", 0}, {4, "003001", 3}, {5, "002001", 2}, {6, "002009", 2}});
+    FillTypes(types,
+              {{1, "001", 0}, {2, "002", 0}, {3, "003", 0}, {4, "003001", 3}, {5, "002001", 2}, {6, "002009", 2}});
     struct Case {
         qint64 parent;
         QString entered;
         QString expected;
     };
     const Case cases[] = {
-        {0, "", "004"},            // the greatest code is 003001: its first segment counts
-        {3, "", "003002"},
-        {2, "", "002010"},
-        {1, "whatever", "001001"}, // no child yet
+        {0, "", "004"},   // the greatest code is 003001: its first segment counts
+        {3, "", "003002"},       {2, "", "002010"}, {1, "whatever", "001001"},   // no child yet
         {3, "003777", "003777"},   // the entered code already extends the parent's
         {3, "004777", "003002"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        EXPECT_EQ(masterdata::NextSelfTypeCode(types, {.keyColumn = "TypeNo", .codeColumn = "TypeCode", .parentNo = c.parent,
-                                                       .enteredCode = c.entered}),
-                  c.expected);
+        EXPECT_EQ(
+            masterdata::NextSelfTypeCode(
+                types,
+                {.keyColumn = "TypeNo", .codeColumn = "TypeCode", .parentNo = c.parent, .enteredCode = c.entered}),
+            c.expected);
     }
     core::DataSet empty;
     FillTypes(empty, {});
@@ -61,7 +62,9 @@ TEST(ParentWalk, FindsTheDescendantChosenAsParent)
 {
     core::DataSet types;
     // 1 <- 2 <- 3 <- 4 ; 5 alone; 6 <-> 7 a loop already stored
-    FillTypes(types, {{1, "001", 0}, {2, "001001", 1}, {3, "001001001", 2}, {4, "x", 3}, {5, "002", 0}, {6, "y", 7}, {7, "z", 6}});
+    FillTypes(
+        types,
+        {{1, "001", 0}, {2, "001001", 1}, {3, "001001001", 2}, {4, "x", 3}, {5, "002", 0}, {6, "y", 7}, {7, "z", 6}});
     auto walk = [&](const char *own, const char *parent) {
         return masterdata::DescendantChosenAsParent(types, "TypeNo", "ParentNo", own, parent);
     };
@@ -71,7 +74,7 @@ TEST(ParentWalk, FindsTheDescendantChosenAsParent)
     EXPECT_EQ(walk("4", "1"), "");
     EXPECT_EQ(walk("1", "5"), "");
     EXPECT_EQ(walk("1", "99"), "");   // not cached
-    EXPECT_EQ(walk("1", "6"), "");    // a stored loop ends the walk
+    EXPECT_EQ(walk("1", "6"), "");   // a stored loop ends the walk
     EXPECT_EQ(walk("1", "0"), "");
 }
 
@@ -84,17 +87,18 @@ TEST(ComponentCycle, FoundDirectlyAndThroughSeveralLevels)
         QList<qint64> cycle;
     };
     const Case cases[] = {
-        {20, 10, {20, 10, 20}},           // two levels: 10 holds 20
+        {20, 10, {20, 10, 20}},   // two levels: 10 holds 20
         {40, 10, {40, 10, 20, 30, 40}},   // three levels down
         {60, 20, {60, 20, 50, 60}},
-        {10, 10, {10, 10}},               // itself
+        {10, 10, {10, 10}},   // itself
         {10, 60, {}},
         {70, 10, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(masterdata::ComponentCycle(rows, c.assembly, c.component), c.cycle) << c.assembly << " <- " << c.component;
+        EXPECT_EQ(masterdata::ComponentCycle(rows, c.assembly, c.component), c.cycle)
+            << c.assembly << " <- " << c.component;
     // A loop already stored does not hold the walk.
     EXPECT_EQ(masterdata::ComponentCycle({{1, 2, 1}, {2, 1, 1}}, 9, 1), QList<qint64>{});
 }
 
-} // namespace
+}   // namespace
