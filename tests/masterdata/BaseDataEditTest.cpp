@@ -8,6 +8,7 @@
 #include "forms/BaseDataPicker.h"
 #include "forms/FieldControls.h"
 #include "forms/MessageDialog.h"
+#include "forms/PublicProgressBar.h"
 #include "forms/SmallDialogs.h"
 #include "masterdata/BaseDataRecords.h"
 #include "masterdata/MaterialStructure.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -395,6 +397,25 @@ TEST_F(BaseDataEdit, ReferenceNamesComeFromTheCachesThroughChainsOfReferences)
     for (int row = 0; row < 3; ++row)
         for (int column = 2; column < 6; ++column)
             EXPECT_EQ(rows.valueAt(row, column).toString(), expected[row][column - 2]) << row << "," << column;
+}
+
+TEST_F(BaseDataEdit, ManyRowsAreFilledUnderTheProgressWindow)
+{
+    const metadata::TModuleClass &customer = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomer"));
+    core::DataSet rows;
+    rows.addField(QStringLiteral("CustomerTypeNo"), core::FieldKind::Integer);
+    rows.addField(QStringLiteral("CustomerTypeName"), core::FieldKind::WideString, 100);
+    rows.createDataSet();
+    for (int i = 0; i < 600; ++i)
+        rows.appendRowUnlogged({core::Value(1 + i % 3), {}});
+    int steps = 0;
+    QObject::connect(forms::frmPublicProgressBar()->ProgressBar1, &QProgressBar::valueChanged, [&] { ++steps; });
+    masterdata::CacheInitForeignTable(env(), customer.ModuleNo, 1, rows, true);
+    EXPECT_GE(steps, 600);
+    EXPECT_EQ(forms::frmPublicProgressBar()->ProgressBar1->maximum(), 600);
+    EXPECT_FALSE(forms::frmPublicProgressBar()->isVisible());
+    EXPECT_EQ(rows.valueAt(0, 1).toString(), QStringLiteral("普通客户"));
+    EXPECT_EQ(rows.valueAt(599, 1).toString(), QStringLiteral("批发客户"));
 }
 
 TEST_F(BaseDataEdit, ViewModeOffersNoSave)
