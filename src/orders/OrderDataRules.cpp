@@ -107,6 +107,20 @@ void StampLinesWithOrderNo(core::DataSet &lines, const QString &linkColumn, qint
     }
 }
 
+void NumberNewLines(core::DataSet &lines, const QString &serialColumn, int &lastSerialNo)
+{
+    core::Field *serial = lines.findField(serialColumn);
+    if (!serial)
+        return;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (!serial->isNull() && serial->asInteger() != 0)
+            continue;
+        lines.edit();
+        serial->setValue(core::Value(qint64(++lastSerialNo)));
+        lines.post();
+    }
+}
+
 qint64 FirstFreeOrderNo(qint64 proposed, const std::function<bool(qint64)> &taken)
 {
     qint64 number = proposed;

@@ -29,6 +29,10 @@ QString RequiredFieldsError(const metadata::ModuleStores &stores, int moduleNo, 
 // Writes the order number into the link column of every line that lacks it.
 void StampLinesWithOrderNo(core::DataSet &lines, const QString &linkColumn, qint64 orderNo);
 
+// Lines without a position (added by the entry line, the matrix or a paste) get the next one after `lastSerialNo`,
+// which advances.
+void NumberNewLines(core::DataSet &lines, const QString &serialColumn, int &lastSerialNo);
+
 // The proposed number, or the next one above it that `taken` does not report as used.
 qint64 FirstFreeOrderNo(qint64 proposed, const std::function<bool(qint64)> &taken);
 

@@ -10,6 +10,10 @@
 #include "metadata/ModuleStores.h"
 #include "orders/OrderClipboard.h"
 #include "orders/OrderDataRules.h"
+#include "orders/OrderLineChecks.h"
+#include "orders/OrderLineEntry.h"
+#include "orders/OrderOptions.h"
+#include "orders/ParentOrders.h"
 #include "orders/OrderRefusals.h"
 #include "output/Templates.h"
 #include "server/BaseDataCaches.h"
@@ -314,6 +318,11 @@ void TfrmBaseOrder::createDetailButtons()
     auto caption = [](const char *word, const char *key) {
         return forms::Translate(QString::fromUtf8(word)) + QStringLiteral(" (") + QString::fromLatin1(key) + QLatin1Char(')');
     };
+    entryLine = new OrderLineEntry(lineContext(), pnlBottom);
+    entryLine->setObjectName(QStringLiteral("entryLine"));
+    pnlBottom->layout()->addWidget(entryLine);
+    DetailInputKeyField = entryLine->lines().DetailInputKeyField();
+    DetailInputCodeField = entryLine->lines().DetailInputCodeField();
     static_cast<QHBoxLayout *>(pnlBottom->layout())->addStretch(1);
     if (env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, QStringLiteral("BusinessYear")) &&
         env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, QStringLiteral("BusinessMonth"))) {
@@ -394,8 +403,8 @@ void TfrmBaseOrder::InitForm()
 
 void TfrmBaseOrder::applyModuleFlags()
 {
-    DetailInputKeyField.clear();
     btnParentOrder->setVisible(MP->ParentModuleNo > 0);
+    connect(btnParentOrder, &QPushButton::clicked, this, [this] { OpenParentOrder(lineContext()); });
     btnAddNewRow->setVisible(MP->CanAddDetail);
     btnImport->setVisible(MP->CanAddDetail && !MP->OnlyOneRecordInDetail);
     btnDeleteRow->setVisible(MP->CanDeleteDetail);
@@ -412,6 +421,40 @@ void TfrmBaseOrder::applyModuleFlags()
             btnSave->hide();
         }
     }
+    const RetailSettings retail = RetailSettings::forModule(MP->ModuleCode);
+    MustPayAfterAudited = retail.MustPayAfterAudited;
+    MustPayFull = retail.MustPayFull;
+    IsPrintSmallPaper = retail.IsPrintSmallPaper;
+    AutoEditAfterShow = retail.AutoEditAfterShow;
+    AutoCloseAfterAudited = retail.AutoCloseAfterAudited;
+    if (retail.hideImportCopyPasteAndSubOrder)
+        for (QWidget *w : {static_cast<QWidget *>(btnImport), static_cast<QWidget *>(btnCopy),
+                           static_cast<QWidget *>(btnPaste), static_cast<QWidget *>(btnSubOrder)})
+            w->hide();
+    optionsPanel = new OrderOptionsPanel(*MP, lineContext().userParametersFile(), false, pnlOptions);
+    new QHBoxLayout(pnlOptions);
+    pnlOptions->layout()->setContentsMargins(4, 0, 4, 0);
+    pnlOptions->layout()->addWidget(optionsPanel);
+    pnlOptions->setFixedHeight(22);
+    pnlOptions->setVisible(!optionsPanel->isHidden());
+}
+
+OrderLineContext TfrmBaseOrder::lineContext() const
+{
+    return OrderLineContext{&env(), MP, const_cast<core::DataSet *>(&dtsMain), const_cast<core::DataSet *>(&dtsDetail),
+                            [this] { return isEditing(); }};
+}
+
+bool TfrmBaseOrder::IsOptionOn(const QString &key) const { return optionsPanel && optionsPanel->IsOptionOn(key); }
+
+void TfrmBaseOrder::SelectUnreferencedFieldValue(int moduleNo, const QString &fieldName)
+{
+    if (!MP || moduleNo != MP->ModuleNo || MP->FieldRefToParentOrderNo.isEmpty() ||
+        fieldName.compare(MP->FieldRefToParentOrderNo, Qt::CaseInsensitive) != 0 || !entryLine)
+        return;
+    if (!requireEditing())
+        return;
+    PickParentOrder(lineContext(), *entryLine);
 }
 
 // ---- states
@@ -523,10 +566,22 @@ bool TfrmBaseOrder::OpenOrderNo(const QString &strOrderNo)
     edtOrderNo->setText(KeyFieldValue);
     forms::SetFinanceFieldMask(dtsMain, MP->MasterFinanceFieldList, env().employee.canViewFinanceField ||
                                                                         env().employee.systemAdministrator);
+    attachHeadHandlers();
     openLines(KeyFieldValue);
     setState(OrderEditState::Browse);
     refreshPrintCaption();
     return strOrderNo.isEmpty() || !KeyFieldValue.isEmpty();
+}
+
+void TfrmBaseOrder::attachHeadHandlers()
+{
+    // A new customer brings its discount to every goods line.
+    core::Field *customer = MP->CustomerNoField.isEmpty() ? nullptr : dtsMain.findField(MP->CustomerNoField);
+    if (customer && !MP->DiscountRateField.isEmpty() && entryLine)
+        customer->setChangeHandler([this](core::Field &) {
+            if (isEditing())
+                entryLine->lines().HeadCustomerChanged();
+        });
 }
 
 void TfrmBaseOrder::openLines(const QString &orderNo)
@@ -555,6 +610,8 @@ void TfrmBaseOrder::afterLinesOpen()
         dtsDetail.setFilterText(quantity + QStringLiteral("<>0 and ") + quantity + QStringLiteral("<>null"));
         dtsDetail.setFiltered(true);
     }
+    if (entryLine)
+        entryLine->lines().AttachFieldHandlers();
     dtsDetail.first();
 }
 
@@ -613,6 +670,8 @@ void TfrmBaseOrder::btnAddClick()
         // Shown from the start; saving a new order stamps it again.
         SetIfPresent(dtsMain, orderDateColumn(), core::Value(now));
         setState(OrderEditState::Insert);
+        if (IsOptionOn(AutoSelectLastDataAfterCreatedNew))
+            fillLastPartners();
     });
 }
 
@@ -683,9 +742,7 @@ QString TfrmBaseOrder::CheckOrderData()
         return error;
     if (QString error = RequiredFieldsError(*env().modules, MP->ModuleNo, 2, dtsDetail); !error.isEmpty())
         return error;
-    if (MP->OnlyOneRecordInDetail && dtsDetail.recordCount() > 1)
-        return T("本单据只允许有一行明细。");
-    return {};
+    return CheckOrderLines(lineContext(), DetailInputKeyField);
 }
 
 QString TfrmBaseOrder::SaveOrder()
@@ -734,6 +791,7 @@ QString TfrmBaseOrder::SaveOrderDetail()
 {
     if (MP->DetailTableName.isEmpty())
         return {};
+    NumberNewLines(dtsDetail, SerialNoColumn, OrderSerialNo);
     StampLinesWithOrderNo(dtsDetail, MP->DetailTableRefKeyField.isEmpty() ? OrderNoColumn : MP->DetailTableRefKeyField,
                           currentOrderNo());
     if (const int hint = server().applyUpdates(dtsDetail, 2); hint != 0)
@@ -782,16 +840,39 @@ void TfrmBaseOrder::btnSaveClick()
     if (btnSave->isHidden() || !btnSave->isEnabled())
         return;
     bool checksPassed = false;
-    RunShowingFailure([&] { saveSteps(checksPassed); });
+    bool saved = false;
+    RunShowingFailure([&] { saved = saveSteps(checksPassed); });
     if (checksPassed)
         rememberLastPartners();
+    if (saved && IsOptionOn(AutoAuditAfterSaved))
+        btnAuditClick();
+}
+
+void TfrmBaseOrder::fillLastPartners()
+{
+    QSettings ini(lineContext().userParametersFile(), QSettings::IniFormat);
+    const metadata::ModuleStores &stores = *env().modules;
+    for (const QString &column : {MP->CustomerNoField, MP->WarehouseNoField, MP->SupplierNoField}) {
+        const metadata::TModuleFieldClass *field = column.isEmpty() ? nullptr : stores.GetModuleFieldByKeyField(MP->ModuleNo, 1, column);
+        QString key = ini.value(MP->ModuleCode + QLatin1Char('/') + column).toString();
+        if (column == MP->CustomerNoField && MP->ModuleCode == QLatin1String("frmRetailOrder") && field) {
+            const core::DataSet *customers = env().caches->GetSyncedBaseDataSet(stores.GetModuleCodeByNo(field->RefModuleNo));
+            const metadata::TModuleClass *customerModule = stores.GetModuleProperty(field->RefModuleNo);
+            key = customers && customerModule && customers->recordCount() > 0
+                      ? customers->valueAt(0, customers->fieldByName(customerModule->PrimaryKeyField).index()).toString()
+                      : QString();
+        }
+        if (key.isEmpty() || !field || field->RefModuleNo <= 0)
+            continue;
+        env().caches->FillReferencedFields(dtsMain, MP->ModuleNo, 1, field->RefModuleNo, key, column);
+    }
 }
 
 void TfrmBaseOrder::rememberLastPartners()
 {
     if (env().softwareDataPath.isEmpty())
         return;
-    QSettings ini(env().softwareDataPath + QStringLiteral("UserParameters.ini"), QSettings::IniFormat);
+    QSettings ini(lineContext().userParametersFile(), QSettings::IniFormat);
     for (const QString &column : {QStringLiteral("CustomerNo"), QStringLiteral("SupplierNo"), QStringLiteral("WarehouseNo")}) {
         if (dtsMain.findField(column))
             ini.setValue(MP->ModuleCode + QLatin1Char('/') + column, HeadText(dtsMain, column));
@@ -800,7 +881,12 @@ void TfrmBaseOrder::rememberLastPartners()
 
 // ---- audit and unaudit
 
-QString TfrmBaseOrder::CheckBeforeAudit() { return CheckOrderData(); }
+QString TfrmBaseOrder::CheckBeforeAudit()
+{
+    if (QString error = CheckOrderData(); !error.isEmpty())
+        return error;
+    return CheckQuantitiesAgainstParent(lineContext(), currentOrderNo());
+}
 
 void TfrmBaseOrder::btnAuditClick()
 {
@@ -836,10 +922,14 @@ void TfrmBaseOrder::btnAuditClick()
         OpenOrderNo(KeyFieldValue);
         if (!MustPayAfterAudited)
             showAuditSuccess();
+        if (IsOptionOn(AutoPrintAfterAudited))
+            btnPrintClick();
         if (AutoCloseAfterAudited) {
             close();
             return;
         }
+        if (IsOptionOn(AutoCreateNewAfterAudited))
+            btnAddClick();
         refreshMapCount();
     });
 }

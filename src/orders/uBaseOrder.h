@@ -7,6 +7,7 @@
 #include "core/DataSet.h"
 #include "forms/uBase.h"
 #include "orders/OrderButtonStates.h"
+#include "orders/OrderLineContext.h"
 #include "orders/OrderServer.h"
 
 #include <functional>
@@ -24,6 +25,9 @@ class FieldEdit;
 }
 
 namespace orders {
+
+class OrderLineEntry;
+class OrderOptionsPanel;
 
 class TfrmBaseOrder : public forms::TfrmBase {
     Q_OBJECT
@@ -72,6 +76,8 @@ public:
     QPushButton *btnSubOrder = nullptr;
     forms::DataGrid *dbgDetail = nullptr;
     QMenu *pmnDetail = nullptr;
+    OrderLineEntry *entryLine = nullptr;        // in pnlBottom; hidden when the module's lines have none
+    OrderOptionsPanel *optionsPanel = nullptr;  // pnlOptions' check boxes
 
     QPushButton *btnGuide = nullptr;
     QPushButton *btnAdd = nullptr;
@@ -116,6 +122,13 @@ public:
     virtual QString CheckBeforeAudit();
 
     void InitForm() override;
+    // The head's parent-order field has no referenced module: its button picks the parent document.
+    void SelectUnreferencedFieldValue(int moduleNo, const QString &fieldName) override;
+
+    // What the line units work on: this window's module, head and lines.
+    OrderLineContext lineContext() const;
+    // An option of the module's option panel (false when the module does not show it).
+    bool IsOptionOn(const QString &key) const;
 
     // Shows the order (an empty number: an empty head with all columns); false when it does not exist.
     bool OpenOrderNo(const QString &strOrderNo);
@@ -170,6 +183,8 @@ private:
     bool requireEditing();
     bool saveSteps(bool &checksPassed);
     void rememberLastPartners();
+    void fillLastPartners();
+    void attachHeadHandlers();
     void showAuditSuccess();
     void refreshMapCount();
     void refillLineReferences();

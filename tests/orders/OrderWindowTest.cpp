@@ -5,8 +5,11 @@
 #include "ShellServer.h"
 
 #include "core/DataSet.h"
+#include "forms/BaseDataPicker.h"
 #include "forms/MessageDialog.h"
 #include "metadata/ModuleStores.h"
+#include "orders/OrderLineEntry.h"
+#include "orders/OrderOptions.h"
 #include "orders/uBaseOrder.h"
 #include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
@@ -15,8 +18,10 @@
 #include "server/RemoteCalls.h"
 #include "shell/ClientEnvironment.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,7 +91,16 @@ protected:
     {
         auto form = std::make_unique<Form>(env(), moduleCode);
         form->InitForm();
+        untickOptions(*form);
         return form;
+    }
+
+    // No printing, new order or audit of its own after a step: each test clicks what it means.
+    static void untickOptions(orders::TfrmBaseOrder &form)
+    {
+        if (form.optionsPanel)
+            for (QCheckBox *option : form.optionsPanel->findChildren<QCheckBox *>())
+                option->setChecked(false);
     }
 
     // New, the head's partner and warehouse 1, and the lines, as the entry line leaves them.
@@ -140,7 +154,7 @@ protected:
     // Messages no step expects are kept rather than shown (a modal dialog would stop the test).
     forms::ScopedMessageResponder unexpected{[this](const forms::MessageRequest &r) {
         messages << r.title + r.detail;
-        return forms::MessageAnswer{.ok = true};
+        return forms::MessageAnswer{true, {}, false};
     }};
 };
 
@@ -151,7 +165,7 @@ struct ShownMessages {
     QStringList texts;
     forms::ScopedMessageResponder responder{[this](const forms::MessageRequest &r) {
         texts << r.title + QLatin1Char('|') + r.detail + QLatin1Char('|') + r.titleDetails.join(QLatin1Char(';'));
-        return forms::MessageAnswer{.ok = true};
+        return forms::MessageAnswer{true, {}, false};
     }};
     QString all() const { return texts.join(QLatin1Char('\n')); }
 };
@@ -359,6 +373,37 @@ TEST_F(OrderWindow, CopiedDocumentPastesItsGoodsLinesIntoAnotherModule)
         EXPECT_TRUE(shown.all().contains(QStringLiteral("不能粘贴"))) << shown.all().toStdString();
     }
     EXPECT_EQ(delivery->dtsDetail.recordCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderWindow, EntryLineAddsTypedSkusAndRefusesUnknownCodesWithTheLinesUnchanged)
+{
+    auto form = open(PurchaseReceipt);
+    ASSERT_NE(form->entryLine, nullptr);
+    EXPECT_FALSE(form->entryLine->isHidden());
+    fillNew(*form, {});
+    form->entryLine->edtQuantity->setText(QStringLiteral("3"));
+    form->entryLine->edtDetailItem->setText(QStringLiteral("T001-RED-S"));
+    EXPECT_EQ(form->entryLine->InputDetailItem(), 1);
+    ASSERT_EQ(form->dtsDetail.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(form->dtsDetail.fieldByName(QStringLiteral("Quantity")).asFloat(), 3.0);
+
+    // Nothing found: said, the picker offered (and cancelled here), the lines as they were.
+    ShownMessages shown;
+    forms::ScopedBaseDataPickerWindow cancelled(
+        [](const forms::FormEnvironment &, const forms::BaseDataPickRequest &, forms::BaseDataPickResult &result) {
+            result.IsSelected = false;
+        });
+    form->entryLine->edtDetailItem->setText(QStringLiteral("NO-SUCH-SKU"));
+    EXPECT_EQ(form->entryLine->InputDetailItem(), 0);
+    EXPECT_FALSE(shown.texts.isEmpty());
+    EXPECT_EQ(form->dtsDetail.recordCount(), 1);
+    form->btnSaveClick();
+    EXPECT_FALSE(form->KeyFieldValue.isEmpty()) << shown.all().toStdString();
+    EXPECT_EQ(form->dtsDetail.fieldByName(QStringLiteral("SerialNo")).asInteger(), 1);
 }
 
 } // namespace
