@@ -475,6 +475,26 @@ TEST_F(BaseDataEdit, ClosingWithTypedInputAsksWhetherToSave)
         QTest::keyClick(code, Qt::Key_Return);
         EXPECT_TRUE(form.findChild<QLineEdit *>(QStringLiteral("dynamicCustomerName"))->hasFocus());
         EXPECT_TRUE(form.isVisible());
+        if (!save) {
+            // Tab walks the fields in their order, then Save and Cancel, and comes back to the first field.
+            QStringList walked;
+            for (int i = 0; i < 16; ++i) {
+                walked << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            const QStringList fields{"CustomerName", "CustomerTypeName", "ContactPerson", "GenderName",
+                                     "BirthDate",    "MobilePhone",      "Telephone",     "Address",
+                                     "TaxpayerID",   "UserDatabaseName", "Remark"};
+            QStringList expected;
+            for (const QString &field : fields)
+                expected << QStringLiteral("dynamic") + field;
+            expected << "btnSave"
+                     << "btnCancel"
+                     << "dynamicCustomerCode"
+                     << "dynamicCustomerName"
+                     << "dynamicCustomerTypeName";
+            EXPECT_EQ(walked, expected);
+        }
         const QString remark = save ? QStringLiteral("saved on closing") : QStringLiteral("dropped");
         form.type(QStringLiteral("Remark"), remark);
         // A refused save leaves the input to be asked about.
