@@ -100,6 +100,16 @@ TfrmEmployeeModuleOperationRight::TfrmEmployeeModuleOperationRight(const forms::
     resize(1040, 640);
 }
 
+TfrmEmployeeModuleOperationRight::~TfrmEmployeeModuleOperationRight()
+{
+    // The grids outlive the data sets they show (children go with the base class): they let go first.
+    m_loading = true;
+    for (forms::DataGrid *grid : {dbgEmployee, dbgModuleRight, dbgOperationRight}) {
+        grid->dataModel()->disconnect(this);
+        grid->setDataSet(nullptr);
+    }
+}
+
 void TfrmEmployeeModuleOperationRight::buildLeftPanel()
 {
     pnlLeft = new QWidget(pnlMain);

@@ -20,6 +20,7 @@ class TfrmEmployeeModuleOperationRight final : public forms::TfrmBaseDialog {
     Q_OBJECT
 public:
     explicit TfrmEmployeeModuleOperationRight(const forms::FormEnvironment &env, QWidget *parent = nullptr);
+    ~TfrmEmployeeModuleOperationRight() override;
 
     const metadata::TModuleClass *MPEmployee = nullptr;
     const metadata::TModuleClass *MPModuleRight = nullptr;

@@ -10,6 +10,7 @@
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "metadata/SystemDataSets.h"
+#include "masterdata/uEmployeeModuleOperationRight.h"
 #include "orders/uBaseOrder.h"
 #include "reports/BaseMap.h"
 #include "server/ClientDataConnection.h"
@@ -137,6 +138,9 @@ void RegisterFormClasses()
         auto *form = new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code);
         form->refreshMapOfModule = [](int moduleNo) { reports::RefreshMapOfSubModule(moduleNo); };
         return form;
+    });
+    RegisterFormClass(QStringLiteral("TfrmEmployeeModuleOperationRight"), [](const QString &) -> QWidget * {
+        return new masterdata::TfrmEmployeeModuleOperationRight(TheClientEnvironment().formEnvironment());
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeLogin"), [](const QString &) -> QWidget * {
         return new TfrmEmployeeLogin;

@@ -673,8 +673,9 @@ def demo_operation_rights(operations):
             for op in operations:
                 if not changes and op["OperationCode"] not in demo.READ_OPERATIONS:
                     continue
+                # The rows the server makes for the module (an unset flag is false there too).
                 flag = allowed_by.get(op["OperationCode"])
-                if flag is None or m.prop(flag, True):
+                if flag is None or m.prop(flag, False):
                     rows.append({"EmployeeNo": e, "ModuleNo": m.no, "OperationNo": op["OperationNo"], "EnabledFlag": True})
     return rows
 
