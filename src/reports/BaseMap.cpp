@@ -8,6 +8,7 @@
 #include "forms/ImageList.h"
 #include "forms/MessageDialog.h"
 #include "forms/Translate.h"
+#include "server/RemoteCalls.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -516,6 +517,19 @@ int RefreshMapMessageCounts(const QString &mapModuleCode)
 {
     TfrmBaseMap *map = findOpenMap(mapModuleCode);
     return map ? map->refreshBadges(map->environment().badgeCount) : 0;
+}
+
+BadgeCountProvider ServerBadgeCounts(std::function<core::DataSet *(const QString &moduleCode)> cachedRows,
+                                     std::function<QDateTime()> now)
+{
+    BadgeCountSources sources;
+    sources.customers = [cachedRows] { return cachedRows(QStringLiteral("frmCustomer")); };
+    sources.contacts = [cachedRows] { return cachedRows(QStringLiteral("frmCustomerContact")); };
+    sources.stockOutOfLimits = [] { return server::InventoryGetQuantityOutOfLimitCount(); };
+    sources.nearExpiry = [] { return server::InventoryGetExpirationCount(); };
+    sources.unauditedOrders = [](int moduleNo) { return server::GetUnAuditOrderCount(moduleNo); };
+    sources.now = std::move(now);
+    return MakeBadgeCountProvider(std::move(sources));
 }
 
 int RefreshMapOfSubModule(int moduleNo)

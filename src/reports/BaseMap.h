@@ -89,6 +89,12 @@ private:
     std::shared_ptr<const MapEnvironment> m_environment;
 };
 
+// The badge counts as the client has them: unaudited documents, stock out of its limits and expiring stock
+// from the server, birthdays and overdue contacts from the cached rows of "frmCustomer" and
+// "frmCustomerContact" (`cachedRows` gives a synchronised cache, nullptr when there is none).
+BadgeCountProvider ServerBadgeCounts(std::function<core::DataSet *(const QString &moduleCode)> cachedRows,
+                                     std::function<QDateTime()> now);
+
 // Every map window that exists (shown or kept for the next showing).
 QList<TfrmBaseMap *> OpenMapForms();
 

@@ -87,6 +87,8 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
         if (TfrmMain *m = frmMain())
             m->LogRecentMapModuleList(map.ModuleNo);
     };
+    env->badgeCount = reports::ServerBadgeCounts(
+        [cached](const QString &code) { return cached(code.toLatin1().constData()); }, [] { return ServerDateTime(); });
     env->mainWindow = main;
     return env;
 }

@@ -11,6 +11,7 @@
 #include "orders/OrderLineEntry.h"
 #include "orders/OrderOptions.h"
 #include "orders/uBaseOrder.h"
+#include "reports/BaseMap.h"
 #include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
 #include "server/MessageSink.h"
@@ -404,6 +405,32 @@ TEST_F(OrderWindow, EntryLineAddsTypedSkusAndRefusesUnknownCodesWithTheLinesUnch
     form->btnSaveClick();
     EXPECT_FALSE(form->KeyFieldValue.isEmpty()) << shown.all().toStdString();
     EXPECT_EQ(form->dtsDetail.fieldByName(QStringLiteral("SerialNo")).asInteger(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderWindow, MapBadgeCountsTheDocumentsWaitingForAudit)
+{
+    const reports::BadgeCountProvider counts = reports::ServerBadgeCounts(
+        [this](const QString &code) { return environment.caches().GetSyncedBaseDataSet(code); }, {});
+    const int moduleNo = env().modules->GetModuleNoByCode(PurchaseReceipt);
+    const int before = counts(reports::BadgeCountKind::UnauditedOrders, PurchaseReceipt, moduleNo);
+    auto form = open(PurchaseReceipt);
+    fillNew(*form, {{1, 3, 1, 1, 1}});
+    form->btnSaveClick();
+    EXPECT_EQ(counts(reports::BadgeCountKind::UnauditedOrders, PurchaseReceipt, moduleNo), before + 1);
+    int refreshedModule = 0;
+    form->refreshMapOfModule = [&](int no) { refreshedModule = no; };
+    {
+        ShownMessages shown;
+        form->btnAuditClick();
+    }
+    EXPECT_EQ(refreshedModule, moduleNo);
+    EXPECT_EQ(counts(reports::BadgeCountKind::UnauditedOrders, PurchaseReceipt, moduleNo), before);
+    EXPECT_GE(counts(reports::BadgeCountKind::StockOutOfLimits, QStringLiteral("frmReportInventory"), 0), 0);
+    EXPECT_GE(counts(reports::BadgeCountKind::Birthdays, QStringLiteral("frmCustomer"), 0), 0);
 }
 
 } // namespace
