@@ -74,12 +74,22 @@ qint64 BoxQuantity(core::Currency quantity, core::Currency quantityInBox)
     return content == 0 ? 0 : (quantity.scaled() / core::Currency::Scale) / content;
 }
 
-core::Currency QuantityOfBoxes(core::Currency boxQuantity, core::Currency quantityInBox)
+core::Currency MultiplyQuantities(const QList<core::Currency> &factors)
 {
     using Internal::Wide;
-    const Wide product = Wide(boxQuantity.scaled()) * quantityInBox.scaled();
-    const Wide scaled = product / core::Currency::Scale;   // four decimals kept, the rest dropped
-    return core::Currency::fromScaled(qint64(scaled));
+    Wide product = core::Currency::Scale;   // 1
+    for (const core::Currency &factor : factors) {
+        const Wide raw = product * factor.scaled();
+        const Wide magnitude = raw < 0 ? -raw : raw;
+        const Wide rounded = (magnitude + core::Currency::Scale / 2) / core::Currency::Scale;
+        product = raw < 0 ? -rounded : rounded;
+    }
+    return core::Currency::fromScaled(qint64(product));
+}
+
+core::Currency QuantityOfBoxes(core::Currency boxQuantity, core::Currency quantityInBox)
+{
+    return MultiplyQuantities({boxQuantity, quantityInBox});
 }
 
 std::optional<core::Currency> ParseQuantity(const QString &text)

@@ -5,6 +5,7 @@
 // keeps the line consistent whichever of its fields changed.
 #include "core/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -40,6 +41,8 @@ core::Currency ComplementPercentage(core::Currency percentage);
 bool IsValidPricePercentage(core::Currency pricePercentage);
 // Whole boxes: the whole quantity divided by the whole content per box; 0 when the content is 0.
 qint64 BoxQuantity(core::Currency quantity, core::Currency quantityInBox);
+// The product of the factors with four decimals (halves away from zero); 1 for no factor.
+core::Currency MultiplyQuantities(const QList<core::Currency> &factors);
 // Box quantity times content per box, four decimals.
 core::Currency QuantityOfBoxes(core::Currency boxQuantity, core::Currency quantityInBox);
 // A decimal typed by a user ("12", "3.5"); nothing when it is not a number.

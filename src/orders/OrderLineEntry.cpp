@@ -8,6 +8,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
+#include "orders/CalculateQuantityAssistant.h"
 #include "orders/ProductionDateDialog.h"
 #include "orders/uInputGoodsColorSizeQuantity.h"
 
@@ -209,6 +210,20 @@ int OrderLineEntry::SelectDetailItem()
     if (changed > 0)
         emit linesChanged();
     return changed;
+}
+
+bool OrderLineEntry::CalculateQuantityOfCurrentLine()
+{
+    core::DataSet &lines = *m_context.detail;
+    core::Field *quantityField = lines.findField(m_context.module->QuantityField);
+    if (!quantityField || lines.isEmpty() || !m_context.editing() || quantityField->isReadOnly())
+        return false;
+    core::Currency quantity;
+    if (!CalculateQuantity(window(), m_context.userParametersFile(), m_context.module->ModuleCode, quantity))
+        return false;
+    lines.edit();
+    quantityField->setValue(quantity);
+    return true;
 }
 
 std::function<bool(const QString &, int, QDateTime &)> OrderLineEntry::ProductionDateAsker()

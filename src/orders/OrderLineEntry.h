@@ -50,6 +50,10 @@ public:
     // the number of codes added.
     int SelectUniqueCodes(const QString &extraCondition = {});
 
+    // The calculate-quantity assistant for the current line (double-click on its quantity): true when the
+    // line took the result.
+    bool CalculateQuantityOfCurrentLine();
+
 signals:
     // Lines were added or changed through the entry line.
     void linesChanged();

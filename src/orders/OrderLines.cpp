@@ -39,11 +39,6 @@ LineItemKind ItemKindOf(const metadata::TModuleClass &module)
     return LineItemKind::None;
 }
 
-QString Bracketed(const QString &text)
-{
-    return QStringLiteral("【") + text + QStringLiteral("】");
-}
-
 bool SameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -80,7 +75,10 @@ bool LocateLine(core::DataSet &lines, const QStringList &columns, const QStringL
 
 } // namespace Internal
 
-using Internal::Bracketed;
+QString Bracketed(const QString &text)
+{
+    return QStringLiteral("【") + text + QStringLiteral("】");
+}
 
 bool IsTrueText(const QString &text)
 {

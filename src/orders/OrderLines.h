@@ -41,6 +41,8 @@ inline constexpr int PromotionTypeSpecialPrice = 20;
 
 // Whether the promotion applies on `today` to a line of `quantity` (begin and end day included).
 bool PromotionApplies(const GoodsPromotion &promotion, const QDate &today, core::Currency quantity);
+// The text in the square brackets every message of the lines uses: "【" + text + "】".
+QString Bracketed(const QString &text);
 // "true", "1", "yes" or "是", any case.
 bool IsTrueText(const QString &text);
 

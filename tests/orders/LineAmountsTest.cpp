@@ -83,6 +83,16 @@ TEST(LineBoxes, WholeBoxesAndQuantityOfBoxes)
     EXPECT_EQ(orders::QuantityOfBoxes(C("1.5"), C("0.25")), C("0.375"));
 }
 
+TEST(LineQuantityAssistant, ProductsWithFourDecimals)
+{
+    EXPECT_EQ(orders::MultiplyQuantities({}), C("1"));
+    EXPECT_EQ(orders::MultiplyQuantities({C("3"), C("12")}), C("36"));
+    EXPECT_EQ(orders::MultiplyQuantities({C("1.25"), C("0.8"), C("2.5")}), C("2.5"));
+    EXPECT_EQ(orders::MultiplyQuantities({C("0.0001"), C("0.5")}), C("0.0001"));   // half away from zero
+    EXPECT_EQ(orders::MultiplyQuantities({C("-0.0001"), C("0.5")}), C("-0.0001"));
+    EXPECT_EQ(orders::MultiplyQuantities({C("2"), C("0")}), C("0"));
+}
+
 TEST(LineQuantityText, NumbersOnly)
 {
     EXPECT_EQ(orders::ParseQuantity(QStringLiteral(" 12 ")), C("12"));

@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "metadata/uModuleClass.h"
 #include "orders/OrderLineChecks.h"
+#include "orders/CalculateQuantityAssistant.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderOptions.h"
 #include "QtTestApp.h"
@@ -11,6 +12,10 @@
 #include "forms/MessageDialog.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -226,6 +231,35 @@ TEST(OrderOptionsPanel, RetailSaleShowsOnlyThePartnerOption)
     EXPECT_TRUE(payment.MustPayFull && payment.AutoEditAfterShow && payment.AutoCloseAfterAudited && payment.IsPrintSmallPaper);
     const auto other = orders::RetailSettings::forModule(QStringLiteral("frmSaleOrder"));
     EXPECT_FALSE(other.MustPayAfterAudited || other.MustPayFull || other.IsPrintSmallPaper);
+}
+
+TEST(CalculateQuantityAssistant, MultipliesTheChosenInputsAndRemembersTheChoice)
+{
+    testApp();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("UserParameters.ini"));
+    {
+        orders::TfrmCalculateQuantityAssistant assistant(ini, QStringLiteral("frmSaleOrder"));
+        EXPECT_EQ(assistant.OptionIndex(), 1);   // nothing stored
+        EXPECT_EQ(assistant.Result(), C("1"));
+        assistant.rdoOptions[2]->click();   // length x width x height
+        assistant.edtInputs[0]->setText(QStringLiteral("1.5"));
+        assistant.edtInputs[1]->setText(QStringLiteral("2"));
+        assistant.edtInputs[2]->setText(QStringLiteral("0.25"));
+        EXPECT_EQ(assistant.Result(), C("0.75"));
+        EXPECT_TRUE(assistant.lblResult->text().endsWith(QStringLiteral("= 0.7500")));
+        assistant.rdoOptions[1]->click();   // length x width: the height no longer counts
+        EXPECT_EQ(assistant.Result(), C("3"));
+        assistant.edtInputs[1]->setText(QStringLiteral("x"));   // not a number counts as 0
+        EXPECT_EQ(assistant.Result(), C("0"));
+        assistant.edtInputs[1]->setText(QStringLiteral("4"));
+        QMetaObject::invokeMethod(&assistant, [&assistant] { assistant.findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(assistant.IsOK);
+    }
+    EXPECT_EQ(core::IniReadString(ini, QStringLiteral("frmSaleOrder"), QStringLiteral("CalculateQuantityOptionIndex")), QStringLiteral("2"));
+    orders::TfrmCalculateQuantityAssistant again(ini, QStringLiteral("frmSaleOrder"));
+    EXPECT_EQ(again.OptionIndex(), 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "orders/OrderLineChecks.h"
 #include "orders/OrderLineEntry.h"
 #include "orders/ParentOrders.h"
+#include "orders/StorageLocationDialog.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 
@@ -271,6 +272,46 @@ TEST_F(OrderLinesAgainstServer, SalesDeliveryAgainstAnAuditedSalesOrderLoadsOnly
                                              {"ParentOrderNo", core::Value(orderNo)}});
     EXPECT_TRUE(orders::LoadParentOrderLines(third->context, *third->entry, QString::number(orderNo)));
     EXPECT_EQ(third->lines.recordCount(), 0);
+}
+
+TEST_F(OrderLinesAgainstServer, StorageLocationsOfAnOutgoingLineFollowTheWarehouseStrategy)
+{
+    // Stock of 6 and 8 at two locations of the main warehouse (its strategy takes the largest first out).
+    auto receipt = newDocument(PurchaseReceipt, {{"SupplierNo", core::Value(qint64(1))}, {"WarehouseNo", core::Value(qint64(1))}});
+    ASSERT_EQ(enter(*receipt, QStringLiteral("T001-WHT-L"), QStringLiteral("14")), 1);
+    const QString column = receipt->context.module->StorageLocationCodeQuantityField;
+    ASSERT_FALSE(column.isEmpty());
+    {
+        orders::TfrmInputStorageLocationCodeQuantity dialog(receipt->context);
+        EXPECT_EQ(dialog.dtsLocations.recordCount(), 0);   // nothing in stock yet
+        dialog.edtStorageLocationCode->setText(QStringLiteral(" a-01:1 "));
+        EXPECT_TRUE(dialog.InputCode().contains(QStringLiteral("【:】")));   // a character the text cannot hold
+        dialog.edtStorageLocationCode->setText(QStringLiteral("a-01"));
+        EXPECT_EQ(dialog.InputCode(), QString());
+        EXPECT_EQ(dialog.dtsLocations.fieldByName(QStringLiteral("Quantity")).asCurrency(), C("14"));   // the first takes the line
+        dialog.dtsLocations.edit();
+        dialog.dtsLocations.fieldByName(QStringLiteral("Quantity")).setValue(C("6"));
+        dialog.edtStorageLocationCode->setText(QStringLiteral("A-02"));
+        EXPECT_EQ(dialog.InputCode(), QString());
+        EXPECT_TRUE(dialog.Confirm().contains(QStringLiteral("<> 14")));   // 6 of 14: stays open
+        EXPECT_FALSE(dialog.IsOK);
+        dialog.dtsLocations.edit();
+        dialog.dtsLocations.fieldByName(QStringLiteral("Quantity")).setValue(C("8"));
+        EXPECT_EQ(dialog.Confirm(), QString());
+        EXPECT_TRUE(dialog.IsOK);
+    }
+    EXPECT_EQ(receipt->lines.fieldByName(column).asString(), QStringLiteral("A-01:6,A-02:8"));
+    ASSERT_EQ(audit(PurchaseReceipt, save(*receipt)), 0);
+
+    auto delivery = newDocument(SalesDelivery, {{"CustomerNo", core::Value(qint64(1))}, {"WarehouseNo", core::Value(qint64(1))}});
+    ASSERT_EQ(enter(*delivery, QStringLiteral("T001-WHT-L"), QStringLiteral("10")), 1);
+    EXPECT_TRUE(orders::LargeQuantityFirst(delivery->context, QStringLiteral("1"), 2));
+    EXPECT_FALSE(orders::LargeQuantityFirst(delivery->context, QStringLiteral("1"), 1));
+    orders::TfrmInputStorageLocationCodeQuantity dialog(delivery->context);
+    ASSERT_EQ(dialog.dtsLocations.recordCount(), 2);
+    EXPECT_EQ(dialog.Confirm(), QString());
+    EXPECT_EQ(delivery->lines.fieldByName(QStringLiteral("StorageLocationCodeQuantity")).asString(), QStringLiteral("A-02:8,A-01:2"));
+    ASSERT_EQ(audit(SalesDelivery, save(*delivery)), 0);
 }
 
 } // namespace
