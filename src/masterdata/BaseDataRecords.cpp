@@ -2,6 +2,7 @@
 
 #include "forms/FormEnvironment.h"
 #include "forms/Translate.h"
+#include "masterdata/uBaseDataEdit.h"
 #include "metadata/ModuleStores.h"
 
 namespace masterdata {
@@ -35,7 +36,7 @@ bool AddBaseDataRecordByName(const forms::FormEnvironment &environment, const QS
     }
     QVariantMap presets;
     if (!module->PrimaryCodeField.isEmpty())
-        presets.insert(module->PrimaryCodeField, environment.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+        presets.insert(module->PrimaryCodeField, NewTimeRecordCode(environment, *module));
     if (!module->PrimaryNameField.isEmpty())
         presets.insert(module->PrimaryNameField, name.trimmed());
     const EditOutcome outcome = OpenBaseDataEdit(environment, {moduleCode, EditMode::AutoSave, {}, presets});

@@ -52,6 +52,15 @@ QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInpu
         QString::number(isNumber ? previous + 1 : 1).rightJustified(CodeSegmentLength, QLatin1Char('0'));
 }
 
+QString TimeRecordCode(const QDateTime &now, const std::function<bool(const QString &)> &taken)
+{
+    const QString base = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString code = base;
+    for (int suffix = 2; taken(code); ++suffix)
+        code = base + QLatin1Char('-') + QString::number(suffix);
+    return code;
+}
+
 bool IsValidRecordCode(const QString &code)
 {
     for (const QChar c : code)

@@ -2,7 +2,10 @@
 // The rules of saving a base-data record that need only the module's cached rows: the automatic code of
 // a module that is its own type tree, the characters a code may hold, and the walk up a type tree that
 // finds a parent chosen among the record's own descendants.
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 namespace core {
 class DataSet;
@@ -25,6 +28,10 @@ struct SelfTypeCodeInput {
 // code by one segment, else the parent's code plus the segment after the greatest sibling's (the first
 // segment of the greatest code of all for a top-level record).
 QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInput &input);
+
+// A code from the server's time ("yyyyMMddHHmmss"); when a record holds it already (records made within one
+// second) "-2", "-3"... is added until one is free.
+QString TimeRecordCode(const QDateTime &now, const std::function<bool(const QString &code)> &taken);
 
 // A code holds printable ASCII only (33..126) and neither " | " nor ",".
 bool IsValidRecordCode(const QString &code);

@@ -55,6 +55,13 @@ bool IsEmptyValue(const core::Field &field)
 
 }   // namespace Internal
 
+QString NewTimeRecordCode(const forms::FormEnvironment &env, const metadata::TModuleClass &module)
+{
+    return TimeRecordCode(env.now(), [&](const QString &code) {
+        return env.caches && !env.caches->FindBaseDataKeyByCode(module.ModuleCode, code).isEmpty();
+    });
+}
+
 TfrmBaseDataEdit::TfrmBaseDataEdit(const forms::FormEnvironment &env, const metadata::TModuleClass &module,
                                    QWidget *parent)
     : forms::TfrmBase(env, module.ModuleCode + QStringLiteral("Edit"), parent), m_module(module)
@@ -357,7 +364,7 @@ QString TfrmBaseDataEdit::InitSave()
     if (core::Field *code = dtsDetail.findField(m_module.PrimaryCodeField)) {
         QString text = code->asString().trimmed();
         if (text.isEmpty())
-            text = env().now().toString(QStringLiteral("yyyyMMddHHmmss"));
+            text = NewTimeRecordCode(env(), m_module);
         if (text != code->asString()) {
             dtsDetail.edit();
             code->setText(text);

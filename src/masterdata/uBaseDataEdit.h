@@ -14,6 +14,9 @@ class QPushButton;
 
 namespace masterdata {
 
+// The automatic code of a new record: the server's time, made unique against the module's records.
+QString NewTimeRecordCode(const forms::FormEnvironment &env, const metadata::TModuleClass &module);
+
 class TfrmBaseDataEdit : public forms::TfrmBase, private core::DataSetObserver {
     Q_OBJECT
 public:

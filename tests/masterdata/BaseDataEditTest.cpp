@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -180,6 +181,14 @@ TEST_F(BaseDataEdit, ARecordAddedByName)
     const metadata::TModuleClass &type = *stores->GetModulePropertyByCode(QStringLiteral("frmCustomerType"));
     EXPECT_EQ(stored(type, key, QStringLiteral("CustomerTypeName")), QStringLiteral("代理商"));
     EXPECT_EQ(stored(type, key, QStringLiteral("CustomerTypeCode")).size(), 14);
+    // Names added one after another (within one second) each get a code of their own.
+    QStringList keys;
+    for (const char *name : {"经销商", "加盟店", "团购"}) {
+        ASSERT_TRUE(masterdata::AddBaseDataRecordByName(env(), type.ModuleCode, QString::fromUtf8(name),
+                                                        keys.emplace_back(), &error))
+            << error.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 3);
 
     QString none;
     EXPECT_FALSE(masterdata::AddBaseDataRecordByName(env(), QStringLiteral("frmCustomerType"), QStringLiteral("  "),

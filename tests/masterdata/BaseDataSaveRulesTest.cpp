@@ -50,6 +50,17 @@ TEST(SelfTypeCode, TopLevelAndChildCodesFollowTheGreatestSegment)
     EXPECT_EQ(masterdata::NextSelfTypeCode(empty, {.keyColumn = "TypeNo", .codeColumn = "TypeCode"}), "001");
 }
 
+TEST(RecordCode, TheServerTimeMadeUniqueWithinOneSecond)
+{
+    const QDateTime now(QDate(2026, 12, 13), QTime(19, 5, 7));
+    QStringList taken;
+    for (int i = 0; i < 3; ++i)
+        taken << masterdata::TimeRecordCode(now, [&](const QString &code) { return taken.contains(code); });
+    EXPECT_EQ(taken, (QStringList{"20261213190507", "20261213190507-2", "20261213190507-3"}));
+    for (const QString &code : taken)
+        EXPECT_TRUE(masterdata::IsValidRecordCode(code));
+}
+
 TEST(RecordCode, PrintableAsciiWithoutCommaOrBar)
 {
     EXPECT_TRUE(masterdata::IsValidRecordCode("A-01_x/9~"));
