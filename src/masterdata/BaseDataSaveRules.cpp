@@ -14,7 +14,7 @@ int ColumnIndex(const core::DataSet &rows, const QString &column)
     return field ? field->index() : -1;
 }
 
-QString Text(const core::DataSet &rows, int row, int column)
+QString CellText(const core::DataSet &rows, int row, int column)
 {
     return column < 0 ? QString() : rows.valueAt(row, column).toString().trimmed();
 }
@@ -23,7 +23,7 @@ QString Text(const core::DataSet &rows, int row, int column)
 
 QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInput &input)
 {
-    using Internal::Text;
+    using Internal::CellText;
     const int key = Internal::ColumnIndex(cachedRows, input.keyColumn);
     const int code = Internal::ColumnIndex(cachedRows, input.codeColumn);
     const int parent = Internal::ColumnIndex(cachedRows, input.parentColumn);
@@ -32,18 +32,18 @@ QString NextSelfTypeCode(const core::DataSet &cachedRows, const SelfTypeCodeInpu
     if (input.parentNo != 0) {
         const QString parentKey = QString::number(input.parentNo);
         for (int row = 0; row < cachedRows.recordCount(); ++row)
-            if (Text(cachedRows, row, key) == parentKey)
-                parentCode = Text(cachedRows, row, code);
+            if (CellText(cachedRows, row, key) == parentKey)
+                parentCode = CellText(cachedRows, row, code);
         const QString entered = input.enteredCode.trimmed();
         if (entered.size() > CodeSegmentLength && entered.chopped(CodeSegmentLength) == parentCode)
             return entered;
         for (int row = 0; row < cachedRows.recordCount(); ++row)
-            if (Text(cachedRows, row, parent) == parentKey && Text(cachedRows, row, code) > greatest)
-                greatest = Text(cachedRows, row, code);
+            if (CellText(cachedRows, row, parent) == parentKey && CellText(cachedRows, row, code) > greatest)
+                greatest = CellText(cachedRows, row, code);
         greatest = greatest.right(CodeSegmentLength);
     } else {
         for (int row = 0; row < cachedRows.recordCount(); ++row)
-            greatest = std::max(greatest, Text(cachedRows, row, code));
+            greatest = std::max(greatest, CellText(cachedRows, row, code));
         greatest = greatest.left(CodeSegmentLength);
     }
     bool isNumber = false;
@@ -81,7 +81,7 @@ QString DescendantChosenAsParent(const core::DataSet &cachedRows, const QString 
     const int parent = Internal::ColumnIndex(cachedRows, parentColumn);
     QHash<QString, QString> parentOf;
     for (int row = 0; row < cachedRows.recordCount(); ++row)
-        parentOf.insert(Internal::Text(cachedRows, row, key), Internal::Text(cachedRows, row, parent));
+        parentOf.insert(Internal::CellText(cachedRows, row, key), Internal::CellText(cachedRows, row, parent));
     QSet<QString> visited;
     for (QString current = start; parentOf.contains(current) && !visited.contains(current);) {
         visited.insert(current);

@@ -22,14 +22,14 @@ QString MaterialField(const forms::FormEnvironment &env, qint64 materialNo, cons
     return env.caches->GetBaseDataFieldValue(MaterialModule, QString::number(materialNo), column, false);
 }
 
-const metadata::TModuleClass *Module(const forms::FormEnvironment &env, const QString &moduleCode)
+const metadata::TModuleClass *ModuleOfCode(const forms::FormEnvironment &env, const QString &moduleCode)
 {
     return env.modules ? env.modules->GetModulePropertyByCode(moduleCode) : nullptr;
 }
 
 QString MaterialCodeAndName(const forms::FormEnvironment &env, qint64 materialNo)
 {
-    const metadata::TModuleClass *material = Module(env, MaterialModule);
+    const metadata::TModuleClass *material = ModuleOfCode(env, MaterialModule);
     if (!material)
         return {};
     const QString code = MaterialField(env, materialNo, material->PrimaryCodeField);
@@ -69,7 +69,7 @@ void ShowTree(const StructureNode &tree, QWidget *parent)
 QList<ComponentRow> ComponentRowsOf(const forms::FormEnvironment &env, const QString &moduleCode)
 {
     QList<ComponentRow> rows;
-    const metadata::TModuleClass *module = Internal::Module(env, moduleCode);
+    const metadata::TModuleClass *module = Internal::ModuleOfCode(env, moduleCode);
     const core::DataSet *cached = module ? forms::CachedBaseData(env, moduleCode, true) : nullptr;
     if (!cached)
         return rows;
@@ -177,7 +177,7 @@ bool GoodsStructure(const forms::FormEnvironment &env, qint64 goodsNo, Structure
     }
     if (rows.isEmpty())
         return false;
-    const metadata::TModuleClass *goods = Internal::Module(env, QStringLiteral("frmGoods"));
+    const metadata::TModuleClass *goods = Internal::ModuleOfCode(env, QStringLiteral("frmGoods"));
     const QString name = goods && env.caches
         ? env.caches->GetBaseDataFieldValue(goods->ModuleCode, QString::number(goodsNo), goods->PrimaryNameField, false)
         : QString();
@@ -200,7 +200,7 @@ void ShowGoodsStructure(const forms::FormEnvironment &env, qint64 goodsNo, QWidg
 bool ShowBillOfMaterialStructure(const forms::FormEnvironment &env, const QString &moduleCode, const QString &keyValue,
                                  QWidget *parent)
 {
-    const metadata::TModuleClass *module = Internal::Module(env, moduleCode);
+    const metadata::TModuleClass *module = Internal::ModuleOfCode(env, moduleCode);
     if (!module)
         return false;
     const qint64 key = keyValue.section(QLatin1Char(','), 0, 0).toLongLong();
