@@ -27,13 +27,22 @@ constexpr int ModulePanelWidth = 256;
 constexpr int OperationPanelWidth = 280;
 constexpr int ModuleColumnWidth = 160;
 constexpr int OperationModuleColumnWidth = 120;
-const QColor SelectedModuleColour(0xC0, 0xC0, 0xC0);
 
 QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *button = new QPushButton(forms::Translate(caption), parent);
     button->setObjectName(name);
     return button;
+}
+
+forms::GridColumnSpec column(const QString &field, const QString &title, int width, bool readOnly)
+{
+    forms::GridColumnSpec spec;
+    spec.fieldName = field;
+    spec.title = title;
+    spec.width = width;
+    spec.readOnly = readOnly;
+    return spec;
 }
 
 } // namespace Internal
@@ -86,7 +95,7 @@ TfrmEmployeeModuleOperationRight::TfrmEmployeeModuleOperationRight(const forms::
                                                       {Qt::Key_F6, btnSaveModuleRight}, {Qt::Key_F7, btnSaveOperationRight}};
     for (const auto &[key, button] : keys)
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, button, &QPushButton::click);
-    // Rows of the module chosen on the left are drawn silver among the operations.
+    // Rows of the module chosen in the module grid stand out (bold) among the operations.
     dbgOperationRight->setCellStyle([this](int gridRow, const QString &) {
         forms::CellStyle style;
         core::DataSet &operations = dtsOperationRight();
@@ -94,9 +103,10 @@ TfrmEmployeeModuleOperationRight::TfrmEmployeeModuleOperationRight(const forms::
         const core::Field *current = dtsModuleRight().findField(QStringLiteral("ModuleNo"));
         if (module && current && gridRow < operations.recordCount()
             && operations.valueAt(gridRow, operations.fieldNames().indexOf(module->def().name)).toInt64() == current->asLargeInt())
-            style.colour = Internal::SelectedModuleColour;
+            style.bold = true;
         return style;
     });
+    setWindowTitle(forms::Translate(QStringLiteral("员工模块操作权限表")));
     resize(1040, 640);
 }
 
@@ -158,7 +168,6 @@ QWidget *TfrmEmployeeModuleOperationRight::buildRightsPanel(const QString &capti
 void TfrmEmployeeModuleOperationRight::InitForm()
 {
     TfrmBaseDialog::InitForm();
-    setWindowTitle(forms::Translate(QStringLiteral("员工模块操作权限表")));
     if (!MPEmployee || !MPModuleRight || !MP || !env().modules) {
         forms::ShowErrorMessage(forms::Translate(QStringLiteral("系统数据缺少员工或权限模块。")));
         return;
@@ -177,14 +186,12 @@ void TfrmEmployeeModuleOperationRight::InitForm()
     dbgEmployee->setColumns(columns);
     const QString moduleTitle = forms::Translate(QStringLiteral("模块名称"));
     const QString rightTitle = forms::Translate(QStringLiteral("权限"));
-    dbgModuleRight->setColumns({{.fieldName = NameColumnOf(QStringLiteral("ModuleNo")), .title = moduleTitle,
-                                 .width = Internal::ModuleColumnWidth, .readOnly = true},
-                                {.fieldName = EnabledColumn, .title = rightTitle, .width = 48}});
-    dbgOperationRight->setColumns({{.fieldName = NameColumnOf(QStringLiteral("ModuleNo")), .title = moduleTitle,
-                                    .width = Internal::OperationModuleColumnWidth, .readOnly = true},
-                                   {.fieldName = NameColumnOf(QStringLiteral("OperationNo")), .title = forms::Translate(QStringLiteral("操作")),
-                                    .width = 80, .readOnly = true},
-                                   {.fieldName = EnabledColumn, .title = rightTitle, .width = 48}});
+    const QString moduleName = NameColumnOf(QStringLiteral("ModuleNo"));
+    dbgModuleRight->setColumns({Internal::column(moduleName, moduleTitle, Internal::ModuleColumnWidth, true),
+                                Internal::column(EnabledColumn, rightTitle, 48, false)});
+    dbgOperationRight->setColumns({Internal::column(moduleName, moduleTitle, Internal::OperationModuleColumnWidth, true),
+                                   Internal::column(NameColumnOf(QStringLiteral("OperationNo")), forms::Translate(QStringLiteral("操作")), 80, true),
+                                   Internal::column(EnabledColumn, rightTitle, 48, false)});
     Refresh();
 }
 
