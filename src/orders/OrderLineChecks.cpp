@@ -16,15 +16,9 @@ namespace orders {
 
 namespace Internal {
 
-QString LineTextOf(const core::DataSet &lines, const char *column)
-{
-    const core::Field *field = lines.findField(QString::fromLatin1(column));
-    return field ? field->asString() : QString();
-}
-
 QString GoodsCodeMessage(const core::DataSet &lines, const QString &text)
 {
-    return QStringLiteral("【") + LineTextOf(lines, "GoodsCode") + QStringLiteral("】\n") + forms::Translate(text);
+    return Bracketed(ColumnText(lines, QStringLiteral("GoodsCode"))) + QStringLiteral("\n") + forms::Translate(text);
 }
 
 // Walks every line, restoring the current one afterwards; `visit` returns false to stop.
@@ -109,7 +103,7 @@ QString CheckProductionDateLines(const core::DataSet &constLines, int updateInve
     QStringList missing;
     Internal::ForEachLine(lines, [&] {
         if (IsTrueText(enabled->asString()) && days->asInteger() != 0 && date->isNull()) {
-            missing.append(QStringLiteral("SKU【") + Internal::LineTextOf(lines, "SKU") + QStringLiteral("】"));
+            missing.append(QStringLiteral("SKU【") + ColumnText(lines, QStringLiteral("SKU")) + QStringLiteral("】"));
             return updateInventoryFlag != 1;   // incoming: the first one stops the save
         }
         return true;
@@ -183,11 +177,11 @@ QString CheckOrderLines(const OrderLineContext &context, const QString &itemKeyF
         return message;
     if (module.ModuleCode == QLatin1String("frmGoodsManufactureOrder") && !lines.isEmpty()) {
         lines.first();
-        const QString goodsNo = Internal::LineTextOf(lines, "GoodsNo");
+        const QString goodsNo = ColumnText(lines, QStringLiteral("GoodsNo"));
         core::DataSet *components = context.env->caches->GetSyncedBaseDataSet(QStringLiteral("frmGoodsComponent"));
         if (!components || !components->findField(QStringLiteral("GoodsNo"))
             || components->lookup(QStringLiteral("GoodsNo"), {core::Value(goodsNo.toLongLong())}, QStringLiteral("GoodsNo")).isNull())
-            return QStringLiteral("【") + Internal::LineTextOf(lines, "GoodsCode") + QStringLiteral("】：\n")
+            return QStringLiteral("【") + ColumnText(lines, QStringLiteral("GoodsCode")) + QStringLiteral("】：\n")
                    + forms::Translate(QStringLiteral("商品组成清单是空的。"));
     }
     if (module.ModuleCode == QLatin1String("frmCheckInventoryOrder") || module.ModuleCode == QLatin1String("frmCheckAllInventoryOrder"))

@@ -44,18 +44,6 @@ bool SameText(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The current value of a column as text; "" when the data set lacks it.
-QString TextOf(const core::DataSet &dataSet, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : dataSet.findField(column);
-    return field ? field->asString() : QString();
-}
-
-core::Currency CurrencyOf(const core::DataSet &dataSet, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : dataSet.findField(column);
-    return field ? field->asCurrency() : core::Currency();
-}
 
 // Moves to the first line whose columns equal `values` (texts compared without case); false when none.
 bool LocateLine(core::DataSet &lines, const QStringList &columns, const QStringList &values)
@@ -74,6 +62,18 @@ bool LocateLine(core::DataSet &lines, const QStringList &columns, const QStringL
 }
 
 } // namespace Internal
+
+QString ColumnText(const core::DataSet &dataSet, const QString &column)
+{
+    const core::Field *field = column.isEmpty() ? nullptr : dataSet.findField(column);
+    return field ? field->asString() : QString();
+}
+
+core::Currency ColumnCurrency(const core::DataSet &dataSet, const QString &column)
+{
+    const core::Field *field = column.isEmpty() ? nullptr : dataSet.findField(column);
+    return field ? field->asCurrency() : core::Currency();
+}
 
 QString Bracketed(const QString &text)
 {
@@ -192,7 +192,7 @@ int OrderLines::AddSKU(const QString &sku, core::Currency quantity)
         || !cache->dtsDetailSource.locate(QStringLiteral("SKU"), {core::Value(sku)}, core::LocateOptions{true, false}))
         return 0;
     const core::DataSet &record = cache->dtsDetailSource;
-    if (const QString refusal = CheckSingleItem(Internal::TextOf(record, QStringLiteral("GoodsNo"))); !refusal.isEmpty()) {
+    if (const QString refusal = CheckSingleItem(ColumnText(record, QStringLiteral("GoodsNo"))); !refusal.isEmpty()) {
         forms::ShowHintMessage(refusal);
         return 0;
     }
@@ -217,17 +217,17 @@ int OrderLines::AddUniqueCode(const QString &uniqueCode)
     const QStringList keyColumns = Internal::GoodsKeyFields.split(QLatin1Char(','));
     QStringList keyValues;
     for (const QString &column : keyColumns)
-        keyValues.append(Internal::TextOf(record, column));
-    const QString storedCode = Internal::TextOf(record, QStringLiteral("UniqueCode"));
+        keyValues.append(ColumnText(record, column));
+    const QString storedCode = ColumnText(record, QStringLiteral("UniqueCode"));
     // A line of the same goods, colour and size without a code yet may take it.
     if (lines.findField(QStringLiteral("UniqueCode"))) {
         for (lines.first(); !lines.eof(); lines.next()) {
             bool sameItem = lines.fieldByName(QStringLiteral("UniqueCode")).asString().isEmpty();
             for (qsizetype i = 0; i < keyColumns.size() && sameItem; ++i)
-                sameItem = Internal::TextOf(lines, keyColumns[i]) == keyValues[i];
+                sameItem = ColumnText(lines, keyColumns[i]) == keyValues[i];
             if (!sameItem)
                 continue;
-            const QString question = Bracketed(Internal::TextOf(lines, QStringLiteral("GoodsCode")))
+            const QString question = Bracketed(ColumnText(lines, QStringLiteral("GoodsCode")))
                                      + forms::Translate(QStringLiteral("已存在")) + QStringLiteral("\n\n")
                                      + forms::Translate(QStringLiteral("是否要将唯一码填入该商品？"));
             if (!forms::AskQuestion(question, forms::Translate(QStringLiteral("填入"))))
@@ -296,21 +296,21 @@ int OrderLines::AddSKURows(const core::DataSet &skuRows,
     int changed = 0;
     const core::Bookmark current = rows.bookmark();
     for (rows.first(); !rows.eof(); rows.next()) {
-        const core::Currency quantity = Internal::CurrencyOf(rows, QStringLiteral("Quantity"));
-        if (quantity <= core::Currency() || Internal::TextOf(rows, QStringLiteral("SKU")).isEmpty())
+        const core::Currency quantity = ColumnCurrency(rows, QStringLiteral("Quantity"));
+        if (quantity <= core::Currency() || ColumnText(rows, QStringLiteral("SKU")).isEmpty())
             continue;
         std::optional<QDateTime> productionDate;
-        const int shelfLifeDays = Internal::TextOf(rows, QStringLiteral("ShelfLifeDays")).toInt();
-        if (linesHaveProductionDate && IsTrueText(Internal::TextOf(rows, QStringLiteral("ShelfLifeEnabled"))) && shelfLifeDays >= 1) {
+        const int shelfLifeDays = ColumnText(rows, QStringLiteral("ShelfLifeDays")).toInt();
+        if (linesHaveProductionDate && IsTrueText(ColumnText(rows, QStringLiteral("ShelfLifeEnabled"))) && shelfLifeDays >= 1) {
             QDateTime chosen = m_context.env->now();
-            if (!askProductionDate || !askProductionDate(Internal::TextOf(rows, QStringLiteral("SKU")), shelfLifeDays, chosen))
+            if (!askProductionDate || !askProductionDate(ColumnText(rows, QStringLiteral("SKU")), shelfLifeDays, chosen))
                 continue;
             productionDate = chosen;
         }
         QStringList columns = Internal::GoodsKeyFields.split(QLatin1Char(','));
         QStringList values;
         for (const QString &column : columns)
-            values.append(Internal::TextOf(rows, column));
+            values.append(ColumnText(rows, column));
         if (productionDate) {
             columns.append(QStringLiteral("ProductionDate"));
             values.append(productionDate->toString(Qt::ISODate));
@@ -347,24 +347,24 @@ void OrderLines::FillGoodsLine(const core::DataSet &record, core::Currency quant
     QList<QPair<QString, metadata::TModuleClass *>> keyModules;
     env.modules->GetItemKeyModules(module.ModuleNo, keyModules);
     for (const auto &[column, referenced] : keyModules) {
-        const QString key = Internal::TextOf(record, column);
+        const QString key = ColumnText(record, column);
         if (referenced)
             env.caches->FillReferencedFields(lines, module.ModuleNo, 2, referenced->ModuleNo, key, column);
         else if (core::Field *field = lines.findField(column))
             field->setText(key);
     }
     if (core::Field *sku = lines.findField(QStringLiteral("SKU")); sku && sku->asString().isEmpty())
-        sku->setText(Internal::TextOf(record, QStringLiteral("SKU")));
+        sku->setText(ColumnText(record, QStringLiteral("SKU")));
     SetLinePrice();
     SetFullPricePercentage();
     ApplyDiscount();
-    const bool coded = !Internal::TextOf(lines, QStringLiteral("UniqueCode")).isEmpty();
+    const bool coded = !ColumnText(lines, QStringLiteral("UniqueCode")).isEmpty();
     if (core::Field *field = lines.findField(module.QuantityField))
         field->setValue(coded ? core::Currency::fromInteger(1) : quantity);
     if (core::Field *includesTax = lines.findField(module.PriceIncludeTaxField))
         includesTax->setValue(IsTrueText(server::ServerGetSystemParameter(QStringLiteral("PriceIncludeTaxByDefault"))));
     if (core::Field *taxRate = lines.findField(module.TaxRateField)) {
-        const QString goodsRate = env.caches->GetBaseDataFieldValue(Internal::GoodsModule, Internal::TextOf(lines, QStringLiteral("GoodsNo")),
+        const QString goodsRate = env.caches->GetBaseDataFieldValue(Internal::GoodsModule, ColumnText(lines, QStringLiteral("GoodsNo")),
                                                                      QStringLiteral("TaxRate"), false);
         if (!goodsRate.trimmed().isEmpty()) {
             taxRate->setText(goodsRate.trimmed());
@@ -383,7 +383,7 @@ QString OrderLines::ItemKeyValue() const
 {
     QStringList values;
     for (const QString &column : ItemKeyFields().split(QLatin1Char(','), Qt::SkipEmptyParts))
-        values.append(Internal::TextOf(*m_context.detail, column));
+        values.append(ColumnText(*m_context.detail, column));
     return values.join(QLatin1Char(','));
 }
 
@@ -403,7 +403,7 @@ core::Currency OrderLines::CatalogueValue(const QString &column) const
     const metadata::TModuleClass *item = m_context.itemModule();
     if (!item || column.isEmpty())
         return {};
-    const QString key = Internal::TextOf(*m_context.detail, m_detailInputKeyField);
+    const QString key = ColumnText(*m_context.detail, m_detailInputKeyField);
     const QString text = m_context.env->caches->GetBaseDataFieldValue(item->ModuleCode, key, column, false);
     return core::Currency::parse(text).value_or(core::Currency());
 }
@@ -416,10 +416,10 @@ core::Currency OrderLines::PriceOfNewLine()
     if (const metadata::TModuleClass *parent = m_context.parentModule(); parent && !parent->PriceField.isEmpty()) {
         core::Currency price;
         if (!module.FieldRefToParentOrderNo.isEmpty()) {
-            const qint64 parentOrderNo = Internal::TextOf(*m_context.master, module.FieldRefToParentOrderNo).toLongLong();
+            const qint64 parentOrderNo = ColumnText(*m_context.master, module.FieldRefToParentOrderNo).toLongLong();
             if (parentOrderNo != 0)
                 price = server::GetOrderDetailPrice(parent->ModuleNo, parentOrderNo, ItemKeyValue());
-        } else if (const core::Currency own = Internal::CurrencyOf(lines, parent->PriceField); own > core::Currency()) {
+        } else if (const core::Currency own = ColumnCurrency(lines, parent->PriceField); own > core::Currency()) {
             price = own;
         }
         if (price != core::Currency())
@@ -438,8 +438,8 @@ core::Currency OrderLines::PriceOfNewLine()
     }
     // 3. What this customer paid last time.
     if (price == core::Currency() && HeadHasCustomer()) {
-        const int customerNo = Internal::TextOf(*m_context.master, module.CustomerNoField).toInt();
-        const int itemKey = Internal::TextOf(lines, m_detailInputKeyField).toInt();
+        const int customerNo = ColumnText(*m_context.master, module.CustomerNoField).toInt();
+        const int itemKey = ColumnText(lines, m_detailInputKeyField).toInt();
         price = server::GetOrderLastPrice(module.ModuleNo, customerNo, itemKey);
     }
     return price;
@@ -462,7 +462,7 @@ void OrderLines::SetFullPricePercentage()
 GoodsPromotion OrderLines::PromotionOfLine() const
 {
     GoodsPromotion promotion;
-    const QString goodsNo = Internal::TextOf(*m_context.detail, QStringLiteral("GoodsNo"));
+    const QString goodsNo = ColumnText(*m_context.detail, QStringLiteral("GoodsNo"));
     server::BaseDataCaches &caches = *m_context.env->caches;
     const auto value = [&](const char *column) {
         return caches.GetBaseDataFieldValue(Internal::GoodsModule, goodsNo, QString::fromLatin1(column), false);
@@ -488,7 +488,7 @@ bool OrderLines::LinePromotionApplies(int typeNo, GoodsPromotion &promotion) con
     if (m_itemKind != LineItemKind::Goods)
         return false;
     promotion = PromotionOfLine();
-    const core::Currency quantity = Internal::CurrencyOf(*m_context.detail, m_context.module->QuantityField);
+    const core::Currency quantity = ColumnCurrency(*m_context.detail, m_context.module->QuantityField);
     return promotion.typeNo == typeNo && PromotionApplies(promotion, m_context.env->now().date(), quantity);
 }
 
@@ -497,7 +497,7 @@ core::Currency OrderLines::PromotionOrReturnPrice(core::Currency price) const
     const metadata::TModuleClass &module = *m_context.module;
     if (module.IsReturnModule) {
         const metadata::TModuleClass *parent = m_context.parentModule();
-        return parent && m_context.detail->findField(parent->PriceField) ? Internal::CurrencyOf(*m_context.detail, parent->PriceField)
+        return parent && m_context.detail->findField(parent->PriceField) ? ColumnCurrency(*m_context.detail, parent->PriceField)
                                                                           : price;
     }
     GoodsPromotion promotion;
@@ -523,7 +523,7 @@ void OrderLines::ApplyDiscount()
     core::Field *discount = m_context.detail->findField(module.DiscountRateField);
     if (m_itemKind != LineItemKind::Goods || !discount || !HeadHasCustomer())
         return;
-    core::Currency rate = Internal::CurrencyOf(*m_context.master, QStringLiteral("CustomerDiscountRate"));
+    core::Currency rate = ColumnCurrency(*m_context.master, QStringLiteral("CustomerDiscountRate"));
     GoodsPromotion promotion;
     if (LinePromotionApplies(PromotionTypeDiscount, promotion) && promotion.discountRate > rate)
         rate = promotion.discountRate;
@@ -538,7 +538,7 @@ void OrderLines::HeadCustomerChanged()
         return;
     const core::Bookmark current = lines.bookmark();
     for (lines.first(); !lines.eof(); lines.next()) {
-        if (Internal::TextOf(lines, QStringLiteral("GoodsNo")).isEmpty())
+        if (ColumnText(lines, QStringLiteral("GoodsNo")).isEmpty())
             continue;
         lines.edit();
         ApplyDiscount();
@@ -569,10 +569,10 @@ void OrderLines::QuantityChanged()
     core::DataSet &lines = *m_context.detail;
     core::Field &quantity = lines.fieldByName(module.QuantityField);
     // A piece with its own unique code is there once or not at all.
-    if (!Internal::TextOf(lines, QStringLiteral("UniqueCode")).isEmpty()) {
+    if (!ColumnText(lines, QStringLiteral("UniqueCode")).isEmpty()) {
         const core::Currency q = quantity.asCurrency();
         if (q != core::Currency() && q != core::Currency::fromInteger(1)) {
-            forms::ShowHintMessage(Bracketed(Internal::TextOf(lines, QStringLiteral("GoodsCode"))) + QStringLiteral("\n")
+            forms::ShowHintMessage(Bracketed(ColumnText(lines, QStringLiteral("GoodsCode"))) + QStringLiteral("\n")
                                    + forms::Translate(QStringLiteral("该商品启用了唯一码，数量必须是 0 或者 1，或者不填数量。")));
             sql::SetFieldCurrencySilently(quantity, core::Currency::fromInteger(1));
         }
@@ -580,7 +580,7 @@ void OrderLines::QuantityChanged()
     if (const metadata::TModuleClass *parent = m_context.parentModule()) {
         core::Field *taxRate = lines.findField(module.TaxRateField);
         if (taxRate && taxRate->asCurrency() == core::Currency()) {
-            const core::Currency parentRate = Internal::CurrencyOf(lines, parent->TaxRateField);
+            const core::Currency parentRate = ColumnCurrency(lines, parent->TaxRateField);
             if (parentRate > core::Currency())
                 sql::SetFieldCurrencySilently(*taxRate, parentRate);
         }
@@ -602,8 +602,8 @@ void OrderLines::DateChanged(const QString &fieldName)
     core::Field &field = lines.fieldByName(fieldName);
     sql::ClearEmptyDateField(field);
     if (!field.isNull()) {
-        const bool enabled = IsTrueText(Internal::TextOf(lines, QStringLiteral("ShelfLifeEnabled")));
-        const int days = Internal::TextOf(lines, QStringLiteral("ShelfLifeDays")).toInt();
+        const bool enabled = IsTrueText(ColumnText(lines, QStringLiteral("ShelfLifeEnabled")));
+        const int days = ColumnText(lines, QStringLiteral("ShelfLifeDays")).toInt();
         if (const QString message = CheckShelfLifeDateEntry(enabled, days); !message.isEmpty()) {
             sql::SetFieldNullSilently(field);
             forms::ShowTimedHint(message);

@@ -41,6 +41,9 @@ inline constexpr int PromotionTypeSpecialPrice = 20;
 
 // Whether the promotion applies on `today` to a line of `quantity` (begin and end day included).
 bool PromotionApplies(const GoodsPromotion &promotion, const QDate &today, core::Currency quantity);
+// The current record's value of a column as text or money; "" or 0 when the data set lacks the column.
+QString ColumnText(const core::DataSet &dataSet, const QString &column);
+core::Currency ColumnCurrency(const core::DataSet &dataSet, const QString &column);
 // The text in the square brackets every message of the lines uses: "【" + text + "】".
 QString Bracketed(const QString &text);
 // "true", "1", "yes" or "是", any case.

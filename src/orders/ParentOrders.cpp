@@ -24,8 +24,7 @@ namespace Internal {
 
 QString HeadText(const OrderLineContext &context, const QString &column)
 {
-    const core::Field *field = column.isEmpty() || !context.master ? nullptr : context.master->findField(column);
-    return field ? field->asString() : QString();
+    return context.master ? ColumnText(*context.master, column) : QString();
 }
 
 QString ParentOrderNoOf(const OrderLineContext &context)
@@ -33,29 +32,17 @@ QString ParentOrderNoOf(const OrderLineContext &context)
     return HeadText(context, context.module->FieldRefToParentOrderNo).trimmed();
 }
 
-core::Currency LineCurrency(const core::DataSet &lines, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : lines.findField(column);
-    return field ? field->asCurrency() : core::Currency();
-}
-
-QString LineText(const core::DataSet &lines, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : lines.findField(column);
-    return field ? field->asString() : QString();
-}
-
 // The SKU of a goods line: its own SKU column, else the goods cache's SKU of its goods, colour and size.
 QString SkuOfLine(const OrderLineContext &context, const core::DataSet &line)
 {
-    if (const QString sku = LineText(line, QStringLiteral("SKU")); !sku.isEmpty())
+    if (const QString sku = ColumnText(line, QStringLiteral("SKU")); !sku.isEmpty())
         return sku;
     core::DataSet *skus = context.env->caches->GetSyncedBaseDataSet(QStringLiteral("frmGoodsSKU"));
     if (!skus)
         return {};
-    const std::vector<core::Value> key = {core::Value(LineText(line, QStringLiteral("GoodsNo")).toLongLong()),
-                                          core::Value(LineText(line, QStringLiteral("ColorNo")).toLongLong()),
-                                          core::Value(LineText(line, QStringLiteral("SizeNo")).toLongLong())};
+    const std::vector<core::Value> key = {core::Value(ColumnText(line, QStringLiteral("GoodsNo")).toLongLong()),
+                                          core::Value(ColumnText(line, QStringLiteral("ColorNo")).toLongLong()),
+                                          core::Value(ColumnText(line, QStringLiteral("SizeNo")).toLongLong())};
     return skus->lookup(QStringLiteral("GoodsNo;ColorNo;SizeNo"), key, QStringLiteral("SKU")).toString();
 }
 
@@ -80,7 +67,7 @@ bool PickUniqueCodesFor(const OrderLineContext &context, OrderLineEntry &entry, 
 {
     QStringList condition;
     for (const QString &column : entry.lines().ItemKeyFields().split(QLatin1Char(','), Qt::SkipEmptyParts))
-        condition.append(column + QLatin1Char('=') + QString::number(LineText(parentLine, column).toLongLong()));
+        condition.append(column + QLatin1Char('=') + QString::number(ColumnText(parentLine, column).toLongLong()));
     int covered = 0;
     while (covered < remaining) {
         const int added = entry.SelectUniqueCodes(condition.join(QStringLiteral(" and ")));
@@ -148,15 +135,15 @@ bool LoadParentOrderLines(const OrderLineContext &context, OrderLineEntry &entry
     const bool parentHasUniqueCodes = parentLines.findField(QStringLiteral("UniqueCode")) != nullptr;
     bool loaded = true;
     for (parentLines.first(); !parentLines.eof() && loaded; parentLines.next()) {
-        const core::Currency remaining = Internal::LineCurrency(parentLines, parent->QuantityField)
-                                         - Internal::LineCurrency(parentLines, parent->FinishQuantityField);
+        const core::Currency remaining = ColumnCurrency(parentLines, parent->QuantityField)
+                                         - ColumnCurrency(parentLines, parent->FinishQuantityField);
         if (remaining <= core::Currency())
             continue;
-        const QString goodsNo = Internal::LineText(parentLines, QStringLiteral("GoodsNo"));
+        const QString goodsNo = ColumnText(parentLines, QStringLiteral("GoodsNo"));
         if (linesHaveUniqueCodes && !goodsNo.isEmpty() && Internal::GoodsHasUniqueCodes(context, goodsNo)) {
             entry.SetCodeType(DetailCodeType::UniqueCode);
             entry.edtQuantity->setText(QStringLiteral("1"));
-            if (const QString code = Internal::LineText(parentLines, QStringLiteral("UniqueCode")); parentHasUniqueCodes && !code.isEmpty()) {
+            if (const QString code = ColumnText(parentLines, QStringLiteral("UniqueCode")); parentHasUniqueCodes && !code.isEmpty()) {
                 entry.edtDetailItem->setText(code);
                 entry.InputDetailItem();
             } else {
@@ -166,7 +153,7 @@ bool LoadParentOrderLines(const OrderLineContext &context, OrderLineEntry &entry
         }
         const QString code = entry.lines().itemKind() == LineItemKind::Goods
                                  ? Internal::SkuOfLine(context, parentLines)
-                                 : Internal::LineText(parentLines, entry.lines().DetailInputCodeField());
+                                 : ColumnText(parentLines, entry.lines().DetailInputCodeField());
         entry.SetCodeType(DetailCodeType::SKU);
         entry.edtDetailItem->setText(code);
         entry.edtQuantity->setText(remaining.toString());
@@ -197,7 +184,7 @@ QString CheckQuantitiesAgainstParent(const OrderLineContext &context, qint64 ord
     for (rows.first(); !rows.eof(); rows.next()) {
         QStringList parts;
         for (const auto &[column, referenced] : keyModules) {
-            const QString key = Internal::LineText(rows, column);
+            const QString key = ColumnText(rows, column);
             const metadata::TModuleFieldClass *display = nullptr;
             for (const metadata::TModuleFieldClass *field : stores.TableFields(module.ModuleNo, 2))
                 if (referenced && field->RefModuleNo == referenced->ModuleNo
@@ -212,8 +199,8 @@ QString CheckQuantitiesAgainstParent(const OrderLineContext &context, qint64 ord
                 parts.append(column + QStringLiteral("【") + key + QStringLiteral("】"));
         }
         lineTexts.append(parts.join(QStringLiteral("，")) + QStringLiteral("，【") + quantityCaption + QStringLiteral("1】: ")
-                         + Internal::LineText(rows, QStringLiteral("Quantity1")) + QStringLiteral("，【") + quantityCaption
-                         + QStringLiteral("2】: ") + Internal::LineText(rows, QStringLiteral("Quantity2")));
+                         + ColumnText(rows, QStringLiteral("Quantity1")) + QStringLiteral("，【") + quantityCaption
+                         + QStringLiteral("2】: ") + ColumnText(rows, QStringLiteral("Quantity2")));
     }
     return stores.GetModuleNameByNo(parent->ModuleNo) + QStringLiteral("【") + quantityCaption + QStringLiteral("1】 ") + lessThan
            + QStringLiteral("  ") + stores.GetModuleNameByNo(module.ModuleNo) + QStringLiteral("【") + quantityCaption

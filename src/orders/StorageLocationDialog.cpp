@@ -25,12 +25,6 @@ const QString LocationQuantity = QStringLiteral("Quantity");
 const QString LocationStock = QStringLiteral("InventoryQuantity");
 const QString StockModule = QStringLiteral("frmInventoryStorageLocation");
 
-QString CurrentText(const core::DataSet &dataSet, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : dataSet.findField(column);
-    return field ? field->asString() : QString();
-}
-
 } // namespace Internal
 
 bool LargeQuantityFirst(const OrderLineContext &context, const QString &warehouseNo, int direction)
@@ -49,7 +43,7 @@ bool LargeQuantityFirst(const OrderLineContext &context, const QString &warehous
 QList<StorageLocationQuantity> StockedLocationsOfLine(const OrderLineContext &context)
 {
     const metadata::TModuleClass &module = *context.module;
-    const QString warehouseNo = Internal::CurrentText(*context.master, module.WarehouseNoField).trimmed();
+    const QString warehouseNo = ColumnText(*context.master, module.WarehouseNoField).trimmed();
     const metadata::ModuleStores &stores = *context.env->modules;
     const metadata::TModuleClass *stock = stores.GetModulePropertyByCode(Internal::StockModule);
     if (warehouseNo.isEmpty() || !stock)
@@ -60,7 +54,7 @@ QList<StorageLocationQuantity> StockedLocationsOfLine(const OrderLineContext &co
     QString condition = QStringLiteral("WarehouseNo=") + QString::number(warehouseNo.toLongLong());
     for (const char *key : {"GoodsNo", "ColorNo", "SizeNo"})
         condition += QStringLiteral(" and ") + QString::fromLatin1(key) + QLatin1Char('=')
-                     + QString::number(Internal::CurrentText(line, QString::fromLatin1(key)).toLongLong());
+                     + QString::number(ColumnText(line, QString::fromLatin1(key)).toLongLong());
     // The date and the code only where the stock table keeps them.
     if (stores.GetModuleFieldRecord(stock->ModuleNo, 1, QStringLiteral("ProductionDate")) && line.findField(QStringLiteral("ProductionDate"))) {
         const core::Field &date = line.fieldByName(QStringLiteral("ProductionDate"));
@@ -68,7 +62,7 @@ QList<StorageLocationQuantity> StockedLocationsOfLine(const OrderLineContext &co
                      + sql::QuotedSQLText(date.isNull() ? QString() : date.asDateTime().toString(QStringLiteral("yyyy-MM-dd")));
     }
     if (stores.GetModuleFieldRecord(stock->ModuleNo, 1, QStringLiteral("UniqueCode")) && line.findField(QStringLiteral("UniqueCode")))
-        condition += QStringLiteral(" and UniqueCode=") + sql::QuotedSQLText(Internal::CurrentText(line, QStringLiteral("UniqueCode")));
+        condition += QStringLiteral(" and UniqueCode=") + sql::QuotedSQLText(ColumnText(line, QStringLiteral("UniqueCode")));
     const QString stockColumn = stock->InventoryQuantityField.isEmpty() ? QStringLiteral("Quantity") : stock->InventoryQuantityField;
     condition += QStringLiteral(" and ") + stockColumn + QStringLiteral(">0");
     core::DataSet rows;
@@ -80,7 +74,7 @@ QList<StorageLocationQuantity> StockedLocationsOfLine(const OrderLineContext &co
         return {};
     QList<StorageLocationQuantity> locations;
     for (rows.first(); !rows.eof(); rows.next())
-        locations.append({Internal::CurrentText(rows, Internal::LocationCode), std::nullopt, rows.fieldByName(stockColumn).asCurrency()});
+        locations.append({ColumnText(rows, Internal::LocationCode), std::nullopt, rows.fieldByName(stockColumn).asCurrency()});
     std::stable_sort(locations.begin(), locations.end(), [largeFirst](const auto &a, const auto &b) {
         return largeFirst ? a.inventoryQuantity > b.inventoryQuantity : a.inventoryQuantity < b.inventoryQuantity;
     });
@@ -152,7 +146,7 @@ core::Currency TfrmInputStorageLocationCodeQuantity::lineQuantity() const
 void TfrmInputStorageLocationCodeQuantity::LoadRows()
 {
     dtsLocations.emptyDataSet();
-    QList<StorageLocationQuantity> locations = ReadStorageLocationText(Internal::CurrentText(*m_context.detail, m_column));
+    QList<StorageLocationQuantity> locations = ReadStorageLocationText(ColumnText(*m_context.detail, m_column));
     if (locations.isEmpty()) {
         locations = StockedLocationsOfLine(m_context);
         if (m_context.module->UpdateInventoryFlag == -1)
