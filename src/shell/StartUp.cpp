@@ -13,6 +13,8 @@
 #include "masterdata/uEmployeeModuleOperationRight.h"
 #include "orders/uBaseOrder.h"
 #include "reports/BaseMap.h"
+#include "reports/uBaseReport.h"
+#include "reports/uMrpOperation.h"
 #include "server/ClientDataConnection.h"
 #include "server/InterfaceHints.h"
 #include "server/InterfaceHintsFromMetadata.h"
@@ -119,10 +121,9 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
     environment.setModules(stores);
     environment.setSoftwareDataPath(Globals().SoftwareDataPath);
     environment.setServerClock([] { return ServerDateTime(); });
-    environment.setOpenModule([](const QString &moduleCode, const QString &) {
-        // Opening a record by its key comes with the generic windows; until then the module's window opens.
+    environment.setOpenModule([](const QString &moduleCode, const QString &keyFieldValue) {
         if (TfrmMain *main = frmMain())
-            main->LoadTabForm(moduleCode);
+            main->LoadTabForm(moduleCode, keyFieldValue);
     });
     if (stores)
         server::setUsageResolver(server::MetadataUsageResolver(*stores, [](const QString &code, const QString &key, const QString &field) {
@@ -143,6 +144,15 @@ void RegisterFormClasses()
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeModuleOperationRight"), [](const QString &) -> QWidget * {
         return new masterdata::TfrmEmployeeModuleOperationRight(TheClientEnvironment().formEnvironment());
+    });
+    RegisterGenericFormClass(QStringLiteral("Report"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmBaseReport(TheClientEnvironment().formEnvironment(), code);
+    });
+    RegisterFormClass(QStringLiteral("TfrmMrpOperation"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmMrpOperation(TheClientEnvironment().formEnvironment(), code);
+    });
+    RegisterFormClass(QStringLiteral("TfrmMrpOperationHelp"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmMrpOperationHelp(TheClientEnvironment().formEnvironment(), code);
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeLogin"), [](const QString &) -> QWidget * {
         return new TfrmEmployeeLogin;

@@ -1,0 +1,133 @@
+// What the report window computes from fetched rows: percentages, chart points, the search time, the
+// grouping's columns, the jump target, expiry colours and the salary formula.
+#include "QtTestApp.h"
+
+#include "core/DataSet.h"
+#include "metadata/uModuleFieldClass.h"
+#include "reports/ReportFigures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<core::DataSet> rowsOf(const QStringList &names, const std::vector<std::vector<core::Value>> &values)
+{
+    auto rows = std::make_unique<core::DataSet>();
+    for (const QString &name : names)
+        rows->addField(name, name.startsWith(QLatin1String("Goods")) || name == QLatin1String("ModuleName") ? core::FieldKind::WideMemo
+                                                                                                           : core::FieldKind::Float);
+    rows->createDataSet();
+    for (const auto &row : values)
+        rows->appendRowUnlogged(row);
+    rows->first();
+    return rows;
+}
+
+TEST(ReportFigures, PercentagesOfAColumnSumTo100AndAZeroTotalLeavesThem)
+{
+    auto rows = rowsOf({QStringLiteral("GoodsName"), QStringLiteral("Quantity"), QStringLiteral("QuantityPercentage"), QStringLiteral("Amount"),
+                        QStringLiteral("AmountPercentage")},
+                       {{QStringLiteral("a"), 1.0, core::Value(), 0.0, core::Value()},
+                        {QStringLiteral("b"), 3.0, core::Value(), 0.0, core::Value()},
+                        {QStringLiteral("c"), 4.0, core::Value(), 0.0, core::Value()}});
+    rows->setRecNo(2);
+    EXPECT_EQ(reports::CalculatePercentage(*rows, {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("Missing")}),
+              QStringList{QStringLiteral("QuantityPercentage")});
+    EXPECT_EQ(rows->recNo(), 2);
+    const double expected[] = {12.5, 37.5, 50};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_DOUBLE_EQ(rows->valueAt(row, 2).toDouble(), expected[row]);
+        EXPECT_TRUE(rows->valueAt(row, 4).isNull());
+    }
+}
+
+TEST(ReportFigures, ChartPointsAddUpEqualLabelsAndFoldTheSmallestIntoTheRest)
+{
+    auto rows = rowsOf({QStringLiteral("GoodsName"), QStringLiteral("Quantity")},
+                       {{QStringLiteral("a"), 5.0}, {QStringLiteral("b"), 1.0}, {QStringLiteral("a"), 2.0}, {QStringLiteral("c"), 9.0}, {QStringLiteral("d"), 0.5}});
+    const auto all = reports::ChartPoints(*rows, QStringLiteral("GoodsName"), QStringLiteral("Quantity"), 10, QStringLiteral("rest"));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].label, QStringLiteral("a"));
+    EXPECT_DOUBLE_EQ(all[0].value, 7);
+    const auto folded = reports::ChartPoints(*rows, QStringLiteral("GoodsName"), QStringLiteral("Quantity"), 3, QStringLiteral("rest"));
+    ASSERT_EQ(folded.size(), 3u);
+    EXPECT_EQ(folded[0].label, QStringLiteral("c"));
+    EXPECT_EQ(folded[1].label, QStringLiteral("a"));
+    EXPECT_EQ(folded[2].label, QStringLiteral("rest"));
+    EXPECT_DOUBLE_EQ(folded[2].value, 1.5);
+    EXPECT_TRUE(reports::ChartPoints(*rows, QStringLiteral("GoodsName"), QStringLiteral("Amount"), 3, QStringLiteral("rest")).empty());
+}
+
+TEST(ReportFigures, SearchTimeShowsSecondsWithUpToThreeDecimals)
+{
+    const std::pair<qint64, const char *> cases[] = {{1250, "1.25s"}, {2000, "2s"}, {7, "0.007s"}, {0, "0s"}, {61001, "61.001s"}};
+    for (const auto &[ms, text] : cases)
+        EXPECT_EQ(reports::SearchTimeText(ms), QString::fromLatin1(text)) << ms;
+}
+
+TEST(ReportFigures, AGroupingShowsItsFieldsAndTheSummedOnes)
+{
+    metadata::TModuleFieldClass goods, quantity, price, cost;
+    goods.FieldName = QStringLiteral("GoodsName");
+    goods.VisibleFlag = true;
+    quantity.FieldName = QStringLiteral("Quantity");
+    quantity.VisibleFlag = true;
+    quantity.SumFlag = true;
+    price.FieldName = QStringLiteral("Price");
+    price.VisibleFlag = true;
+    cost.FieldName = QStringLiteral("Amount");
+    cost.SumFlag = true;
+    cost.VisibleFlag = true;
+    cost.FinanceFieldFlag = true;
+    const QStringList grouped{QStringLiteral("GoodsName")};
+    EXPECT_TRUE(reports::GroupedColumnVisible(goods, grouped, true));
+    EXPECT_TRUE(reports::GroupedColumnVisible(quantity, grouped, true));
+    EXPECT_FALSE(reports::GroupedColumnVisible(price, grouped, true));
+    EXPECT_TRUE(reports::GroupedColumnVisible(price, {}, true));
+    EXPECT_TRUE(reports::GroupedColumnVisible(cost, grouped, true));
+    EXPECT_FALSE(reports::GroupedColumnVisible(cost, grouped, false));
+}
+
+TEST(ReportFigures, ARowJumpsToItsOwnModuleOrTheNamedOneOrTheColumnsSource)
+{
+    auto own = rowsOf({QStringLiteral("OrderNo"), QStringLiteral("ModuleNo")}, {{5.0, 13004.0}});
+    EXPECT_EQ(reports::SourceModuleOfRow(*own, QStringLiteral("OrderNo"), 99), 13004);
+    auto named = rowsOf({QStringLiteral("OrderNo"), QStringLiteral("ModuleNo2")}, {{5.0, 14005.0}});
+    EXPECT_EQ(reports::SourceModuleOfRow(*named, QStringLiteral("ModuleName2"), 99), 14005);
+    EXPECT_EQ(reports::SourceModuleOfRow(*named, QStringLiteral("PaymentModuleName2"), 99), 14005);
+    EXPECT_EQ(reports::SourceModuleOfRow(*named, QStringLiteral("OrderNo"), 99), 99);
+}
+
+TEST(SpecialReports, ExpiryColoursByShelfLifeMargin)
+{
+    const struct {
+        int shelfLife, remaining;
+        QColor colour;
+    } cases[] = {{20, 2, QColor(Qt::magenta)}, {20, 0, QColor(Qt::red)}, {20, 3, QColor()}, {10, 1, QColor(Qt::magenta)}, {10, 2, QColor()},
+                 {40, 3, QColor(Qt::magenta)}, {40, -5, QColor(Qt::red)}, {0, -5, QColor()}};
+    for (const auto &c : cases)
+        EXPECT_EQ(reports::ExpiryColour(c.shelfLife, c.remaining), c.colour) << c.shelfLife << " " << c.remaining;
+}
+
+TEST(SpecialReports, TheSalaryFormula)
+{
+    const struct {
+        reports::SalaryLine line;
+        double preTax, tax, paid;
+    } cases[] = {
+        {{.basic = 5000, .socialInsurance = 500, .taxRate = 10}, 4500, 450, 4050},
+        {{.basic = 3000, .sale = 250.5, .piece = 100, .hourly = 80, .housingFund = 200, .subsidy = 50, .bonus = 300, .other = 20, .deduction = 30.5, .taxRate = 3},
+         3570, 107.1, 3462.9},
+        {{.basic = 1000, .taxRate = 0}, 1000, 0, 1000},
+        {{.basic = 100, .deduction = 150, .taxRate = 10}, -50, -5, -45},
+        {{.basic = 1234.5678, .taxRate = 7.5}, 1234.5678, 92.5926, 1141.9752},
+    };
+    for (const auto &c : cases) {
+        const reports::SalaryFigures f = reports::SalaryOf(c.line);
+        EXPECT_DOUBLE_EQ(f.preTax, c.preTax);
+        EXPECT_DOUBLE_EQ(f.tax, c.tax);
+        EXPECT_DOUBLE_EQ(f.paid, c.paid);
+    }
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The report window and the MRP windows against a real server in-process with the demo account set:
+// documents are saved and audited through the client's calls, then searched, grouped, charted and opened
+// from a report line.
+#include "DemoAccountSetFixture.h"
+
+#include "core/DataSet.h"
+#include "forms/DataGrid.h"
+#include "forms/FieldControls.h"
+#include "forms/SelectMultiItems.h"
+#include "metadata/ModuleStores.h"
+#include "reports/ReportCharts.h"
+#include "reports/uBaseReport.h"
+#include "reports/uMrpOperation.h"
+#include "server/ModuleData.h"
+#include "server/RemoteCalls.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QSet>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Values = std::vector<std::pair<const char *, core::Value>>;
+
+class ReportForm : public DemoAccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        DemoAccountSetFixture::SetUp();
+        logIn(QStringLiteral("admin"));
+        env = environment.formEnvironment();
+        env.openModule = [this](const QString &code, const QString &key) { opened << code + QLatin1Char(':') + key; };
+    }
+
+    int moduleNo(const char *code) const { return environment.modules()->GetModulePropertyByCode(QString::fromLatin1(code))->ModuleNo; }
+
+    // Saves a document (head and lines) through ServerApplyUpdates and audits it.
+    void post(const char *module, qint64 orderNo, const Values &head, const std::vector<Values> &lines, bool audit = true)
+    {
+        const int no = moduleNo(module);
+        core::DataSet master, detail;
+        ASSERT_TRUE(server::GetModuleData(master, {.moduleNo = no, .tableNo = 1, .condition = QStringLiteral("1=2")}));
+        master.append();
+        master.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
+        master.fieldByName(QStringLiteral("OrderDate")).setValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        for (const auto &[name, value] : head)
+            master.fieldByName(QString::fromLatin1(name)).setValue(value);
+        master.post();
+        ASSERT_EQ(server::ServerApplyUpdates(master, no, 1), 0);
+        ASSERT_TRUE(server::GetModuleData(detail, {.moduleNo = no, .tableNo = 2, .condition = QStringLiteral("1=2")}));
+        int serial = 0;
+        for (const Values &line : lines) {
+            detail.append();
+            detail.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
+            detail.fieldByName(QStringLiteral("SerialNo")).setValue(qint64(++serial));
+            for (const auto &[name, value] : line)
+                detail.fieldByName(QString::fromLatin1(name)).setValue(value);
+            detail.post();
+        }
+        ASSERT_EQ(server::ServerApplyUpdates(detail, no, 2), 0);
+        int useModule = 0;
+        QString key;
+        if (audit)
+            ASSERT_EQ(server::ServerAuditOrder(no, 1, QString::number(orderNo), true, useModule, key), 0) << key.toStdString();
+    }
+
+    static Values goods(qint64 g, qint64 c, qint64 s, double quantity, double amount)
+    {
+        return {{"GoodsNo", g}, {"ColorNo", c}, {"SizeNo", s}, {"Quantity", quantity}, {"Amount", amount}};
+    }
+
+    // A report window shown and searched over everything (no default date range).
+    std::unique_ptr<reports::TfrmBaseReport> openReport(const char *code)
+    {
+        auto form = std::make_unique<reports::TfrmBaseReport>(env, QString::fromLatin1(code));
+        form->show();
+        QTest::qWait(200);   // the first search runs after the window is shown
+        form->ClearSearchPanel(form->pnlSearch);
+        form->btnSearch->click();
+        return form;
+    }
+
+    forms::FormEnvironment env;
+    QStringList opened;
+};
+
+TEST_F(ReportForm, SearchGroupByNameChartAndJumpToTheDocument)
+{
+    post("frmPurchaseOrder", 9001, {{"WarehouseNo", qint64(1)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 10, 50), goods(2, 2, 1, 3, 240)});
+    post("frmPurchaseOrder", 9002, {{"WarehouseNo", qint64(1)}, {"SupplierNo", qint64(3)}}, {goods(1, 2, 2, 6, 36)});
+
+    auto form = openReport("frmReportPurchaseOrder");
+    ASSERT_TRUE(form->lblSearchError->isHidden()) << form->lblSearchError->text().toStdString();
+    EXPECT_EQ(form->dtsDetail->recordCount(), 3);
+    EXPECT_TRUE(form->lblSearchTime->text().endsWith(QLatin1Char('s')));
+
+    // Drill-down from a line: the receipt it came from, in its own module.
+    ASSERT_TRUE(form->dtsDetail->locate(QStringLiteral("OrderNo"), {core::Value(qint64(9002))}));
+    form->dbgDetail->focusColumn(QStringLiteral("GoodsName"));
+    form->btnDetail->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmPurchaseOrder:9002")});
+
+    // Grouping by the goods type's name: one row per type with its sums, and a chart of them.
+    QCheckBox *byType = form->groupByBox(QStringLiteral("GoodsTypeName"));
+    ASSERT_NE(byType, nullptr);
+    byType->click();
+    EXPECT_EQ(form->GetGroupByField(), QStringLiteral("GoodsTypeName"));
+    ASSERT_EQ(form->dtsDetail->recordCount(), 2);
+    ASSERT_TRUE(form->dtsDetail->locate(QStringLiteral("GoodsTypeName"), {core::Value(QStringLiteral("上衣"))}));
+    EXPECT_DOUBLE_EQ(form->dtsDetail->fieldByName(QStringLiteral("Quantity")).value().toDouble(), 16);
+    EXPECT_DOUBLE_EQ(form->dtsDetail->fieldByName(QStringLiteral("Amount")).value().toDouble(), 86);
+    EXPECT_FALSE(form->pnlChart->isHidden());
+    const auto points = form->pnlChart->points(QStringLiteral("DBChartBarQuantity"));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(QSet<QString>({points[0].label, points[1].label}), QSet<QString>({QStringLiteral("上衣"), QStringLiteral("裤子")}));
+    EXPECT_DOUBLE_EQ(points[0].value + points[1].value, 19);
+    const auto pie = form->pnlChart->points(QStringLiteral("DBChartPieAmount"));
+    EXPECT_EQ(pie.size(), 2u);
+
+    // A condition the server refuses: its words under the search panel, the grouped rows kept.
+    form->FixedSQLCondition = QStringLiteral("a.NoSuchColumn = 1");
+    form->btnSearch->click();
+    EXPECT_FALSE(form->lblSearchError->isHidden());
+    EXPECT_TRUE(form->lblSearchError->text().contains(QStringLiteral("NoSuchColumn"))) << form->lblSearchError->text().toStdString();
+    EXPECT_EQ(form->dtsDetail->recordCount(), 2);
+}
+
+TEST_F(ReportForm, MrpPreviewShowsThePlanWithoutTheDetailButtonAndWritesNothing)
+{
+    post("frmGoodsManufactureOrder", 9101, {}, {{{"GoodsNo", qint64(2)}, {"ColorNo", qint64(2)}, {"SizeNo", qint64(1)}, {"Quantity", 40.0}}});
+    reports::TfrmMrpOperation mrp(env, QStringLiteral("frmMrpOperation"));
+    mrp.show();
+    QTest::qWait(200);
+    ASSERT_GE(mrp.dtsNotSelected->recordCount(), 1);
+    EXPECT_EQ(mrp.Calculate(false), nullptr);   // nothing chosen: nothing asked
+    ASSERT_TRUE(mrp.dtsNotSelected->locate(QStringLiteral("OrderNo"), {core::Value(qint64(9101))}));
+    mrp.chooser->addCurrent();
+    ASSERT_EQ(mrp.dtsSelected->recordCount(), 1);
+    reports::TfrmBaseReport *result = mrp.Calculate(false);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->btnDetail->isVisible());
+    EXPECT_TRUE(result->windowTitle().endsWith(QStringLiteral("预览")) || result->windowTitle().endsWith(QStringLiteral("Preview")));
+    // Jeans: 1.5 cloth, one zip, one button each.
+    ASSERT_TRUE(result->dtsDetail->locate(QStringLiteral("MaterialCode"), {core::Value(QStringLiteral("M002"))}));
+    EXPECT_DOUBLE_EQ(result->dtsDetail->fieldByName(QStringLiteral("NeedQuantity")).value().toDouble(), 40);
+    EXPECT_EQ(result->dtsDetail->recordCount(), 3);
+    result->close();
+    EXPECT_EQ(mrp.dtsSelected->recordCount(), 1);   // a preview plans nothing
+}
+
+TEST_F(ReportForm, MrpHelpTextStartsItsFirstPassOnFixedDates)
+{
+    QRandomGenerator random(7);
+    const QString text = reports::MrpHelpText(*environment.modules(), random);
+    for (const char *date : {"2000-01-04", "2000-01-05", "2000-01-06", "2000-01-07", "2000-01-25"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(date))) << date;
+    QRandomGenerator other(8);
+    const QString second = reports::MrpHelpText(*environment.modules(), other);
+    QString a = text, b = second;
+    static const QRegularExpression numbers(QStringLiteral("[0-9.]+"));
+    EXPECT_EQ(a.replace(numbers, QStringLiteral("#")), b.replace(numbers, QStringLiteral("#")));
+}
+
+} // namespace
