@@ -72,6 +72,18 @@ QString HeadText(const core::DataSet &head, const QString &column)
     return field && head.recNo() > 0 ? field->asString() : QString();
 }
 
+// The grid and the bound controls follow a data set again once a walk over its rows is done.
+class ControlsDisabled final {
+public:
+    explicit ControlsDisabled(core::DataSet &data) : m_data(data) { m_data.disableControls(); }
+    ~ControlsDisabled() { m_data.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    core::DataSet &m_data;
+};
+
 } // namespace Internal
 
 using namespace Internal;
@@ -747,6 +759,7 @@ QString TfrmBaseOrder::CheckOrderData()
 
 QString TfrmBaseOrder::SaveOrder()
 {
+    const ControlsDisabled quietLines(dtsDetail);
     PostIfEditing(dtsMain);
     PostIfEditing(dtsDetail);
     ClearNullFlags(*MP, dtsMain, dtsDetail);
