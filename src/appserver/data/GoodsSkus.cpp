@@ -8,6 +8,7 @@
 #include "appserver/tsql/Writer.h"
 #include "core/DataSet.h"
 
+#include <QSet>
 #include <stdexcept>
 
 namespace appserver {
@@ -35,6 +36,51 @@ GoodsSkus::GoodsSkus(ModuleCatalogue &catalogue, store::AccountSetStore &store)
     : m_catalogue(catalogue), m_store(store), m_goods(moduleByCode(catalogue, QStringLiteral("frmGoods"))),
       m_sku(moduleByCode(catalogue, QStringLiteral("frmGoodsSKU")))
 {
+}
+
+bool GoodsSkus::skuInUse(qint64 goodsNo, qint64 colorNo, qint64 sizeNo)
+{
+    const metadata::ModuleStores &stores = m_catalogue.stores();
+    const metadata::TModuleClass *images = stores.GetModulePropertyByCode(QStringLiteral("frmGoodsSKUImage"));
+    QSet<QString> checked{m_sku->TableName.toLower()};
+    if (images)
+        checked.insert(images->TableName.toLower());
+    // Every table whose rows name a goods (by a reference to the goods module) and carry colour and size.
+    for (int i = 0; i < stores.FieldCount(); ++i) {
+        const metadata::TModuleFieldClass &field = *stores.FieldAt(i);
+        const metadata::TModuleClass *user = field.RefModuleNo == m_goods->ModuleNo ? stores.GetModuleProperty(field.ModuleNo) : nullptr;
+        const QString table = !user ? QString() : field.TableNo == 2 ? user->DetailTableName : user->TableName;
+        if (table.isEmpty() || checked.contains(table.toLower()))
+            continue;
+        checked.insert(table.toLower());
+        const QStringList columns = m_store.tableColumns(table);
+        const QString goods = columnIn(columns, QStringLiteral("GoodsNo"));
+        const QString colour = columnIn(columns, QStringLiteral("ColorNo"));
+        const QString size = columnIn(columns, QStringLiteral("SizeNo"));
+        if (goods.isEmpty() || colour.isEmpty() || size.isEmpty())
+            continue;
+        const store::QueryRows rows = m_store.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = %5 AND %3 = %6 AND %4 = %7 LIMIT 1")
+                                                         .arg(q(table), q(goods), q(colour), q(size), m_store.placeholder(1),
+                                                              m_store.placeholder(2), m_store.placeholder(3)),
+                                                     {core::Value(goodsNo), core::Value(colorNo), core::Value(sizeNo)});
+        if (!rows.rows.empty())
+            return true;
+    }
+    return false;
+}
+
+QString GoodsSkus::deletionRefusal(const core::DataSet &delta)
+{
+    const int goods = delta.fieldNames().indexOf(QStringLiteral("GoodsNo"));
+    const int colour = delta.fieldNames().indexOf(QStringLiteral("ColorNo"));
+    const int size = delta.fieldNames().indexOf(QStringLiteral("SizeNo"));
+    if (goods < 0 || colour < 0 || size < 0)
+        return {};
+    for (int row = 0; row < delta.recordCount(); ++row)
+        if (delta.statusAt(row) == core::UpdateStatus::Deleted
+            && skuInUse(delta.oldValueAt(row, goods).toInt64(), delta.oldValueAt(row, colour).toInt64(), delta.oldValueAt(row, size).toInt64()))
+            return QStringLiteral("SaveHint_UseByAnotherRecord");
+    return {};
 }
 
 QString GoodsSkus::deleteSkusOf(qint64 goodsNo, qint64 editorNo)

@@ -3,6 +3,7 @@
 
 #include "data/DeltaApplier.h"
 #include "data/Documents.h"
+#include "data/GoodsSkus.h"
 #include "data/ModuleRights.h"
 
 #include "core/DataSet.h"
@@ -79,12 +80,17 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
     std::unique_ptr<store::AccountSetStore> store = accountSetStore(call);
     DeltaApplier applier(*call.services.modules, *store);
     std::optional<DocumentTables> document;
+    std::optional<GoodsSkus> skus;
     const metadata::TModuleClass *module = call.services.modules->module(moduleNo);
     if (module && module->ModuleTypeCode == QLatin1String("Order")) {
         refusalsAsBadRequest([&] { document.emplace(*call.services.modules, *store, moduleNo); });
         applier.setGuard([&](const core::DataSet &rows) { return document->deltaRefusal(tableNo, rows); });
     } else if (module && isRightsModule(*module)) {
         applier.setGuard([&](const core::DataSet &rows) { return refuseRightsOfSystemEmployees(*store, rows); });
+    } else if (module && module->ModuleCode == QLatin1String("frmGoodsSKU")) {
+        // A colour or size taken off a goods deletes its SKUs only while nothing names them.
+        refusalsAsBadRequest([&] { skus.emplace(*call.services.modules, *store); });
+        applier.setGuard([&](const core::DataSet &rows) { return skus->deletionRefusal(rows); });
     }
     const DeltaApplier::Outcome outcome =
         refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });
