@@ -9,6 +9,8 @@
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
 #include "orders/CalculateQuantityAssistant.h"
+#include "orders/LineImport.h"
+#include "output/widgets/OutputDialogs.h"
 #include "orders/ProductionDateDialog.h"
 #include "orders/uInputGoodsColorSizeQuantity.h"
 
@@ -210,6 +212,23 @@ int OrderLineEntry::SelectDetailItem()
     if (changed > 0)
         emit linesChanged();
     return changed;
+}
+
+bool OrderLineEntry::ImportLinesFromExcel()
+{
+    if (!m_context.editing()) {
+        forms::ShowHintMessage(forms::Translate(QStringLiteral("当前不处于编辑模式中。如果要编辑，请先点击【新增】或者【编辑】按钮。")));
+        return false;
+    }
+    core::DataSet sheet;
+    if (!output::ImportExcelSheet(sheet, window()))
+        return false;
+    if (const QString refusal = ImportLines(m_lines, sheet); !refusal.isEmpty()) {
+        forms::ShowHintMessage(refusal);
+        return false;
+    }
+    emit linesChanged();
+    return true;
 }
 
 bool OrderLineEntry::CalculateQuantityOfCurrentLine()

@@ -54,6 +54,9 @@ public:
     // line took the result.
     bool CalculateQuantityOfCurrentLine();
 
+    // btnImport: lines from a spreadsheet the user chooses (by SKU, or by invoice code). True when lines came.
+    bool ImportLinesFromExcel();
+
 signals:
     // Lines were added or changed through the entry line.
     void linesChanged();

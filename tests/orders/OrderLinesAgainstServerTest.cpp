@@ -11,6 +11,7 @@
 #include "metadata/uModuleClass.h"
 #include "orders/OrderLineChecks.h"
 #include "orders/OrderLineEntry.h"
+#include "orders/LineImport.h"
 #include "orders/ParentOrders.h"
 #include "orders/StorageLocationDialog.h"
 #include "server/ModuleData.h"
@@ -312,6 +313,55 @@ TEST_F(OrderLinesAgainstServer, StorageLocationsOfAnOutgoingLineFollowTheWarehou
     EXPECT_EQ(dialog.Confirm(), QString());
     EXPECT_EQ(delivery->lines.fieldByName(QStringLiteral("StorageLocationCodeQuantity")).asString(), QStringLiteral("A-02:8,A-01:2"));
     ASSERT_EQ(audit(SalesDelivery, save(*delivery)), 0);
+}
+
+TEST_F(OrderLinesAgainstServer, LinesFromASheetBySkuAndCaptions)
+{
+    auto doc = newDocument(SalesDelivery, {{"CustomerNo", core::Value(qint64(1))}, {"WarehouseNo", core::Value(qint64(1))}});
+    const metadata::ModuleStores &stores = *environment.formEnvironment().modules;
+    const QString quantityCaption = stores.GetModuleFieldCaption(SalesDelivery, 2, QStringLiteral("Quantity"));
+    const QString priceCaption = stores.GetModuleFieldCaption(SalesDelivery, 2, QStringLiteral("Price"));
+    ASSERT_FALSE(quantityCaption.isEmpty());
+    const auto sheetOf = [&](const QList<QStringList> &rows, const QStringList &headers) {
+        auto sheet = std::make_unique<core::DataSet>();
+        for (const QString &header : headers)
+            sheet->addField(header, core::FieldKind::WideString, 1024);
+        sheet->createDataSet();
+        for (const QStringList &row : rows) {
+            std::vector<core::Value> values;
+            for (const QString &cell : row)
+                values.emplace_back(cell);
+            sheet->appendRowUnlogged(values);
+        }
+        return sheet;
+    };
+    const QStringList headers = {QStringLiteral("SKU"), quantityCaption, priceCaption, QStringLiteral("Whatever")};
+
+    // An unknown SKU anywhere in the sheet: nothing is imported.
+    auto bad = sheetOf({{"T001-RED-S", "2", "50", "x"}, {"NOPE-1", "1", "1", "y"}}, headers);
+    const QString refusal = orders::ImportLines(doc->entry->lines(), *bad);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("NOPE-1"))) << refusal.toStdString();
+    EXPECT_EQ(doc->lines.recordCount(), 0);
+
+    // A quantity that is not a number: nothing is imported either.
+    auto notANumber = sheetOf({{"T001-RED-S", "2", "50", "x"}, {"T001-RED-M", "two", "1", "y"}}, headers);
+    const QString notANumberRefusal = orders::ImportLines(doc->entry->lines(), *notANumber);
+    EXPECT_TRUE(notANumberRefusal.contains(QStringLiteral("【two】"))) << notANumberRefusal.toStdString();
+    EXPECT_EQ(doc->lines.recordCount(), 0);
+
+    // Without the key column: named, nothing imported.
+    auto keyless = sheetOf({{"2"}}, {quantityCaption});
+    EXPECT_TRUE(orders::ImportLines(doc->entry->lines(), *keyless).contains(QStringLiteral("找不到该字段")));
+
+    auto good = sheetOf({{"T001-RED-S", "2", "50", "x"}, {"", "9", "9", ""}, {"j001-blk-m", "3", "", ""}}, headers);
+    EXPECT_EQ(orders::ImportLines(doc->entry->lines(), *good), QString());
+    ASSERT_EQ(doc->lines.recordCount(), 2);   // the row without SKU is skipped
+    EXPECT_EQ(lineValue(doc->lines, QStringLiteral("T001-RED-S"), QStringLiteral("Quantity")), C("2"));
+    EXPECT_EQ(lineValue(doc->lines, QStringLiteral("T001-RED-S"), QStringLiteral("Price")), C("50"));
+    EXPECT_EQ(lineValue(doc->lines, QStringLiteral("T001-RED-S"), QStringLiteral("Amount")), C("100"));
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("GoodsCode")).asString(), QStringLiteral("T001"));
+    EXPECT_EQ(lineValue(doc->lines, QStringLiteral("J001-BLK-M"), QStringLiteral("Quantity")), C("3"));
+    EXPECT_EQ(lineValue(doc->lines, QStringLiteral("J001-BLK-M"), QStringLiteral("Price")), C("129"));   // the catalogue's
 }
 
 } // namespace
