@@ -12,12 +12,15 @@
 #include "orders/OrderLineChecks.h"
 #include "orders/OrderLineEntry.h"
 #include "orders/LineImport.h"
+#include "orders/OrderGuide.h"
 #include "orders/ParentOrders.h"
 #include "orders/StorageLocationDialog.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include "forms/SmallDialogs.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -362,6 +365,57 @@ TEST_F(OrderLinesAgainstServer, LinesFromASheetBySkuAndCaptions)
     EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("GoodsCode")).asString(), QStringLiteral("T001"));
     EXPECT_EQ(lineValue(doc->lines, QStringLiteral("J001-BLK-M"), QStringLiteral("Quantity")), C("3"));
     EXPECT_EQ(lineValue(doc->lines, QStringLiteral("J001-BLK-M"), QStringLiteral("Price")), C("129"));   // the catalogue's
+}
+
+TEST_F(OrderLinesAgainstServer, TheGuidePressesTheWindowsButtonsInItsOrder)
+{
+    auto doc = newDocument(SalesDelivery, {{"WarehouseNo", core::Value(qint64(1))}});   // no customer yet
+    QPushButton save(QStringLiteral("保存 (F6)")), add(QStringLiteral("新增 (F2)")), edit(QStringLiteral("编辑 (F3)"));
+    QStringList pressed;
+    for (QPushButton *button : {&save, &add, &edit})
+        QObject::connect(button, &QPushButton::clicked, [&pressed, button] { pressed.append(button->text()); });
+    QStringList offered;
+    int choice = 1;
+    QStringList pickers;
+    orders::OrderGuideHost host;
+    host.btnSave = &save;
+    host.btnNew = &add;
+    host.btnEdit = &edit;
+    host.btnSelectDetailItem = doc->entry->btnSelectDetailItem;
+    host.hasHead = [] { return true; };
+    host.choose = [&](const QList<forms::ItemButtonEntry> &entries, int &index) {
+        for (const auto &entry : entries)
+            offered.append(entry.name);
+        index = choice;
+        return true;
+    };
+    host.openPicker = [&pickers](const metadata::TModuleFieldClass &field) { pickers.append(field.FieldName); };
+    host.askValue = [](const metadata::TModuleFieldClass &, QString &) { return false; };
+
+    // Editing: go on, the empty required customer gets its picker, then the lines' select button.
+    doc->entry->show();
+    orders::RunOrderGuide(doc->context, host);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("保存"), QStringLiteral("继续【编辑】")}));
+    EXPECT_EQ(pickers, QStringList{QStringLiteral("CustomerName")});   // the warehouse is there already
+    EXPECT_TRUE(pressed.isEmpty());
+    EXPECT_TRUE(pickedModules.contains(QStringLiteral("frmGoods")));   // the select button opened the goods picker
+
+    // Choosing save presses Save and ends there.
+    choice = 0;
+    pickers.clear();
+    orders::RunOrderGuide(doc->context, host);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("保存 (F6)")});
+    EXPECT_TRUE(pickers.isEmpty());
+
+    // Not editing with only New possible: New is pressed without asking.
+    doc->context.isEditing = [] { return false; };
+    edit.setEnabled(false);
+    offered.clear();
+    pressed.clear();
+    add.show();
+    orders::RunOrderGuide(doc->context, host);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("新增 (F2)")});
 }
 
 } // namespace
