@@ -418,4 +418,50 @@ TEST_F(OrderLinesAgainstServer, TheGuidePressesTheWindowsButtonsInItsOrder)
     EXPECT_EQ(pressed, QStringList{QStringLiteral("新增 (F2)")});
 }
 
+TEST_F(OrderLinesAgainstServer, AUniqueCodeIsThereOnceAndItsLineHoldsOnePiece)
+{
+    auto doc = newDocument(SalesDelivery, {{"CustomerNo", core::Value(qint64(1))}, {"WarehouseNo", core::Value(qint64(1))}});
+    ASSERT_EQ(enter(*doc, QStringLiteral("T001-RED-S")), 1);
+    doc->lines.edit();
+    doc->lines.fieldByName(QStringLiteral("UniqueCode")).setValue(QStringLiteral("U-0001"));
+    doc->lines.post();
+    const QByteArray before = doc->lines.toPacket();
+
+    doc->entry->SetCodeType(orders::DetailCodeType::UniqueCode);
+    shown.clear();
+    EXPECT_EQ(enter(*doc, QStringLiteral("u-0001")), 0);   // the same code in any case
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("唯一码已经存在"))) << shown.first().toStdString();
+    EXPECT_EQ(doc->lines.toPacket(), before);
+
+    // Two pieces on one code: told, and back to one.
+    shown.clear();
+    doc->lines.edit();
+    doc->lines.fieldByName(QStringLiteral("Quantity")).setValue(C("2"));
+    doc->lines.post();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("数量必须是 0 或者 1")));
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("Quantity")).asCurrency(), C("1"));
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("Amount")).asCurrency(), C("59"));
+}
+
+TEST_F(OrderLinesAgainstServer, TheRestOfAnAuditedOrderCanBeAbandoned)
+{
+    auto order = newDocument(SalesOrder, {{"CustomerNo", core::Value(qint64(1))}});
+    ASSERT_EQ(enter(*order, QStringLiteral("J001-BLK-S"), QStringLiteral("3")), 1);
+    const qint64 orderNo = save(*order);
+    EXPECT_FALSE(orders::CanAbandonRemainder(order->context));   // not audited yet
+    ASSERT_EQ(audit(SalesOrder, orderNo), 0);
+
+    core::DataSet head;
+    ASSERT_TRUE(server::GetModuleData(head, {.moduleNo = SalesOrder, .tableNo = 1, .condition = QStringLiteral("a.OrderNo=%1").arg(orderNo)}));
+    orders::OrderLineContext audited = order->context;
+    audited.master = &head;
+    EXPECT_TRUE(orders::CanAbandonRemainder(audited));
+    EXPECT_TRUE(orders::UpdateAbandonRemainder(audited, orderNo, true));
+    const QString abandonColumn = audited.module->QuantityAbandonFinishFlagField;
+    ASSERT_TRUE(server::GetModuleData(head, {.moduleNo = SalesOrder, .tableNo = 1, .condition = QStringLiteral("a.OrderNo=%1").arg(orderNo)}));
+    EXPECT_TRUE(head.fieldByName(abandonColumn).asBoolean());
+}
+
 } // namespace
