@@ -114,6 +114,30 @@ TEST_P(FinanceMasking, ReadsCarryFinanceFiguresOnlyToEmployeesWithTheRight)
     EXPECT_GT(valuesIn(*finance->sync(GoodsModule, QStringLiteral("20000101 00:00:00"), 1), QStringLiteral("PurchasePrice")), 0);
 }
 
+TEST_P(FinanceMasking, LinePricesOfPurchasesAreFinanceFiguresToo)
+{
+    auto price = [](ServerSession &session, const char *method, std::vector<WireValue> params) {
+        params.insert(params.begin(), WireValue::int64(session.code));
+        return session.client.call(QString::fromLatin1(method), std::move(params)).result.toCurrency().toDouble();
+    };
+    const struct {
+        const char *method;
+        std::vector<WireValue> params;
+    } calls[] = {
+        {"GetOrderDetailPrice", {WireValue::int32(PurchaseReceipt), WireValue::int64(101), WireValue::string(QStringLiteral("1,1,1"))}},
+        {"GetOrderLastPrice", {WireValue::int32(PurchaseReceipt), WireValue::int32(1), WireValue::int32(1)}},
+    };
+    auto stock = loggedIn(Stock);
+    auto finance = loggedIn(Finance);
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.method);
+        const double whole = price(clerk->session, c.method, c.params);
+        EXPECT_EQ(price(*finance, c.method, c.params), whole);
+        EXPECT_EQ(price(*stock, c.method, c.params), 0.0);
+    }
+    EXPECT_EQ(price(clerk->session, calls[0].method, calls[0].params), 5.0);
+}
+
 TEST_P(FinanceMasking, RevokedFinanceRightCountsFromTheNextCall)
 {
     auto finance = loggedIn(Finance);

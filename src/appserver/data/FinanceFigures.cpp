@@ -14,26 +14,41 @@ bool seesFinanceFigures(const store::EmployeeLogin &employee)
     return employee.system || employee.canViewFinance;
 }
 
+namespace {
+
+// Methods that answer one line price of their module (the "Price" column of its lines).
+bool answersLinePrice(const CallContext &call)
+{
+    return call.method.name == QLatin1String("GetOrderLastPrice") || call.method.name == QLatin1String("GetOrderDetailPrice");
+}
+
+} // namespace
+
 void withholdFinanceFigures(CallContext &call)
 {
     // Before the employee login only the login columns of the employee list are answered; methods without
     // an account set answer system data.
-    if (call.result().kind() != rpc::WireKind::Packet || call.method.codeIndex() < 0 || !call.session()
-        || call.session()->employeeNo < 0 || call.result().toPacket().isEmpty())
+    const bool packet = call.result().kind() == rpc::WireKind::Packet && !call.result().toPacket().isEmpty();
+    const bool price = call.result().kind() == rpc::WireKind::Currency && answersLinePrice(call);
+    if ((!packet && !price) || call.method.codeIndex() < 0 || !call.session() || call.session()->employeeNo < 0)
         return;
     const metadata::ModuleStores &stores = call.services.modules->stores();
     const std::optional<int> moduleNo = call.answerModule();
     const FinanceMask mask = moduleNo ? FinanceMask::ofModule(stores, *moduleNo) : FinanceMask::ofAllModules(stores);
-    if (mask.isEmpty())
+    if (mask.isEmpty() || (price && !mask.hides(QStringLiteral("Price"))))
         return;
     const std::optional<store::EmployeeLogin> employee = accountSetStore(call)->employee(call.session()->employeeNo);
     if (employee && seesFinanceFigures(*employee))
         return;
+    if (price) {
+        call.setResult(rpc::WireValue::currency(core::Currency()));
+        return;
+    }
     QString error;
-    const QByteArray packet = core::unwrapPacket(call.result().toPacket(), &error);
+    const QByteArray unpacked = core::unwrapPacket(call.result().toPacket(), &error);
     if (!error.isEmpty())
         throw std::runtime_error(QStringLiteral("the answer cannot be unpacked: %1").arg(error).toStdString());
-    call.setResult(rpc::WireValue::packet(core::wrapPacket(mask.apply(packet))));
+    call.setResult(rpc::WireValue::packet(core::wrapPacket(mask.apply(unpacked))));
 }
 
 FinanceMask financeColumnsKeptFrom(const metadata::ModuleStores &stores, const std::optional<store::EmployeeLogin> &editor,

@@ -11,9 +11,10 @@ namespace appserver {
 // System employees and those with CanViewFinanceField.
 bool seesFinanceFigures(const store::EmployeeLogin &employee);
 
-// Empties the finance columns of the call's result packet unless the call's employee sees finance figures.
-// The dispatcher runs it after every method, so no read method can forget it. The columns are those of the
-// answer's module (CallContext::answerModule), of every module when the answer names none.
+// Empties the finance columns of the call's result packet unless the call's employee sees finance figures
+// (and answers 0 for a line price that is one). The dispatcher runs it after every method, so no read method
+// can forget it. The columns are those of the answer's module (CallContext::answerModule), of every module
+// when the answer names none.
 void withholdFinanceFigures(CallContext &call);
 
 // The columns an editor's writes to the module leave as stored: the editor was answered them empty, so
