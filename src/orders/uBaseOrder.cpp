@@ -92,6 +92,10 @@ TfrmBaseOrder::TfrmBaseOrder(const forms::FormEnvironment &env, const QString &f
     : forms::TfrmBase(env, formName, parent)
 {
     setWindowTitle(QStringLiteral("单据基类"));
+    // The module's name from the start: a tab takes the caption when the window is docked, before it shows.
+    const QString moduleCode = metadata::ModuleStores::StripNumericSuffix(formName);
+    if (env.modules && env.modules->GetModulePropertyByCode(moduleCode))
+        setWindowTitle(env.modules->GetModuleNameByCode(moduleCode));
     resize(1024, 640);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
