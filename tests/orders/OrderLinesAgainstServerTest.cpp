@@ -18,7 +18,9 @@
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include "forms/SmallDialogs.h"
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ namespace {
 constexpr int PurchaseReceipt = 13004;   // frmPurchaseOrder: goods in
 constexpr int SalesOrder = 14003;        // frmSalePlanOrder: the customer's order
 constexpr int SalesDelivery = 14005;     // frmSaleOrder: goods out, child of the sales order
+constexpr int MaterialReceipt = 13013;   // frmPurchaseMaterialOrder: materials by their code
 
 core::Currency C(const char *text)
 {
@@ -462,6 +465,22 @@ TEST_F(OrderLinesAgainstServer, TheRestOfAnAuditedOrderCanBeAbandoned)
     const QString abandonColumn = audited.module->QuantityAbandonFinishFlagField;
     ASSERT_TRUE(server::GetModuleData(head, {.moduleNo = SalesOrder, .tableNo = 1, .condition = QStringLiteral("a.OrderNo=%1").arg(orderNo)}));
     EXPECT_TRUE(head.fieldByName(abandonColumn).asBoolean());
+}
+
+TEST_F(OrderLinesAgainstServer, MaterialsAreEnteredByTheirCode)
+{
+    auto doc = newDocument(MaterialReceipt, {{"SupplierNo", core::Value(qint64(1))}});
+    EXPECT_EQ(doc->entry->lines().itemKind(), orders::LineItemKind::Material);
+    EXPECT_EQ(doc->entry->lines().DetailInputKeyField(), QStringLiteral("MaterialNo"));
+    EXPECT_FALSE(doc->entry->lblCode->isHidden());   // no SKU / unique-code choice for materials
+    EXPECT_TRUE(doc->entry->rdoSKU->isHidden());
+    EXPECT_EQ(enter(*doc, QStringLiteral("m001"), QStringLiteral("4")), 1);
+    EXPECT_EQ(enter(*doc, QStringLiteral("M001"), QStringLiteral("1")), 1);   // onto the same line
+    ASSERT_EQ(doc->lines.recordCount(), 1);
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("MaterialNo")).asInteger(), 1);
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("Quantity")).asCurrency(), C("5"));
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("Price")).asCurrency(), C("12"));   // the material's own price
+    EXPECT_EQ(doc->lines.fieldByName(QStringLiteral("Amount")).asCurrency(), C("60"));
 }
 
 } // namespace
