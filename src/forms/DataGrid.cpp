@@ -60,6 +60,8 @@ public:
         const CellStyle style = m_grid->cellStyle(index.row(), field);
         if (style.colour.isValid())
             option->palette.setColor(QPalette::Text, style.colour);
+        if (style.background.isValid())
+            option->backgroundBrush = style.background;
         if (style.bold || style.underline) {
             option->font.setBold(style.bold || option->font.bold());
             option->font.setUnderline(style.underline);

@@ -31,6 +31,7 @@ struct GridColumnSpec {
 // How a cell is drawn beyond the defaults (invalid colour: the normal text colour).
 struct CellStyle {
     QColor colour;
+    QColor background;   // invalid = the grid's own (alternating) background
     bool bold = false;
     bool underline = false;
 };

@@ -43,6 +43,8 @@ struct FormEnvironment {
     std::function<void(const QString &moduleCode, const QString &keyFieldValue)> openModule;
 
     QString softwareDataPath;   // with trailing separator: templates, ini files, remembered folders
+    bool manufacturingEnabled = false;   // the account set's switch: bill-of-material screens
+    bool developmentMode = false;        // the developer's build: system records editable, timings shown
 
     QDateTime now() const { return serverNow ? serverNow() : QDateTime::currentDateTime(); }
     bool allowsModule(int moduleNo) const

@@ -384,7 +384,9 @@ void TfrmBase::DrawQuantityLimitColor(DataGrid *grid)
 {
     grid->setCellStyle([grid](int row, const QString &) {
         const core::DataSet *dataSet = grid->dataSet();
-        return CellStyle{dataSet ? QuantityLimitColor(*dataSet, row) : QColor()};
+        CellStyle style;
+        style.colour = dataSet ? QuantityLimitColor(*dataSet, row) : QColor();
+        return style;
     });
 }
 

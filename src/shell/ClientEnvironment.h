@@ -28,6 +28,11 @@ public:
     void setServerClock(std::function<QDateTime()> serverNow) { m_environment.serverNow = std::move(serverNow); }
     void setOpenModule(std::function<void(const QString &, const QString &)> open) { m_environment.openModule = std::move(open); }
     void setSoftwareDataPath(const QString &path) { m_environment.softwareDataPath = path; }
+    void setSwitches(bool manufacturingEnabled, bool developmentMode)
+    {
+        m_environment.manufacturingEnabled = manufacturingEnabled;
+        m_environment.developmentMode = developmentMode;
+    }
 
     // After a login: the employee's record (the employee cache is fetched whole again: before the login
     // the server sends only the login columns) and their module rights. False when the rights could not be

@@ -1,16 +1,24 @@
 #include "shell/FormRegistry.h"
 
 #include "core/DataSet.h"
+#include "forms/FieldControls.h"
 #include "forms/FormProperties.h"
+#include "forms/HotKey.h"
 #include "forms/ImageList.h"
 #include "forms/MessageDialog.h"
 #include "forms/Translate.h"
+#include "forms/uBase.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
 #include "shell/ClientEnvironment.h"
 #include "shell/ClientGlobals.h"
+#include "shell/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -191,11 +199,122 @@ void OpenModuleDialog(const QString &moduleCode, bool checkRight)
     if (moduleCode.isEmpty() || (checkRight && !CheckModuleAccess(moduleCode)))
         return;
     QWidget *form = CreateModuleForm(moduleCode);
+    if (!form && !metadata::GetModulePropertyByCode(moduleCode)) {
+        // No module has the code: the registered class of that name, or the error of a class not found.
+        const QString className = QStringLiteral("T") + moduleCode;
+        if (const FormFactory factory = ClassFactories().value(className))
+            form = factory(moduleCode);
+        else
+            forms::ShowErrorMessage(QStringLiteral("Class %1 not found").arg(className));
+    }
     if (!form)
         return;
     ShowModal(form);
     delete form;
 }
+
+bool ShowOpenForm(const QString &formName, const QString &keyValue, bool modal)
+{
+    QWidget *form = FindOpenForm(formName);
+    if (!form)
+        return false;
+    forms::SetHelpKeyword(form, formName);
+    if (auto *moduleForm = qobject_cast<forms::TfrmBase *>(form); moduleForm && !keyValue.isEmpty())
+        moduleForm->KeyFieldValue = keyValue;
+    if (modal)
+        ShowModal(form);
+    else
+        form->show();
+    return true;
+}
+
+bool OpenModuleTab(const QString &moduleCode, const QString &keyValue)
+{
+    TfrmMain *main = frmMain();
+    return main && main->LoadTabForm(moduleCode, keyValue);
+}
+
+bool OpenModuleTabWithOrder(const QString &moduleCode, const QString &orderNo)
+{
+    const bool wasOpen = FindOpenForm(moduleCode) != nullptr;
+    if (!OpenModuleTab(moduleCode, orderNo))
+        return false;
+    QWidget *form = FindOpenForm(moduleCode);
+    const auto *save = form ? form->findChild<QAbstractButton *>(QStringLiteral("btnSave")) : nullptr;
+    // A document window that is not being edited turns to the order; one being edited keeps its work.
+    if (wasOpen && save && !save->isEnabled())
+        QMetaObject::invokeMethod(form, "OpenOrderNo", Q_ARG(QString, orderNo));
+    return true;
+}
+
+bool OpenModuleTabWithSearch(const QString &moduleCode, const QList<QPair<QString, QString>> &fieldValues)
+{
+    if (!OpenModuleTab(moduleCode))
+        return false;
+    QWidget *form = FindOpenForm(moduleCode);
+    const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(moduleCode);
+    if (!form || !module)
+        return true;
+    for (const auto &[fieldName, value] : fieldValues) {
+        const metadata::TModuleFieldClass *field = metadata::GetModuleFieldRecord(module->ModuleNo, 1, fieldName);
+        QWidget *control = field ? form->findChild<QWidget *>(forms::FieldControlName(*field)) : nullptr;
+        if (forms::FieldControl *input = control ? forms::AsFieldControl(control) : nullptr)
+            input->setValue(value);
+    }
+    if (auto *search = form->findChild<QAbstractButton *>(QStringLiteral("btnSearch")))
+        search->click();
+    return true;
+}
+
+const metadata::TModuleClass *SetFormCaptionFromModule(QWidget *form)
+{
+    const metadata::TModuleClass *module =
+        metadata::GetModulePropertyByCode(metadata::StripNumericSuffix(form->objectName()));
+    if (module)
+        form->setWindowTitle(forms::Translate(module->ModuleName));
+    return module;
+}
+
+void PrepareGeneralForm(QWidget *form)
+{
+    forms::TranslateForm(form);
+    forms::InstallHotKeyHandler(form);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        form->move(screen->availableGeometry().center() - form->rect().center());
+    forms::AttachImageList(form);
+}
+
+bool TGeneralFormObject::FormKeyDown(QWidget *form, QKeyEvent *event)
+{
+    bool handled = false;
+    forms::DispatchHotKey(form, event->key(), event->modifiers(), &handled);
+    return handled;
+}
+
+void TGeneralFormObject::FormClose(QWidget *form)
+{
+    const QString keyword = forms::HelpKeyword(form);
+    if (keyword.isEmpty())
+        return;
+    // Cleared first, so that the tab's own closing does not close the window a second time.
+    forms::SetHelpKeyword(form, QString());
+    if (TfrmMain *main = frmMain())
+        main->CloseMainFormTagSheet(keyword);
+}
+
+void TGeneralFormObject::ClickToCloseForm(QAbstractButton *button)
+{
+    // The button's own window: a docked module window is a dialog inside the main window's tab.
+    QWidget *form = button ? button->parentWidget() : nullptr;
+    while (form && !form->isWindow() && !qobject_cast<QDialog *>(form))
+        form = form->parentWidget();
+    if (!form)
+        return;
+    FormClose(form);
+    form->close();
+}
+
+void TGeneralFormObject::NotAllowPressKey(QKeyEvent *event) { event->accept(); }
 
 void ShowMapDialog(const QString &moduleCode)
 {

@@ -1,11 +1,19 @@
 #pragma once
 // Turning a module code into a window: registered special classes "T" + code, generic classes by module
 // type, unique form names ("frmGoods", "frmGoods_2"...), the module access check, modal dialogs and maps.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
+
+namespace metadata {
+struct TModuleClass;
+}
 
 namespace shell {
 
@@ -38,9 +46,40 @@ QStringList OpenFormNames();
 bool HasModuleAccess(const QString &moduleCode);
 // The same; a denial is shown.
 bool CheckModuleAccess(const QString &moduleCode);
-// Modal window of the module, freed afterwards.
+// Shows the open window of that name (modally when asked), handing a module window the key value first; false
+// when no window has the name.
+bool ShowOpenForm(const QString &formName, const QString &keyValue, bool modal);
+// Modal window of the module, freed afterwards; a code no module has opens the registered class "T" + code.
 void OpenModuleDialog(const QString &moduleCode, bool checkRight);
 // A navigation map as a modal window, kept for the next time.
 void ShowMapDialog(const QString &moduleCode);
+
+// The module's window in a tab of the main window, showing the record of the key value when one is given.
+bool OpenModuleTab(const QString &moduleCode, const QString &keyValue = {});
+// The same with an order number; a document window already open and not being edited opens that order.
+bool OpenModuleTabWithOrder(const QString &moduleCode, const QString &orderNo);
+// The module's window in a tab, its search controls filled (field name -> text, fields of the module's
+// master table only) and its search run.
+bool OpenModuleTabWithSearch(const QString &moduleCode, const QList<QPair<QString, QString>> &fieldValues);
+
+// The module whose code is the window's form name without a trailing "_" + number; the window's caption
+// becomes the module's translated name. nullptr (caption unchanged) when no module has the code.
+const metadata::TModuleClass *SetFormCaptionFromModule(QWidget *form);
+// Common preparation of a small window: translated, centred, the hot-key dispatcher, pictures on its buttons.
+void PrepareGeneralForm(QWidget *form);
+
+// Handlers for windows without their own.
+class TGeneralFormObject final {
+public:
+    TGeneralFormObject() = delete;
+    // The hot-key dispatcher; true when the key was used.
+    static bool FormKeyDown(QWidget *form, QKeyEvent *event);
+    // Closes the tab the window belongs to (the window's help keyword names it; cleared first).
+    static void FormClose(QWidget *form);
+    // Closes the tab of the button's window, then the window.
+    static void ClickToCloseForm(QAbstractButton *button);
+    // Swallows a typed character.
+    static void NotAllowPressKey(QKeyEvent *event);
+};
 
 } // namespace shell

@@ -216,7 +216,24 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
         if (!m_destroying)
             CloseMainFormTagSheet(strFormName);
     });
+    if (auto *moduleForm = qobject_cast<forms::TfrmBase *>(form)) {
+        moduleForm->TabKey = strFormName;
+        connect(moduleForm, &forms::TfrmBase::tabCloseRequested, this,
+                [this](const QString &tabKey) { CloseMainFormTagSheet(tabKey); });
+    }
     return true;
+}
+
+void TfrmMain::tabButtonClick(QObject *sender)
+{
+    const QString formName = forms::HelpKeyword(sender);
+    if (const int index = TabIndexOf(formName); index >= 0) {
+        RzPageControlNavigator->setCurrentIndex(index);
+        showTabForm(index);
+    } else if (QWidget *form = FindOpenForm(formName)) {
+        form->show();
+        form->activateWindow();
+    }
 }
 
 void TfrmMain::CloseMainFormTagSheet(const QString &strFormName)

@@ -41,6 +41,8 @@ public:
     void LoadRecentMapModuleList();
     void LogRecentMapModuleList(int moduleNo);
     void MapButtonClick(const QString &moduleCode);
+    // Shows the open window named by the sender's help keyword.
+    void tabButtonClick(QObject *sender);
     // The tab page of a form name; -1 when none.
     int TabIndexOf(const QString &formName) const;
     // One second after start-up: the system map tab and the information bar.

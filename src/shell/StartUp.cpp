@@ -5,6 +5,7 @@
 #include "forms/MessageDialog.h"
 #include "forms/PublicProgressBar.h"
 #include "forms/Translate.h"
+#include "masterdata/uBaseData.h"
 #include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
 #include "metadata/uModuleClass.h"
@@ -120,10 +121,10 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
     ClientEnvironment &environment = TheClientEnvironment();
     environment.setModules(stores);
     environment.setSoftwareDataPath(Globals().SoftwareDataPath);
+    environment.setSwitches(Globals().ManufacturingEnabled, Globals().IsInDevelopment);
     environment.setServerClock([] { return ServerDateTime(); });
     environment.setOpenModule([](const QString &moduleCode, const QString &keyFieldValue) {
-        if (TfrmMain *main = frmMain())
-            main->LoadTabForm(moduleCode, keyFieldValue);
+        OpenModuleTab(moduleCode, keyFieldValue);
     });
     if (stores)
         server::setUsageResolver(server::MetadataUsageResolver(*stores, [](const QString &code, const QString &key, const QString &field) {
@@ -133,6 +134,11 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
 
 void RegisterFormClasses()
 {
+    RegisterGenericFormClass(QStringLiteral("BaseData"), [](const QString &code) -> QWidget * {
+        return new masterdata::TfrmBaseData(TheClientEnvironment().formEnvironment(), code);
+    });
+    // The base-data pickers choose in the module's list.
+    masterdata::InstallBaseDataPickerWindow();
     RegisterGenericFormClass(QStringLiteral("Map"), [](const QString &code) -> QWidget * {
         return new reports::TfrmBaseMap(code, MapEnvironmentForMain(frmMain()));
     });

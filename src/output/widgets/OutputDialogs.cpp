@@ -98,6 +98,11 @@ bool choosePrinter(QWidget *parent, QString &printer)
 
 } // namespace Internal
 
+std::unique_ptr<Progress> CreateProgressDialog(QWidget *parent)
+{
+    return std::make_unique<Internal::DialogProgress>(parent);
+}
+
 QString ChooseOpenFile(const QString &extension, QWidget *parent)
 {
     const QString path = QFileDialog::getOpenFileName(parent, QString(), Internal::lastFolder(), Internal::filterFor(extension));

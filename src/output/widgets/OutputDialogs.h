@@ -3,6 +3,8 @@
 #include "output/GridExport.h"
 #include "output/Templates.h"
 
+#include <memory>
+
 class QWidget;
 
 namespace output {
@@ -11,6 +13,9 @@ namespace output {
 // remembered. Empty when the user cancels. ChooseSaveFile appends "." + extension when the name lacks it.
 QString ChooseOpenFile(const QString &extension, QWidget *parent = nullptr);
 QString ChooseSaveFile(const QString &defaultName, const QString &extension, QWidget *parent = nullptr);
+
+// Progress in a window with a cancel button (shown after half a second), for work that goes row by row.
+std::unique_ptr<Progress> CreateProgressDialog(QWidget *parent = nullptr);
 
 // Asks for an .xlsx file and reads its active sheet into `target` (messages on failure); false when nothing came.
 bool ImportExcelSheet(core::DataSet &target, QWidget *parent = nullptr);
