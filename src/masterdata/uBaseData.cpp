@@ -13,8 +13,10 @@
 #include "forms/Translate.h"
 #include "masterdata/BaseDataImport.h"
 #include "masterdata/ListRows.h"
+#include "masterdata/MaterialStructure.h"
 #include "masterdata/SortMarkers.h"
 #include "masterdata/TypeTree.h"
+#include "masterdata/uCacheFunctions.h"
 #include "metadata/Language.h"
 #include "metadata/ModuleStores.h"
 #include "output/widgets/OutputDialogs.h"
@@ -215,6 +217,7 @@ QPushButton *TfrmBaseData::addBarButton(const QString &name, const QString &word
     // A translated caption longer than the cell widens the button instead of being cut.
     button->setMinimumSize(qMax(qMin(120, screenWidth / 10), button->sizeHint().width()), 32);
     static_cast<QHBoxLayout *>(pnlTop->layout())->insertWidget(m_barButtons++, button);
+    button->show();   // built while the window shows: a layout would show it only on the next event round
     connect(button, &QPushButton::clicked, this, handler);
     QAction *item = pmnDetail->addAction(button->icon(), button->text());
     item->setObjectName(QStringLiteral("MenuItem_") + name);
@@ -400,6 +403,9 @@ void TfrmBaseData::procSearch()
 
 void TfrmBaseData::afterDetailOpen()
 {
+    // Names of referenced records as the caches hold them now (a renamed type shows its new name).
+    CacheInitForeignTable(env(), MP->ModuleNo, 1, *dtsDetail, true);
+    dtsDetail->mergeChangeLog();
     rebuildTypeTree();
     rebuildGroupIndex();
     if (isActiveWindow() && isVisible())
@@ -840,8 +846,7 @@ void TfrmBaseData::btnStructureClick()
 {
     if (!buttonUsable(btnStructure))
         return;
-    forms::ShowHintMessage(Bracketed(forms::Translate(QStringLiteral("结构图"))) +
-                           forms::Translate(QStringLiteral("该功能在此版本中尚未提供。")));
+    ShowBillOfMaterialStructure(env(), MP->ModuleCode, CurrentKey(), this);
 }
 
 void TfrmBaseData::btnExitClick() { close(); }
