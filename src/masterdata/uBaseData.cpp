@@ -313,8 +313,12 @@ void TfrmBaseData::showEvent(QShowEvent *event)
 {
     const bool first = !FormIsInitialized;
     forms::TfrmBase::showEvent(event);
-    if (!first || !MP)
+    if (!MP)
         return;
+    if (!first) {
+        goToHandedKey();
+        return;
+    }
     IsSelected = false;
     prepareSelection();
     maskFinanceFields();
@@ -322,6 +326,14 @@ void TfrmBaseData::showEvent(QShowEvent *event)
     SetSearchPanelChangeHandler(pnlSearch, [this] { FilterRecords(); });
     if (SearchAfterShow)
         btnSearchClick();
+    goToHandedKey();
+}
+
+void TfrmBaseData::goToHandedKey()
+{
+    // The record the window was opened for (a reference followed, a record named by another window).
+    if (!KeyFieldValue.isEmpty() && LocateKey(KeyFieldValue))
+        KeyFieldValue.clear();
 }
 
 void TfrmBaseData::prepareSelection()

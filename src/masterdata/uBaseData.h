@@ -148,6 +148,7 @@ private:
     void maskFinanceFields();
     void drawCells();
     bool buttonUsable(const QPushButton *button) const;
+    void goToHandedKey();
 
     std::unique_ptr<SortMarkers> m_sortMarkers;
     int m_hotKeyCounter = 1;

@@ -16,9 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -79,6 +77,11 @@ void RegisterGenericFormClass(const QString &moduleTypeCode, FormFactory factory
 bool IsFormClassRegistered(const QString &className)
 {
     return ClassFactories().contains(className);
+}
+
+bool IsGenericFormClassRegistered(const QString &moduleTypeCode)
+{
+    return GenericFactories().contains(moduleTypeCode);
 }
 
 QString NewModuleFormName(const QString &moduleCode, const QStringList &openFormNames)
@@ -273,15 +276,6 @@ const metadata::TModuleClass *SetFormCaptionFromModule(QWidget *form)
     if (module)
         form->setWindowTitle(forms::Translate(module->ModuleName));
     return module;
-}
-
-void PrepareGeneralForm(QWidget *form)
-{
-    forms::TranslateForm(form);
-    forms::InstallHotKeyHandler(form);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        form->move(screen->availableGeometry().center() - form->rect().center());
-    forms::AttachImageList(form);
 }
 
 bool TGeneralFormObject::FormKeyDown(QWidget *form, QKeyEvent *event)

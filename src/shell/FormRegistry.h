@@ -27,6 +27,7 @@ void RegisterFormClass(const QString &className, FormFactory factory);
 // The generic window of a module type ("BaseData", "BaseDataEdit", "Order", "Report", "Map").
 void RegisterGenericFormClass(const QString &moduleTypeCode, FormFactory factory);
 bool IsFormClassRegistered(const QString &className);
+bool IsGenericFormClassRegistered(const QString &moduleTypeCode);
 
 // The form name a new window of `moduleCode` gets, given the names of the open windows: the code, or the
 // code + "_" + (highest number + 1), where a window named exactly the code counts as number 1.
@@ -65,8 +66,6 @@ bool OpenModuleTabWithSearch(const QString &moduleCode, const QList<QPair<QStrin
 // The module whose code is the window's form name without a trailing "_" + number; the window's caption
 // becomes the module's translated name. nullptr (caption unchanged) when no module has the code.
 const metadata::TModuleClass *SetFormCaptionFromModule(QWidget *form);
-// Common preparation of a small window: translated, centred, the hot-key dispatcher, pictures on its buttons.
-void PrepareGeneralForm(QWidget *form);
 
 // Handlers for windows without their own.
 class TGeneralFormObject final {

@@ -13,6 +13,7 @@
 #include "metadata/uModuleFunctions.h"
 #include "metadata/SystemDataSets.h"
 #include "server/RemoteCalls.h"
+#include "masterdata/uBaseData.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoLoginCountdown.h"
 #include "shell/ClientEnvironment.h"
@@ -440,9 +441,27 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     tabs->setCurrentIndex(0);
     main.NCloseOtherTabsClick();
 
+    // A base-data module opens its list, on the record of the key it is handed.
+    main.show();
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmGender"), QStringLiteral("2")));
+    auto *warehouses = qobject_cast<masterdata::TfrmBaseData *>(shell::FindOpenForm(QStringLiteral("frmGender")));
+    ASSERT_NE(warehouses, nullptr);
+    EXPECT_EQ(warehouses->CurrentKey(), QStringLiteral("2"));
+    tabs->setCurrentIndex(0);
+    main.NCloseOtherTabsClick();
+
     // A module type without its window yet says so and leaves no tab behind.
+    QString waiting;
+    for (int i = 0; i < stores.ModuleCount() && waiting.isEmpty(); ++i) {
+        const metadata::TModuleClass *m = stores.ModuleAt(i);
+        if (!m->ModuleTypeCode.isEmpty() && !shell::IsGenericFormClassRegistered(m->ModuleTypeCode) &&
+            !shell::IsFormClassRegistered(QStringLiteral("T") + m->ModuleCode))
+            waiting = m->ModuleCode;
+    }
+    if (waiting.isEmpty())
+        return;   // every window has landed
     log.titles.clear();
-    EXPECT_FALSE(main.LoadTabForm(QStringLiteral("frmGoods")));
+    EXPECT_FALSE(main.LoadTabForm(waiting));
     EXPECT_EQ(tabs->count(), 1);
     ASSERT_EQ(log.titles.size(), 1);
     EXPECT_TRUE(log.titles[0].contains(QStringLiteral("尚未提供"))) << log.titles[0].toStdString();
