@@ -150,6 +150,7 @@ void TfrmSelectMultiItems::addCurrent() { MoveCurrentRow(m_available, m_chosen);
 
 void TfrmSelectMultiItems::addAll()
 {
+    m_available.first();   // in list order, wherever the cursor stood
     while (MoveCurrentRow(m_available, m_chosen)) {
     }
 }
@@ -158,6 +159,7 @@ void TfrmSelectMultiItems::deleteCurrent() { MoveCurrentRow(m_chosen, m_availabl
 
 void TfrmSelectMultiItems::deleteAll()
 {
+    m_chosen.first();
     while (MoveCurrentRow(m_chosen, m_available)) {
     }
 }
