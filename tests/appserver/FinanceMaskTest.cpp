@@ -138,6 +138,22 @@ TEST_P(FinanceMasking, LinePricesOfPurchasesAreFinanceFiguresToo)
     EXPECT_EQ(price(clerk->session, calls[0].method, calls[0].params), 5.0);
 }
 
+TEST_P(FinanceMasking, AConditionOnAFinanceColumnIsRefusedToEmployeesWithoutTheRight)
+{
+    auto read = [](ServerSession &session, const QString &condition) {
+        return ServerSession::errorOf(session.client, QStringLiteral("InterfaceGetModuleTableData"),
+                                      {WireValue::int64(session.code), WireValue::int32(GoodsModule), WireValue::string(condition)});
+    };
+    auto stock = loggedIn(Stock);
+    auto finance = loggedIn(Finance);
+    for (const char *condition : {"a.PurchasePrice > 20", "a.GoodsNo = 1 and (case when PurchasePrice > 20 then 1 else 0 end) = 1"}) {
+        SCOPED_TRACE(condition);
+        EXPECT_TRUE(read(*stock, QString::fromLatin1(condition)).startsWith(QLatin1String(rpc::errorclass::AccessDenied)));
+        EXPECT_EQ(read(*finance, QString::fromLatin1(condition)), QString());
+    }
+    EXPECT_EQ(read(*stock, QStringLiteral("a.GoodsName like '%PurchasePrice%'")), QString());   // a text is no column
+}
+
 TEST_P(FinanceMasking, RevokedFinanceRightCountsFromTheNextCall)
 {
     auto finance = loggedIn(Finance);

@@ -3,6 +3,7 @@
 #include "ModuleCatalogue.h"
 #include "ModuleRights.h"
 
+#include "appserver/tsql/Parser.h"
 #include "core/Packet.h"
 
 #include <stdexcept>
@@ -22,7 +23,47 @@ bool answersLinePrice(const CallContext &call)
     return call.method.name == QLatin1String("GetOrderLastPrice") || call.method.name == QLatin1String("GetOrderDetailPrice");
 }
 
+// Whether the expression names a column the mask hides (a finance figure could be narrowed down by it).
+bool namesHiddenColumn(const tsql::Expr *e, const FinanceMask &mask)
+{
+    if (!e)
+        return false;
+    if (e->kind == tsql::ExprKind::Column && mask.hides(e->text))
+        return true;
+    for (const tsql::ExprPtr &arg : e->args)
+        if (namesHiddenColumn(arg.get(), mask))
+            return true;
+    for (const tsql::WhenClause &when : e->whens)
+        if (namesHiddenColumn(when.when.get(), mask) || namesHiddenColumn(when.then.get(), mask))
+            return true;
+    return namesHiddenColumn(e->caseOperand.get(), mask) || namesHiddenColumn(e->caseElse.get(), mask);
+}
+
+// The finance figures the call's employee may not see, for the module: empty when the employee sees them.
+FinanceMask hiddenFinanceOf(CallContext &call, const FinanceMask &mask)
+{
+    if (mask.isEmpty())
+        return {};
+    const std::optional<store::EmployeeLogin> employee = accountSetStore(call)->employee(call.session()->employeeNo);
+    return employee && seesFinanceFigures(*employee) ? FinanceMask() : mask;
+}
+
 } // namespace
+
+void refuseFinanceConditions(CallContext &call)
+{
+    const int where = call.method.paramIndex(u"strWhere");
+    const std::optional<int> moduleNo = call.answerModule();
+    if (where < 0 || !moduleNo || call.string(where).trimmed().isEmpty() || !call.session() || call.session()->employeeNo < 0)
+        return;
+    const tsql::ParsedExpr parsed = tsql::parseExpression(call.string(where), tsql::ParseMode::Client);
+    if (!parsed.expr)
+        return;   // the method's own check refuses what does not parse
+    const FinanceMask mask = FinanceMask::ofModule(call.services.modules->stores(), *moduleNo);
+    if (!namesHiddenColumn(parsed.expr.get(), mask) || hiddenFinanceOf(call, mask).isEmpty())
+        return;
+    throw CallError(rpc::errorclass::AccessDenied, QStringLiteral("a condition on finance figures needs the right to see them"));
+}
 
 void withholdFinanceFigures(CallContext &call)
 {

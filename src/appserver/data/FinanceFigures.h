@@ -17,6 +17,10 @@ bool seesFinanceFigures(const store::EmployeeLogin &employee);
 // when the answer names none.
 void withholdFinanceFigures(CallContext &call);
 
+// Refuses (EAccessDenied) a condition (strWhere) that tests a finance column of the call's module when the
+// employee may not see finance figures: the answers would narrow the figure down. Run before every method.
+void refuseFinanceConditions(CallContext &call);
+
 // The columns an editor's writes to the module leave as stored: the editor was answered them empty, so
 // writing them back would blank the figures. Empty for an editor who sees finance figures.
 FinanceMask financeColumnsKeptFrom(const metadata::ModuleStores &stores, const std::optional<store::EmployeeLogin> &editor,

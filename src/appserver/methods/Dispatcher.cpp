@@ -118,6 +118,7 @@ QByteArray Dispatcher::run(const rpc::MethodSpec &method, rpc::Request &request,
         throw CallError(rpc::errorclass::NotImplemented, QStringLiteral("method not implemented: %1").arg(method.name));
 
     CallContext call(m_services, method, request.params, request.sessionToken, session, accountSet, source);
+    refuseFinanceConditions(call);
     (*handler)(call);
     withholdFinanceFigures(call);
 
