@@ -147,6 +147,16 @@ TfrmBaseOrder::TfrmBaseOrder(const forms::FormEnvironment &env, const QString &f
     createNavigatorBar();
 }
 
+void TfrmBaseOrder::keepEnterForTheControls()
+{
+    // In a dialog Enter would click the focused or default button; here it belongs to the entry line and
+    // the pickers, and the buttons answer their own keys.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
+
 TfrmBaseOrder::~TfrmBaseOrder()
 {
     // The controls bound to the data sets go first.
@@ -414,6 +424,7 @@ void TfrmBaseOrder::InitForm()
         CreateModuleControl(pnlDetailRecord, MP->ModuleNo, 2, &dtsDetail, 1, true);
     }
     applyModuleFlags();
+    keepEnterForTheControls();
     setState(OrderEditState::Browse);
 }
 

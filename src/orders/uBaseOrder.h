@@ -175,6 +175,7 @@ private:
     void createMainButtons();
     void createDetailButtons();
     void applyModuleFlags();
+    void keepEnterForTheControls();
     void setState(OrderEditState state);
     void openLines(const QString &orderNo);
     void afterLinesOpen();
