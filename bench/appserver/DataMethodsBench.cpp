@@ -87,6 +87,7 @@ struct Fixture {
         settings.seedDir = appserver::AppServer::defaultSeedDir();
         settings.port = 0;
         settings.logCalls = false;
+        settings.selfServiceAccountSets = true;   // the bench creates its account set without an administrator
         settings.hashCost = appserver::security::HashCost::Minimum;
         settings.initialEmployeePassword = EmployeePassword;
         server = std::make_unique<appserver::AppServer>(settings);

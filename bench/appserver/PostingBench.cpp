@@ -53,6 +53,7 @@ struct Fixture {
         settings.seedDir = appserver::AppServer::defaultSeedDir();
         settings.port = 0;
         settings.logCalls = false;
+        settings.selfServiceAccountSets = true;   // the bench creates its account set without an administrator
         server = std::make_unique<appserver::AppServer>(settings);
         server->start();
         rpc::Client c;

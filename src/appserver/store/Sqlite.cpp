@@ -64,6 +64,7 @@ SqliteConnection::SqliteConnection(const QString &path, bool create) : m_path(pa
 
 SqliteConnection::~SqliteConnection()
 {
+    m_statements.clear();   // finalized before the connection closes
     sqlite3_close_v2(m_db);
 }
 
@@ -87,15 +88,30 @@ SqliteStatement SqliteConnection::prepare(const QString &sql)
     return SqliteStatement(*this, sql);
 }
 
+SqliteStatement &SqliteConnection::cached(const QString &sql)
+{
+    constexpr size_t MaxCachedStatements = 48;
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        found->second->reset();
+        return *found->second;
+    }
+    auto statement = std::make_unique<SqliteStatement>(*this, sql, true);
+    if (m_statements.size() >= MaxCachedStatements)
+        m_statements.erase(m_statements.begin());   // texts built with literals in them must not pile up
+    return *m_statements.emplace(sql, std::move(statement)).first->second;
+}
+
 qint64 SqliteConnection::changes() const
 {
     return sqlite3_changes64(m_db);
 }
 
-SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sql) : m_connection(&connection)
+SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sql, bool persistent) : m_connection(&connection)
 {
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+    const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(connection.handle(), text.constData(), int(text.size()), flags, &m_stmt, nullptr) != SQLITE_OK)
         // Not the statement's text: it may hold a client's values.
         throw errorOf(connection.handle(), QStringLiteral("%1 (preparing a statement in %2)").arg(messageOf(connection.handle()), connection.path()));
 }
@@ -214,6 +230,13 @@ core::Value SqliteStatement::valueAt(int column) const
 int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
 QString SqliteStatement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+
+CachedStatementUse::CachedStatementUse(SqliteConnection &connection, const QString &sql, const std::vector<core::Value> &params)
+    : m_statement(connection.cached(sql))
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        m_statement.bind(int(i) + 1, params[i]);
+}
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
 {

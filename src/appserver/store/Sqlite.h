@@ -28,6 +28,10 @@ public:
 
     void exec(const QString &sql);   // one or more statements without parameters
     SqliteStatement prepare(const QString &sql);
+    // The statement of this text prepared once and kept on the connection (a few dozen texts at most), so
+    // that a text run again, e.g. for every row of a delta, is not parsed again. It comes reset and unbound;
+    // it is valid until the next cached() call, and the caller resets it when done (CachedStatementUse).
+    SqliteStatement &cached(const QString &sql);
     qint64 changes() const;
     const QString &path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
@@ -35,11 +39,13 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::unordered_map<QString, std::unique_ptr<SqliteStatement>> m_statements;
 };
 
 class SqliteStatement final {
 public:
-    SqliteStatement(SqliteConnection &connection, const QString &sql);
+    // persistent: the statement is kept for reuse (SQLite then takes it out of its lookaside memory).
+    SqliteStatement(SqliteConnection &connection, const QString &sql, bool persistent = false);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement &&other) noexcept;
     SqliteStatement(const SqliteStatement &) = delete;
@@ -67,6 +73,20 @@ private:
     void check(int rc) const;
     SqliteConnection *m_connection;
     sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Binds values by position (from 1) to a cached statement and resets it when it goes out of scope, also when
+// a step throws, so that no half-run statement holds a read lock on a pooled connection.
+class CachedStatementUse final {
+public:
+    CachedStatementUse(SqliteConnection &connection, const QString &sql, const std::vector<core::Value> &params);
+    ~CachedStatementUse() { m_statement.reset(); }
+    CachedStatementUse(const CachedStatementUse &) = delete;
+    SqliteStatement &operator*() const { return m_statement; }
+    SqliteStatement *operator->() const { return &m_statement; }
+
+private:
+    SqliteStatement &m_statement;
 };
 
 // One transaction on a connection: commits when commit() is called, rolls back otherwise.

@@ -122,15 +122,15 @@ public:
     QueryRows select(const QString &sql, const std::vector<core::Value> &params) override
     {
         return withConnection([&](SqliteConnection &db) {
-            SqliteStatement s = prepared(db, sql, params);
+            CachedStatementUse s(db, sql, params);
             QueryRows result;
-            for (int c = 0; c < s.columnCount(); ++c)
-                result.columns << s.columnName(c);
-            while (s.step()) {
+            for (int c = 0; c < s->columnCount(); ++c)
+                result.columns << s->columnName(c);
+            while (s->step()) {
                 std::vector<core::Value> row;
                 row.reserve(size_t(result.columns.size()));
                 for (int c = 0; c < result.columns.size(); ++c)
-                    row.push_back(s.valueAt(c));
+                    row.push_back(s->valueAt(c));
                 result.rows.push_back(std::move(row));
             }
             return result;
@@ -140,7 +140,7 @@ public:
     qint64 execute(const QString &sql, const std::vector<core::Value> &params) override
     {
         return withConnection([&](SqliteConnection &db) {
-            prepared(db, sql, params).run();
+            CachedStatementUse(db, sql, params)->run();
             return db.changes();
         });
     }
@@ -228,14 +228,6 @@ private:
             return fn(*m_transactionDb);
         auto lease = m_pool.acquire(m_path);
         return fn(*lease);
-    }
-
-    static SqliteStatement prepared(SqliteConnection &db, const QString &sql, const std::vector<core::Value> &params)
-    {
-        SqliteStatement s = db.prepare(sql);
-        for (size_t i = 0; i < params.size(); ++i)
-            s.bind(int(i) + 1, params[i]);
-        return s;
     }
 
     static schema::EmployeeTablePlan employeePlan(SqliteConnection &db)
