@@ -9,5 +9,5 @@ if(YC_FUZZ_OUTPUT_DEPS_FOUND)
     ${PROJECT_SOURCE_DIR}/src/output/ZipArchive.cpp
     ${PROJECT_SOURCE_DIR}/src/output/Progress.cpp
     ${PROJECT_SOURCE_DIR}/src/metadata/Language.cpp
-    LIBS yc_fuzz_core_objects ZLIB::ZLIB PkgConfig::YC_FUZZ_OUTPUT_DEPS)
+    LIBS yc_fuzz_core_objects ${yc_fuzz_codec_libs} PkgConfig::YC_FUZZ_OUTPUT_DEPS)
 endif()

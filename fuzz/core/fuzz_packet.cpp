@@ -1,7 +1,9 @@
-// Raw data packets: any bytes either load or give an error; what loads must survive encode -> decode unchanged.
+// Raw data packets: any bytes either load or give an error; what loads must survive encode -> decode unchanged,
+// and its cells (texts share storage blocks) must stay valid and unchanged after their data set is gone.
 #include "core/DataSet.h"
 
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,6 +15,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     core::DataSet copy;
     if (!copy.loadPacket(again).isEmpty() || copy.toPacket() != again)
         std::abort();
+    if (!ds.isDelta()) {
+        std::vector<std::vector<core::Value>> cells;
+        {
+            core::DataSet loaded;
+            loaded.loadPacket(again);
+            for (int r = 0; r < loaded.recordCount(); ++r) {
+                cells.emplace_back();
+                for (int c = 0; c < loaded.fieldCount(); ++c)
+                    cells.back().push_back(loaded.valueAt(r, c));
+            }
+        }
+        core::DataSet rebuilt;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            rebuilt.addField(ds.field(c).def());
+        rebuilt.createDataSet();
+        for (const auto &row : cells)
+            rebuilt.appendRowUnlogged(row);
+        if (rebuilt.toPacket() != again)
+            std::abort();
+    }
     // Walk and edit what was loaded: the data set must stay consistent.
     for (ds.first(); !ds.eof(); ds.next()) {
         if (ds.recNo() % 3 == 0)

@@ -145,6 +145,42 @@ void writeRecord(Writer &w, const std::vector<FieldKind> &kinds, const std::vect
 
 // ---- reading
 
+// The texts of a packet are copied into a few shared blocks instead of one allocation each. Every QString
+// holds a reference on its block, so a text taken out of the data set stays valid after it; the block goes
+// with its last text. Each text is followed by a 0 in its block, as QString::utf16() promises.
+class TextBlocks {
+public:
+    QString make(QStringView units)
+    {
+        const qsizetype needed = units.size() + 1;
+        if (units.isEmpty())
+            return QString(0, Qt::Uninitialized);   // shared by every empty text, and not null
+        if (needed > BlockUnits / 8) {
+            QString own(units.size(), Qt::Uninitialized);   // a long text keeps an allocation of its own
+            std::memcpy(own.data(), units.data(), size_t(units.size()) * sizeof(char16_t));
+            return own;
+        }
+        if (!m_block.d || m_used + needed > BlockUnits) {
+            m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(BlockUnits));
+            Q_CHECK_PTR(m_block.ptr);
+            m_used = 0;
+        }
+        char16_t *at = m_block.ptr + m_used;
+        std::memcpy(at, units.data(), size_t(units.size()) * sizeof(char16_t));
+        at[units.size()] = u'\0';
+        m_used += needed;
+        QString::DataPointer text(m_block);   // one more reference on the block
+        text.ptr = at;
+        text.size = units.size();
+        return QString(std::move(text));
+    }
+
+private:
+    static constexpr qsizetype BlockUnits = 16 * 1024;
+    QString::DataPointer m_block;
+    qsizetype m_used = 0;
+};
+
 struct PacketError {
     QString message;
 };
@@ -174,20 +210,27 @@ public:
         std::memcpy(&v, &bits, sizeof v);
         return v;
     }
-    QString text()
+    // The units of a text, checked to lie within the packet.
+    QStringView textUnits()
     {
         const quint32 units = number<quint32>("a text length");
         if (qsizetype(units) > remaining() / 2)
             fail(QStringLiteral("truncated packet: a text of %1 characters does not fit in %2 bytes").arg(units).arg(remaining()));
         const uchar *p = take(qsizetype(units) * 2, "a text");
-        QString s(qsizetype(units), Qt::Uninitialized);
+        return QStringView(reinterpret_cast<const char16_t *>(p), qsizetype(units));
+    }
+    QString text()
+    {
+        const QStringView units = textUnits();
         if constexpr (LittleEndianHost) {
-            std::memcpy(s.data(), p, size_t(units) * 2);
+            return m_texts.make(units);
         } else {
-            for (quint32 i = 0; i < units; ++i)
+            QString s(units.size(), Qt::Uninitialized);
+            const auto *p = reinterpret_cast<const uchar *>(units.data());
+            for (qsizetype i = 0; i < units.size(); ++i)
                 s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+            return s;
         }
-        return s;
     }
     QByteArray blob()
     {
@@ -200,6 +243,7 @@ private:
     const uchar *m_p;
     const uchar *m_begin;
     const uchar *m_end;
+    TextBlocks m_texts;
 };
 
 QDate readDate(Reader &r)

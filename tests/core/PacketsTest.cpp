@@ -1,5 +1,6 @@
 #include "core/DataSet.h"
 #include "core/Packet.h"
+#include "core/PacketCodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +62,32 @@ QByteArray zlibWithPrefix(const QByteArray &data, quint32 announced)
     return out;
 }
 
+std::vector<Internal::PacketCodec> availableCodecs()
+{
+    std::vector<Internal::PacketCodec> codecs;
+    for (const auto codec : {Internal::PacketCodec::Zlib, Internal::PacketCodec::Libdeflate})
+        if (Internal::hasCodec(codec))
+            codecs.push_back(codec);
+    return codecs;
+}
+
+// The packet as a zlib stream with a 512-byte window, behind its length prefix.
+QByteArray smallWindowStream(const QByteArray &data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 9, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(4 + qsizetype(deflateBound(&zs, uLong(data.size()))), '\0');
+    qToLittleEndian(quint32(data.size()), out.data());
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+    zs.avail_out = uInt(out.size() - 4);
+    deflate(&zs, Z_FINISH);
+    out.truncate(4 + qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
 } // namespace
 
 TEST(Packets, EveryKindRoundTripsExactlyWrappedAndUnwrapped)
@@ -81,6 +108,35 @@ TEST(Packets, EveryKindRoundTripsExactlyWrappedAndUnwrapped)
     QString error;
     EXPECT_EQ(unwrapPacket(wrapped, &error), packet);
     EXPECT_EQ(error, QString());
+}
+
+// Loaded texts share their storage blocks: each must outlive the data set, end in a 0 and change alone.
+TEST(Packets, LoadedTextsLiveOnAndChangeAlone)
+{
+    DataSet source;
+    source.addField(QStringLiteral("Code"), FieldKind::WideString);
+    source.createDataSet();
+    const int rows = 5000;   // more than one block of texts
+    for (int r = 0; r < rows; ++r)
+        source.appendRowUnlogged({Value(QStringLiteral("文本 %1").arg(r))});
+    std::vector<QString> texts;
+    {
+        DataSet loaded;
+        ASSERT_EQ(loaded.loadPacket(source.toPacket()), QString());
+        for (int r = 0; r < rows; ++r)
+            texts.push_back(loaded.valueAt(r, 0).toString());
+    }
+    for (int r = 0; r < rows; r += 2)
+        texts[size_t(r)] += QStringLiteral("-changed");   // may write into its block when it holds the last reference
+    for (int r = 0; r < rows; ++r) {
+        const QString expected = QStringLiteral("文本 %1").arg(r) + (r % 2 == 0 ? QStringLiteral("-changed") : QString());
+        ASSERT_EQ(texts[size_t(r)], expected);
+        ASSERT_EQ(texts[size_t(r)].utf16()[texts[size_t(r)].size()], u'\0');
+    }
+    texts.resize(2);   // the second text now holds the last reference on its block
+    texts[1] += QStringLiteral("-last");
+    EXPECT_EQ(texts[1], QStringLiteral("文本 1-last"));
+    EXPECT_EQ(texts[0], QStringLiteral("文本 0-changed"));
 }
 
 TEST(Packets, EmptyPacketTravelsAsEmptyBytes)
@@ -133,11 +189,33 @@ TEST(Packets, HostileWrappedInputGivesErrors)
         {"garbage", QByteArray("\x10\x00\x00\x00garbage garbage", 19), "corrupted"},
         {"flipped byte", flipped, "Invalid compressed packet"},
     };
-    for (const Case &c : cases) {
-        QString error;
-        const QByteArray out = unwrapPacket(c.bytes, &error);
-        EXPECT_TRUE(out.isEmpty()) << c.name;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.mentions))) << c.name << ": " << error.toStdString();
+    for (const Internal::PacketCodec codec : availableCodecs()) {
+        for (const Case &c : cases) {
+            QString error;
+            const QByteArray out = Internal::unwrapPacketWith(codec, c.bytes, &error, MaxUnwrappedPacketBytes);
+            EXPECT_TRUE(out.isEmpty()) << c.name;
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.mentions))) << c.name << ": " << error.toStdString();
+        }
+    }
+}
+
+// Whichever codec wrote a stream, either one reads it back to the same bytes; a stream that declares a small
+// window (another zlib writer's choice) is read too.
+TEST(Packets, CodecsReadEachOthersStreams)
+{
+    const QByteArray packet = everyKind()->toPacket();
+    std::vector<QByteArray> streams;
+    for (const Internal::PacketCodec writer : availableCodecs())
+        streams.push_back(Internal::wrapPacketWith(writer, packet));
+    streams.push_back(smallWindowStream(packet));
+    for (const QByteArray &wrapped : streams) {
+        EXPECT_TRUE(looksWrapped(wrapped));
+        EXPECT_EQ(qFromLittleEndian<quint32>(wrapped.constData()), quint32(packet.size()));
+        for (const Internal::PacketCodec reader : availableCodecs()) {
+            QString error;
+            EXPECT_EQ(Internal::unwrapPacketWith(reader, wrapped, &error, MaxUnwrappedPacketBytes), packet);
+            EXPECT_EQ(error, QString());
+        }
     }
 }
 
