@@ -30,9 +30,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -259,16 +263,6 @@ double meanNanos(int runs, Fn &&fn)
     return double(timer.nsecsElapsed()) / runs;
 }
 
-double sqliteFetchNanos()
-{
-    static const double nanos = [] {
-        Sqlite db(fixture().accountSetFile);
-        const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
-        return meanNanos(5, [&] { benchmark::DoNotOptimize(fetchThroughSqlite(db, sql)); });
-    }();
-    return nanos;
-}
-
 double methodFetchNanos()
 {
     static const double nanos = [] {
@@ -278,26 +272,63 @@ double methodFetchNanos()
     return nanos;
 }
 
-double sqliteInsertNanos()
+// The bytes of the goods packet as the method sends them, unwrapped.
+const QByteArray &goodsPacket()
 {
-    static const double nanos = [] {
-        Sqlite db(fixture().accountSetFile);
-        return meanNanos(5, [&] { insertThroughSqlite(db, nextKey()); });
+    static const QByteArray packet = [] {
+        rpc::Client c = fixture().client();
+        const WireValue result = c.call(QStringLiteral("InterfaceGetModuleTableData"),
+                                        {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::string(QString())}).result;
+        QString error;
+        return core::unwrapPacket(result.toPacket(), &error);
     }();
-    return nanos;
+    return packet;
 }
 
+// What no implementation of the fetch can skip: compressing the packet at the best level (zlib, the codec that
+// writes) and inflating it again.
+void compressAndInflate(const QByteArray &packet)
+{
+    std::vector<Bytef> compressed(compressBound(uLong(packet.size())));
+    uLongf size = uLongf(compressed.size());
+    compress2(compressed.data(), &size, reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), Z_BEST_COMPRESSION);
+    std::vector<Bytef> inflated(size_t(packet.size()));
+    uLongf inflatedSize = uLongf(inflated.size());
+    uncompress(inflated.data(), &inflatedSize, compressed.data(), size);
+    benchmark::DoNotOptimize(inflatedSize);
+}
+
+// Nanoseconds of one call of fn.
 template <typename Fn>
-void timed(benchmark::State &state, Fn &&fn, const char *counter, double baselineNanos)
+qint64 nanosOf(Fn &&fn)
 {
     QElapsedTimer timer;
-    qint64 nanos = 0;
+    timer.start();
+    fn();
+    return timer.nsecsElapsed();
+}
+
+// Every iteration runs the measured work and then each baseline (untimed), so that both see the same load;
+// each counter is the measured time over its baseline's.
+struct Baseline {
+    const char *counter;
+    std::function<void()> run;
+};
+
+template <typename Fn>
+void interleaved(benchmark::State &state, Fn &&fn, const std::vector<Baseline> &baselines)
+{
+    qint64 measured = 0;
+    std::vector<qint64> base(baselines.size(), 0);
     for (auto _ : state) {
-        timer.start();
-        fn(state);
-        nanos += timer.nsecsElapsed();
+        measured += nanosOf(fn);
+        state.PauseTiming();
+        for (size_t i = 0; i < baselines.size(); ++i)
+            base[i] += nanosOf(baselines[i].run);
+        state.ResumeTiming();
     }
-    state.counters[counter] = double(nanos) / double(state.iterations()) / baselineNanos;
+    for (size_t i = 0; i < baselines.size(); ++i)
+        state.counters[baselines[i].counter] = double(measured) / double(base[i]);
 }
 
 void BM_FetchGoods_Sqlite(benchmark::State &state)
@@ -311,9 +342,17 @@ void BM_FetchGoods_Sqlite(benchmark::State &state)
 
 void BM_FetchGoods_Method(benchmark::State &state)
 {
-    const double baseline = sqliteFetchNanos();
+    Sqlite db(fixture().accountSetFile);
+    const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
+    const QByteArray &packet = goodsPacket();
     rpc::Client c = fixture().client();
-    timed(state, [&](benchmark::State &) { benchmark::DoNotOptimize(fetchThroughMethod(c)); }, "x_sqlite", baseline);
+    interleaved(state, [&] { benchmark::DoNotOptimize(fetchThroughMethod(c)); },
+                {{"x_sqlite", [&] { benchmark::DoNotOptimize(fetchThroughSqlite(db, sql)); }},
+                 {"x_floor", [&] {
+                      benchmark::DoNotOptimize(fetchThroughSqlite(db, sql));
+                      compressAndInflate(packet);
+                  }}});
+    state.counters["packet_bytes"] = double(packet.size());
     state.SetItemsProcessed(state.iterations() * TableRows);
 }
 
@@ -323,7 +362,10 @@ void BM_SyncTenChanged_Method(benchmark::State &state)
     rpc::Client c = fixture().client();
     if (syncThroughMethod(c) != ChangedRows)
         state.SkipWithError("the sync did not return the changed rows");
-    timed(state, [&](benchmark::State &) { benchmark::DoNotOptimize(syncThroughMethod(c)); }, "x_full_fetch", baseline);
+    qint64 nanos = 0;
+    for (auto _ : state)
+        nanos += nanosOf([&] { benchmark::DoNotOptimize(syncThroughMethod(c)); });
+    state.counters["x_full_fetch"] = double(nanos) / double(state.iterations()) / baseline;
 }
 
 void BM_InsertThousand_Sqlite(benchmark::State &state)
@@ -336,22 +378,23 @@ void BM_InsertThousand_Sqlite(benchmark::State &state)
 
 void BM_ApplyThousandRowDelta_Method(benchmark::State &state)
 {
-    const double baseline = sqliteInsertNanos();
+    Sqlite db(fixture().accountSetFile);
     rpc::Client c = fixture().client();
-    QElapsedTimer timer;
-    qint64 nanos = 0;
+    qint64 measured = 0, baseline = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray delta = insertDelta(nextKey());
+        baseline += nanosOf([&] { insertThroughSqlite(db, nextKey()); });
         state.ResumeTiming();
-        timer.start();
-        const int hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::int32(1),
-                                                                      WireValue::packet(delta)}).result.toInt32();
-        nanos += timer.nsecsElapsed();
+        int hint = -1;
+        measured += nanosOf([&] {
+            hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::int32(1),
+                                                                WireValue::packet(delta)}).result.toInt32();
+        });
         if (hint != 0)
             state.SkipWithError("the delta was refused");
     }
-    state.counters["x_raw_inserts"] = double(nanos) / double(state.iterations()) / baseline;
+    state.counters["x_raw_inserts"] = double(measured) / double(baseline);
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
 
@@ -362,4 +405,13 @@ BENCHMARK(BM_FetchGoods_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_SyncTenChanged_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_InsertThousand_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ApplyThousandRowDelta_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printCounters();
+    benchmark::Shutdown();
+    return 0;
+}

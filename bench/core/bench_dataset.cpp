@@ -5,6 +5,7 @@
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
 #include "core/Packet.h"
+#include "core/PacketCodec.h"
 
 #include "support/RatioReporter.h"
 
@@ -91,6 +92,28 @@ void BM_ZlibCompressBaseline(benchmark::State &state)
         benchmark::DoNotOptimize(size);
     }
     state.SetBytesProcessed(state.iterations() * in.size());
+}
+
+// The other encoder of the same zlib format at its best level (libdeflate 12), on the same bytes.
+void BM_LibdeflateWrap(benchmark::State &state)
+{
+    if (!core::Internal::hasCodec(core::Internal::PacketCodec::Libdeflate)) {
+        state.SkipWithError("built without libdeflate");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::Internal::wrapPacketWith(core::Internal::PacketCodec::Libdeflate, encoded()));
+    state.SetBytesProcessed(state.iterations() * encoded().size());
+}
+
+// Unwrapping alone, with the codec that reads.
+void BM_Unwrap(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString error;
+        benchmark::DoNotOptimize(unwrapPacket(wrapped(), &error));
+    }
+    state.SetBytesProcessed(state.iterations() * encoded().size());
 }
 
 void BM_UnwrapAndDecode(benchmark::State &state)
@@ -284,6 +307,8 @@ void BM_LoadIndexedBaseline(benchmark::State &state) { loadIndexed(state, false)
 
 BENCHMARK(BM_EncodeAndWrap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompressBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateWrap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unwrap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnwrapAndDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexTwoFields)->Unit(benchmark::kMillisecond);
@@ -308,6 +333,8 @@ int main(int argc, char **argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("encode+wrap vs zlib compress", "BM_EncodeAndWrap", "BM_ZlibCompressBaseline");
+    reporter.printRatio("libdeflate best vs zlib best compress", "BM_LibdeflateWrap", "BM_ZlibCompressBaseline");
+    reporter.printRatio("unwrap vs zlib inflate", "BM_Unwrap", "BM_ZlibInflateBaseline");
     reporter.printRatio("unwrap+decode vs zlib inflate", "BM_UnwrapAndDecode", "BM_ZlibInflateBaseline");
     reporter.printRatio("index on two fields vs std::stable_sort", "BM_IndexTwoFields", "BM_StdSortBaseline");
     reporter.printRatio("indexed locate vs std::lower_bound", "BM_LocateIndexed", "BM_BinarySearchBaseline");

@@ -1,8 +1,12 @@
 #pragma once
-// A console reporter that keeps the time per iteration of each benchmark, so that a program can print the
-// ratios of its measured runs to the baselines it ran beside them.
+// A console reporter that keeps the time per iteration of each repetition of each benchmark, so that a
+// program can print the ratios of its measured runs to the baselines it ran beside them: one figure for one
+// repetition, the range (lowest-highest) over several (--benchmark_repetitions=3, best with
+// --benchmark_enable_random_interleaving=true so that a measured run and its baseline see the same load).
+// Counters named x_... (ratios a benchmark computes itself) are printed the same way.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -10,25 +14,59 @@
 
 namespace benchsupport {
 
-// Collects the time per iteration of each benchmark so that the ratios can be printed at the end.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Aggregate || r.error_occurred)
+                continue;
             const std::string name = r.benchmark_name();
             // Keyed by the plain name: "BM_X/iterations:3" counts as "BM_X".
-            seconds[name.substr(0, name.find('/'))] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const std::string key = name.substr(0, name.find('/'));
+            seconds[key].push_back(r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
+            realSeconds[key].push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
+            for (const auto &[counter, value] : r.counters)
+                if (counter.rfind("x_", 0) == 0)
+                    counters[counter + " (" + key + ")"].push_back(value);
         }
     }
-    void printRatio(const char *label, const char *measured, const char *baseline) const
+    // Ratio of CPU times (real times with useRealTime), repetition by repetition.
+    void printRatio(const char *label, const char *measured, const char *baseline, bool useRealTime = false) const
     {
-        const auto m = seconds.find(measured), b = seconds.find(baseline);
-        if (m != seconds.end() && b != seconds.end() && b->second > 0)
-            std::printf("ratio %-38s %6.2fx  (%s / %s)\n", label, m->second / b->second, measured, baseline);
+        const auto &times = useRealTime ? realSeconds : seconds;
+        const auto m = times.find(measured), b = times.find(baseline);
+        if (m == times.end() || b == times.end())
+            return;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(m->second.size(), b->second.size()); ++i)
+            if (b->second[i] > 0)
+                ratios.push_back(m->second[i] / b->second[i]);
+        printRange(label, ratios, (std::string(measured) + " / " + baseline).c_str());
     }
-    std::map<std::string, double> seconds;
+    // Every x_... counter of the runs.
+    void printCounters() const
+    {
+        for (const auto &[label, values] : counters)
+            printRange(label.c_str(), values, "counter");
+    }
+
+    std::map<std::string, std::vector<double>> seconds;
+    std::map<std::string, std::vector<double>> realSeconds;
+    std::map<std::string, std::vector<double>> counters;
+
+private:
+    static void printRange(const char *label, const std::vector<double> &values, const char *what)
+    {
+        if (values.empty())
+            return;
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        if (values.size() == 1)
+            std::printf("ratio %-46s %8.3fx         (%s)\n", label, *low, what);
+        else
+            std::printf("ratio %-46s %8.3f-%.3fx  (%s, %zu runs)\n", label, *low, *high, what, values.size());
+    }
 };
 
 } // namespace benchsupport

@@ -1,6 +1,7 @@
 // The binary packet form of a DataSet (docs/packet-format.md) and the files that hold it.
 #include "DataSetImpl.h"
 #include "Packet.h"
+#include "PacketWriter.h"
 
 #include <QFile>
 #include <QSet>
@@ -413,39 +414,67 @@ DecodedPacket decode(const QByteArray &packet)
 
 } // namespace
 
-QByteArray DataSet::Impl::encodePacket() const
-{
+struct PacketWriter::Impl {
+    explicit Impl(qsizetype expectedBytes) : w(expectedBytes) {}
+    Writer w;
     std::vector<FieldKind> kinds;
-    for (const auto &f : fields)
-        kinds.push_back(f->kind());
-    Writer w(qsizetype(natural.size()) * qsizetype(fields.size()) * 8 + 256);
+    bool delta = false;
+    qsizetype countAt = 0;
+    quint32 count = 0;
+};
+
+PacketWriter::PacketWriter(const std::vector<FieldDef> &fields, bool delta, qsizetype expectedRows)
+    : d(std::make_unique<Impl>(expectedRows * qsizetype(fields.size()) * 8 + 256))
+{
+    Writer &w = d->w;
+    d->delta = delta;
     w.bytes(Magic, 4);
     w.u8(FormatVersion);
     w.u8(delta ? DeltaFlag : 0);
     w.number(quint16(fields.size()));
-    for (const auto &f : fields) {
-        const QByteArray name = f->name().toUtf8();
+    for (const FieldDef &f : fields) {
+        const QByteArray name = f.name.toUtf8();
         w.number(quint16(name.size()));
         w.bytes(name.constData(), name.size());
-        w.u8(quint8(f->kind()));
-        w.number(qint32(std::max(f->size(), 0)));
-        w.u8((f->isRequired() ? RequiredFlag : 0) | (f->isReadOnly() ? ReadOnlyFlag : 0));
+        w.u8(quint8(f.kind));
+        w.number(qint32(std::max(f.size, 0)));
+        w.u8((f.required ? RequiredFlag : 0) | (f.readOnly ? ReadOnlyFlag : 0));
+        d->kinds.push_back(f.kind);
     }
-    const qsizetype countAt = w.reserve(4);
-    quint32 count = 0;
+    d->countAt = w.reserve(4);
+}
+
+PacketWriter::~PacketWriter() = default;
+
+void PacketWriter::addRow(const std::vector<Value> &values, UpdateStatus status, const std::vector<Value> *original)
+{
+    if (d->delta)
+        d->w.u8(quint8(status));
+    writeRecord(d->w, d->kinds, values);
+    if (d->delta && status == UpdateStatus::Modified)
+        writeRecord(d->w, d->kinds, original ? *original : values);
+    ++d->count;
+}
+
+QByteArray PacketWriter::finish()
+{
+    qToLittleEndian(d->count, d->w.at(d->countAt));
+    return d->w.take();
+}
+
+QByteArray DataSet::Impl::encodePacket() const
+{
+    std::vector<FieldDef> defs;
+    for (const auto &f : fields)
+        defs.push_back(f->def());
+    PacketWriter writer(defs, delta, qsizetype(natural.size()));
     for (int s : natural) {
         const Row &row = rows[size_t(s)];
         if (row.gone || row.pending || (!delta && row.status == UpdateStatus::Deleted))
             continue;
-        if (delta)
-            w.u8(quint8(row.status));
-        writeRecord(w, kinds, row.values);
-        if (delta && row.status == UpdateStatus::Modified)
-            writeRecord(w, kinds, row.original ? *row.original : row.values);
-        ++count;
+        writer.addRow(row.values, row.status, row.original.get());
     }
-    qToLittleEndian(count, w.at(countAt));
-    return w.take();
+    return writer.finish();
 }
 
 QString DataSet::Impl::decodePacket(const QByteArray &packet, DataSet &target)

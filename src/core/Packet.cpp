@@ -118,7 +118,12 @@ bool hasCodec(PacketCodec codec)
 #endif
 }
 
-PacketCodec fastestCodec()
+PacketCodec writingCodec()
+{
+    return PacketCodec::Zlib;
+}
+
+PacketCodec readingCodec()
 {
     return hasCodec(PacketCodec::Libdeflate) ? PacketCodec::Libdeflate : PacketCodec::Zlib;
 }
@@ -180,12 +185,12 @@ QByteArray unwrapPacketWith(PacketCodec codec, const QByteArray &wrapped, QStrin
 
 QByteArray wrapPacket(const QByteArray &packet)
 {
-    return Internal::wrapPacketWith(Internal::fastestCodec(), packet);
+    return Internal::wrapPacketWith(Internal::writingCodec(), packet);
 }
 
 QByteArray unwrapPacket(const QByteArray &wrapped, QString *error, quint32 maxBytes)
 {
-    return Internal::unwrapPacketWith(Internal::fastestCodec(), wrapped, error, maxBytes);
+    return Internal::unwrapPacketWith(Internal::readingCodec(), wrapped, error, maxBytes);
 }
 
 bool looksWrapped(const QByteArray &bytes)

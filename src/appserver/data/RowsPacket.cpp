@@ -1,6 +1,6 @@
 #include "RowsPacket.h"
 
-#include "core/DataSet.h"
+#include "core/PacketWriter.h"
 
 namespace appserver {
 
@@ -33,22 +33,37 @@ core::FieldKind kindOf(const store::QueryRows &rows, int column)
 
 QByteArray rowsToPacket(const store::QueryRows &rows, const QSet<QString> &hidden)
 {
-    core::DataSet data;
+    std::vector<core::FieldDef> fields;
     std::vector<int> kept;
+    QSet<QString> names;
     for (int c = 0; c < rows.columns.size(); ++c) {
-        if (hidden.contains(rows.columns[c].toLower()) || data.findField(rows.columns[c]))
+        const QString name = rows.columns[c].trimmed();
+        if (hidden.contains(rows.columns[c].toLower()) || names.contains(name.toCaseFolded()))
             continue;   // a repeated name (a.* over a join) keeps its first column
-        data.addField(rows.columns[c], kindOf(rows, c));
+        if (name.isEmpty())
+            throw core::DataSetError(QStringLiteral("A field needs a name"));
+        names.insert(name.toCaseFolded());
+        core::FieldDef field;
+        field.name = name;
+        field.kind = kindOf(rows, c);
+        fields.push_back(field);
         kept.push_back(c);
     }
-    data.createDataSet();
+    if (fields.empty())
+        throw core::DataSetError(QStringLiteral("Cannot open a data set without fields"));
+    // Straight into the packet: each value brought into its column's kind, no data set in between.
+    core::PacketWriter writer(fields, false, qsizetype(rows.rows.size()));
     std::vector<core::Value> values(kept.size());
     for (const auto &row : rows.rows) {
-        for (size_t i = 0; i < kept.size(); ++i)
-            values[i] = row[size_t(kept[i])];
-        data.appendRowUnlogged(values);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const core::Value &value = row[size_t(kept[i])];
+            if (!core::coerceValue(fields[i].kind, value, values[i]))
+                throw core::DataSetError(QStringLiteral("Value \"%1\" does not fit field \"%2\" (%3)")
+                                             .arg(value.toString(), fields[i].name, core::fieldKindName(fields[i].kind)));
+        }
+        writer.addRow(values);
     }
-    return data.toPacket();
+    return writer.finish();
 }
 
 } // namespace appserver
