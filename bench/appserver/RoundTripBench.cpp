@@ -1,13 +1,15 @@
 // GetVersionNo round trips, with a kept connection and with a new connection per call, each reported as a
-// ratio ("x_echo") against a raw TCP echo round trip of the same request bytes on loopback, measured in the
-// same run. The new-connection case is also compared with an echo that connects anew ("x_echo_new_conn").
-// Baselines are measured once, before the first timed loop.
+// ratio against a raw TCP echo round trip of the same request bytes on loopback: "x_echo" against an echo on a
+// kept connection, "x_echo_new_conn" against an echo that connects anew. Each iteration runs the call and its
+// echo one after the other, so that both see the same load.
 #include "AppServer.h"
 #include "net/Log.h"
 
 #include "rpc/Client.h"
 #include "rpc/Frame.h"
 #include "rpc/Socket.h"
+
+#include "support/RatioReporter.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,7 +18,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -91,41 +92,14 @@ void echoOnce(rpc::Socket &socket)
     socket.readExact(reply.data(), reply.size(), 5000);
 }
 
-// Mean nanoseconds of one echo round trip over many trips after a warm-up; measured once per kind.
-double measureEcho(bool newConnection)
+// Nanoseconds of one call of fn.
+template <typename Fn>
+qint64 nanosOf(Fn &&fn)
 {
-    const int trips = newConnection ? 1000 : 5000;
-    std::optional<rpc::Socket> kept;
-    if (!newConnection) {
-        kept = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
-        for (int i = 0; i < 200; ++i)
-            echoOnce(*kept);
-    }
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < trips; ++i) {
-        if (kept) {
-            echoOnce(*kept);
-        } else {
-            rpc::Socket s = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
-            echoOnce(s);
-        }
-    }
-    return double(timer.nsecsElapsed()) / trips;
-}
-
-double echoNanos(bool newConnection)
-{
-    static const double kept = measureEcho(false);
-    static const double fresh = measureEcho(true);
-    return newConnection ? fresh : kept;
-}
-
-void reportRatios(benchmark::State &state, double nanosPerCall, bool newConnection)
-{
-    state.counters["x_echo"] = nanosPerCall / echoNanos(false);
-    if (newConnection)
-        state.counters["x_echo_new_conn"] = nanosPerCall / echoNanos(true);
+    fn();
+    return timer.nsecsElapsed();
 }
 
 void BM_RawEcho(benchmark::State &state)
@@ -136,31 +110,45 @@ void BM_RawEcho(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Each iteration makes one call and, untimed, one echo round trip, so that both see the same load.
 void BM_GetVersionNo_KeptConnection(benchmark::State &state)
 {
-    echoNanos(true);
+    rpc::Socket echoSocket = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
     rpc::Client client;
     client.connect(QStringLiteral("127.0.0.1"), server().port());
-    QElapsedTimer timer;
-    timer.start();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(client.call(QStringLiteral("GetVersionNo"), {}).result.toInt32());
-    reportRatios(state, double(timer.nsecsElapsed()) / double(state.iterations()), false);
+    for (int i = 0; i < 200; ++i) {   // warm both up
+        echoOnce(echoSocket);
+        client.call(QStringLiteral("GetVersionNo"), {});
+    }
+    qint64 calls = 0, echoes = 0;
+    for (auto _ : state) {
+        calls += nanosOf([&] { benchmark::DoNotOptimize(client.call(QStringLiteral("GetVersionNo"), {}).result.toInt32()); });
+        state.PauseTiming();
+        echoes += nanosOf([&] { echoOnce(echoSocket); });
+        state.ResumeTiming();
+    }
+    state.counters["x_echo"] = double(calls) / double(echoes);
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_GetVersionNo_NewConnection(benchmark::State &state)
 {
-    echoNanos(true);
     const quint16 port = server().port();
-    QElapsedTimer timer;
-    timer.start();
+    qint64 calls = 0, echoes = 0;
     for (auto _ : state) {
-        rpc::Client client;
-        client.connect(QStringLiteral("127.0.0.1"), port);
-        benchmark::DoNotOptimize(client.call(QStringLiteral("GetVersionNo"), {}).result.toInt32());
+        calls += nanosOf([&] {
+            rpc::Client client;
+            client.connect(QStringLiteral("127.0.0.1"), port);
+            benchmark::DoNotOptimize(client.call(QStringLiteral("GetVersionNo"), {}).result.toInt32());
+        });
+        state.PauseTiming();
+        echoes += nanosOf([&] {
+            rpc::Socket s = rpc::Socket::connectTo(QStringLiteral("127.0.0.1"), echo().port(), 5000);
+            echoOnce(s);
+        });
+        state.ResumeTiming();
     }
-    reportRatios(state, double(timer.nsecsElapsed()) / double(state.iterations()), true);
+    state.counters["x_echo_new_conn"] = double(calls) / double(echoes);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -169,4 +157,13 @@ void BM_GetVersionNo_NewConnection(benchmark::State &state)
 BENCHMARK(BM_RawEcho)->UseRealTime();
 BENCHMARK(BM_GetVersionNo_KeptConnection)->UseRealTime();
 BENCHMARK(BM_GetVersionNo_NewConnection)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printCounters();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@ void Client::connect(const QString &host, quint16 port)
 {
     m_host = host;
     m_port = port;
+    m_inbox.clear();
     m_socket = open();
 }
 
@@ -25,8 +26,10 @@ void Client::ensureConnected()
     if (m_host.isEmpty())
         throw TransportError(QStringLiteral("not connected to a server"));
     // Anything readable between calls means the server closed or gave up on this connection.
-    if (!m_socket.isOpen() || m_socket.peerClosed())
+    if (!m_socket.isOpen() || !m_inbox.isEmpty() || m_socket.peerClosed()) {
+        m_inbox.clear();
         m_socket = open();
+    }
 }
 
 CallResult Client::call(const QString &method, std::vector<WireValue> params)
@@ -41,7 +44,7 @@ CallResult Client::callCommand(const QString &commandText, std::vector<WireValue
     std::optional<RawFrame> frame;
     try {
         m_socket.writeAll(encodeRequest(request), m_options.callTimeoutMs);
-        frame = readFrame(m_socket, m_options.maxFrameBytes, m_options.callTimeoutMs, m_options.callTimeoutMs);
+        frame = m_inbox.read(m_socket, m_options.maxFrameBytes, m_options.callTimeoutMs, m_options.callTimeoutMs);
         if (!frame)
             throw TransportError(QStringLiteral("the server closed the connection without answering"));
     } catch (const Error &) {

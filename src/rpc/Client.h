@@ -3,6 +3,7 @@
 // server hands out (after ServerCheckDatabase) is kept here and sent with every later call.
 #include "Errors.h"
 #include "Frame.h"
+#include "FrameIo.h"
 #include "Socket.h"
 #include "Tls.h"
 #include "WireValue.h"
@@ -53,6 +54,7 @@ private:
 
     ClientOptions m_options;
     Socket m_socket;
+    FrameInbox m_inbox;   // a call's answer usually comes with one read
     QString m_host;
     quint16 m_port = 0;
     QByteArray m_token;

@@ -18,4 +18,18 @@ struct RawFrame {
 // firstByteTimeoutMs bounds the wait for the frame to start; timeoutMs the rest of it.
 std::optional<RawFrame> readFrame(Socket &socket, quint32 maxPayload, int firstByteTimeoutMs, int timeoutMs);
 
+// Reads frames as readFrame does, through a buffer: the header and a small payload come with one read, and
+// bytes past a frame wait for the next read.
+class FrameInbox final {
+public:
+    std::optional<RawFrame> read(Socket &socket, quint32 maxPayload, int firstByteTimeoutMs, int timeoutMs);
+    bool isEmpty() const { return m_buffer.isEmpty(); }
+    void clear() { m_buffer.clear(); }
+
+private:
+    // Reads until the buffer holds at least size bytes; false when the peer closed before the first byte.
+    bool fill(Socket &socket, qsizetype size, int firstByteTimeoutMs, int timeoutMs);
+    QByteArray m_buffer;
+};
+
 } // namespace rpc

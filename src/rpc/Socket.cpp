@@ -262,6 +262,22 @@ bool Socket::readExact(char *data, qint64 size, int timeoutMs)
     return true;
 }
 
+qint64 Socket::readSome(char *data, qint64 size, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    Io io = hasBufferedInput() ? Io::Done : Io::WantRead;
+    for (;;) {
+        if (io != Io::Done && !waitFor(m_fd, io == Io::WantRead ? POLLIN : POLLOUT, deadline))
+            throw TransportError(QStringLiteral("timed out waiting for the peer"));
+        qint64 n = 0;
+        io = readOnce(data, size, n);
+        if (io == Io::Done)
+            return n;
+        if (io == Io::Closed)
+            return 0;
+    }
+}
+
 qint64 Socket::readAvailable(char *data, qint64 size)
 {
     qint64 n = 0;

@@ -41,6 +41,9 @@ public:
     // Reads exactly size bytes. Returns false when the peer closed the connection before the first byte;
     // throws on a timeout, an error, or a close after some bytes arrived.
     bool readExact(char *data, qint64 size, int timeoutMs);
+    // Reads what arrives next, at most size bytes, waiting up to timeoutMs for it: the count (> 0), or 0 when the
+    // peer closed the connection. Waits before it reads: made for an answer that cannot be there yet.
+    qint64 readSome(char *data, qint64 size, int timeoutMs);
     // Reads what is there now, without waiting: the count (> 0), 0 when the peer closed the connection, or
     // -1 when nothing more is there yet. Throws on an error.
     qint64 readAvailable(char *data, qint64 size);
