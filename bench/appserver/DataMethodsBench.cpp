@@ -16,7 +16,11 @@
 // and in allocation (perf), not in SQLite.
 #include "AppServer.h"
 #include "net/Log.h"
+#include "store/Postgres.h"
+#include "store/PostgresStore.h"
 #include "store/Store.h"
+#include "tsql/Parser.h"
+#include "tsql/Writer.h"
 
 #include "core/DataSet.h"
 #include "core/Packet.h"
@@ -29,7 +33,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <array>
+#include <libpq-fe.h>
+#include <optional>
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -73,22 +81,38 @@ QString goodsStatement(int moduleNo)
     throw std::runtime_error("the seed has no goods statement");
 }
 
+enum class Backend { Sqlite, Postgres };
+
+// The shared test server's address with a fresh database prefix; empty when none is set.
+QString postgresUrl()
+{
+    const QString conninfo = qEnvironmentVariable("YC_TEST_PG_CONNINFO");
+    if (conninfo.isEmpty())
+        return {};
+    const QString prefix = QStringLiteral("ycb_%1").arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QLatin1Char('0'));
+    if (conninfo.startsWith(QLatin1String("postgres")) && conninfo.contains(QLatin1String("://")))
+        return conninfo + (conninfo.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("dbname=") + prefix;
+    return conninfo + QStringLiteral(" dbname=") + prefix;
+}
+
 // A server with one account set whose goods table holds TableRows rows, ChangedRows of them edited later
-// than the rest.
+// than the rest; on PostgreSQL its databases are dropped at the end.
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<appserver::AppServer> server;
+    QString databaseUrl;   // empty: SQLite
     qint64 code = 0;
     int goods = 0;
     QString accountSetFile;
     QString since = QStringLiteral("20260301 00:00:00");
 
-    Fixture()
+    explicit Fixture(const QString &url) : databaseUrl(url)
     {
         appserver::log::setSink([](const QString &) {});
         appserver::ServerSettings settings;
         settings.dataDir = dir.filePath(QStringLiteral("data"));
         settings.seedDir = appserver::AppServer::defaultSeedDir();
+        settings.databaseUrl = databaseUrl;
         settings.port = 0;
         settings.logCalls = false;
         settings.selfServiceAccountSets = true;   // the bench creates its account set without an administrator
@@ -107,9 +131,21 @@ struct Fixture {
         fillGoods(settings);
     }
 
+    ~Fixture()
+    {
+        server.reset();
+        if (!databaseUrl.isEmpty()) {
+            try {
+                appserver::store::PostgresStore::dropAllDatabases(databaseUrl);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "dropping the bench databases: %s\n", e.what());
+            }
+        }
+    }
+
     void fillGoods(const appserver::ServerSettings &settings)
     {
-        auto store = appserver::store::openStore(settings.dataDir, {});
+        auto store = appserver::store::openStore(settings.dataDir, settings.databaseUrl);
         auto accountSet = store->accountSet(*store->system().accountSetByCode(code));
         accountSet->transaction([&] {
             const QString sql = QStringLiteral(R"(INSERT INTO "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "Remark", "EditDate") VALUES (%1, %2, %3, %4, %5))")
@@ -138,10 +174,22 @@ struct Fixture {
     }
 };
 
-Fixture &fixture()
+// One fixture per backend, made when a benchmark first needs it; null when PostgreSQL is not set up.
+Fixture *fixtureOf(Backend backend)
 {
-    static Fixture f;
-    return f;
+    static std::unique_ptr<Fixture> sqlite, postgres;
+    static bool postgresTried = false;
+    if (backend == Backend::Sqlite) {
+        if (!sqlite)
+            sqlite = std::make_unique<Fixture>(QString());
+        return sqlite.get();
+    }
+    if (!postgresTried) {
+        postgresTried = true;
+        if (const QString url = postgresUrl(); !url.isEmpty())
+            postgres = std::make_unique<Fixture>(url);
+    }
+    return postgres.get();
 }
 
 int loadPacket(const WireValue &value)
@@ -153,21 +201,21 @@ int loadPacket(const WireValue &value)
     return data.recordCount();
 }
 
-int fetchThroughMethod(rpc::Client &c)
+int fetchThroughMethod(const Fixture &f, rpc::Client &c)
 {
     std::vector<WireValue> params;
-    params.push_back(WireValue::int64(fixture().code));
-    params.push_back(WireValue::int32(fixture().goods));
+    params.push_back(WireValue::int64(f.code));
+    params.push_back(WireValue::int32(f.goods));
     params.push_back(WireValue::string(QString()));   // no condition: the whole table
     return loadPacket(c.call(QStringLiteral("InterfaceGetModuleTableData"), std::move(params)).result);
 }
 
-int syncThroughMethod(rpc::Client &c)
+int syncThroughMethod(const Fixture &f, rpc::Client &c)
 {
     int rows = 0;
     for (int index = 0; index < 2; ++index)
-        rows += loadPacket(c.call(QStringLiteral("InterfaceSyncModuleTable"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods),
-                                                                             WireValue::string(fixture().since), WireValue::int32(index)}).result);
+        rows += loadPacket(c.call(QStringLiteral("InterfaceSyncModuleTable"), {WireValue::int64(f.code), WireValue::int32(f.goods),
+                                                                             WireValue::string(f.since), WireValue::int32(index)}).result);
     return rows;
 }
 
@@ -234,6 +282,104 @@ void insertThroughSqlite(Sqlite &db, qint64 firstKey)
     db.exec("COMMIT");
 }
 
+// The engine's own access beside the server, for the baselines.
+class RawEngine {
+public:
+    virtual ~RawEngine() = default;
+    virtual int fetchGoods() = 0;                       // the module's select read to its end
+    virtual void insertRows(qint64 firstKey) = 0;       // DeltaRows new goods in one transaction
+};
+
+class SqliteEngine final : public RawEngine {
+public:
+    explicit SqliteEngine(const Fixture &f) : m_db(f.accountSetFile), m_sql(goodsStatement(f.goods).toUtf8()) {}
+    int fetchGoods() override { return fetchThroughSqlite(m_db, m_sql); }
+    void insertRows(qint64 firstKey) override { insertThroughSqlite(m_db, firstKey); }
+
+private:
+    Sqlite m_db;
+    QByteArray m_sql;
+};
+
+// libpq's COPY: the select's rows in the binary form, the new rows as text lines.
+class PostgresEngine final : public RawEngine {
+public:
+    explicit PostgresEngine(const Fixture &f)
+    {
+        const appserver::store::PostgresAddress address(f.databaseUrl);
+        std::vector<const char *> keys, values;
+        const auto parameters = address.connectionParameters(address.prefix() + QStringLiteral("_%1").arg(f.code));
+        for (const auto &[key, value] : parameters) {
+            keys.push_back(key.c_str());
+            values.push_back(value.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+        const tsql::ParsedQuery parsed = tsql::parseStatement(goodsStatement(f.goods));
+        const tsql::SqlText select = tsql::writeQuery(*parsed.query, tsql::WriteOptions{tsql::Dialect::PostgreSQL, {}});
+        if (!parsed.error.isEmpty() || !select.ok())
+            throw std::runtime_error("the goods statement does not translate");
+        m_copyOut = QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select.text).toUtf8();
+    }
+    ~PostgresEngine() override { PQfinish(m_conn); }
+
+    int fetchGoods() override
+    {
+        expect(PQexec(m_conn, m_copyOut.constData()), PGRES_COPY_OUT);
+        int rows = 0;
+        char *data = nullptr;
+        while (PQgetCopyData(m_conn, &data, 0) > 0) {
+            PQfreemem(data);
+            ++rows;
+        }
+        expect(PQgetResult(m_conn), PGRES_COMMAND_OK);
+        expect(PQgetResult(m_conn), PGRES_EMPTY_QUERY, true);
+        return rows;
+    }
+
+    void insertRows(qint64 firstKey) override
+    {
+        expect(PQexec(m_conn, "BEGIN"), PGRES_COMMAND_OK);
+        expect(PQexec(m_conn, R"(COPY "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "EditDate") FROM STDIN)"), PGRES_COPY_IN);
+        QByteArray lines;
+        for (qint64 key = firstKey; key < firstKey + DeltaRows; ++key)
+            lines += QStringLiteral("%1\tN%1\t新商品 %1\t2026-07-01 10:00:00\n").arg(key).toUtf8();
+        if (PQputCopyData(m_conn, lines.constData(), int(lines.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+        expect(PQgetResult(m_conn), PGRES_COMMAND_OK);
+        expect(PQgetResult(m_conn), PGRES_EMPTY_QUERY, true);
+        expect(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
+    }
+
+private:
+    // Checks and frees a result; mayBeNull: the end of a command's results.
+    void expect(PGresult *result, ExecStatusType status, bool mayBeNull = false)
+    {
+        if (!result) {
+            if (mayBeNull)
+                return;
+            throw std::runtime_error(PQerrorMessage(m_conn));
+        }
+        const bool ok = PQresultStatus(result) == status;
+        PQclear(result);
+        if (!ok)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+    }
+
+    PGconn *m_conn = nullptr;
+    QByteArray m_copyOut;
+};
+
+std::unique_ptr<RawEngine> rawEngine(Backend backend, const Fixture &f)
+{
+    if (backend == Backend::Sqlite)
+        return std::make_unique<SqliteEngine>(f);
+    return std::make_unique<PostgresEngine>(f);
+}
+
 QByteArray insertDelta(qint64 firstKey)
 {
     core::DataSet rows;
@@ -263,26 +409,25 @@ double meanNanos(int runs, Fn &&fn)
     return double(timer.nsecsElapsed()) / runs;
 }
 
-double methodFetchNanos()
+double methodFetchNanos(Backend backend, const Fixture &f)
 {
-    static const double nanos = [] {
-        rpc::Client c = fixture().client();
-        return meanNanos(3, [&] { benchmark::DoNotOptimize(fetchThroughMethod(c)); });
-    }();
-    return nanos;
+    static std::array<std::optional<double>, 2> nanos;
+    auto &slot = nanos[size_t(backend)];
+    if (!slot) {
+        rpc::Client c = f.client();
+        slot = meanNanos(3, [&] { benchmark::DoNotOptimize(fetchThroughMethod(f, c)); });
+    }
+    return *slot;
 }
 
 // The bytes of the goods packet as the method sends them, unwrapped.
-const QByteArray &goodsPacket()
+QByteArray goodsPacket(const Fixture &f)
 {
-    static const QByteArray packet = [] {
-        rpc::Client c = fixture().client();
-        const WireValue result = c.call(QStringLiteral("InterfaceGetModuleTableData"),
-                                        {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::string(QString())}).result;
-        QString error;
-        return core::unwrapPacket(result.toPacket(), &error);
-    }();
-    return packet;
+    rpc::Client c = f.client();
+    const WireValue result = c.call(QStringLiteral("InterfaceGetModuleTableData"),
+                                    {WireValue::int64(f.code), WireValue::int32(f.goods), WireValue::string(QString())}).result;
+    QString error;
+    return core::unwrapPacket(result.toPacket(), &error);
 }
 
 // What no implementation of the fetch can skip: compressing the packet at the best level (zlib, the codec that
@@ -331,64 +476,88 @@ void interleaved(benchmark::State &state, Fn &&fn, const std::vector<Baseline> &
         state.counters[baselines[i].counter] = double(measured) / double(base[i]);
 }
 
-void BM_FetchGoods_Sqlite(benchmark::State &state)
+// The fixture of a backend, or null after skipping the benchmark when the backend is not set up.
+Fixture *fixtureFor(benchmark::State &state, Backend backend)
 {
-    Sqlite db(fixture().accountSetFile);
-    const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
+    Fixture *f = fixtureOf(backend);
+    if (!f)
+        state.SkipWithError("PostgreSQL not set up: set YC_TEST_PG_CONNINFO to a server");
+    return f;
+}
+
+const char *engineCounter(Backend backend) { return backend == Backend::Sqlite ? "x_sqlite" : "x_pg_copy"; }
+
+void BM_FetchGoods_Engine(benchmark::State &state, Backend backend)
+{
+    Fixture *f = fixtureFor(state, backend);
+    if (!f)
+        return;
+    const auto engine = rawEngine(backend, *f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(fetchThroughSqlite(db, sql));
+        benchmark::DoNotOptimize(engine->fetchGoods());
     state.SetItemsProcessed(state.iterations() * TableRows);
 }
 
-void BM_FetchGoods_Method(benchmark::State &state)
+void BM_FetchGoods_Method(benchmark::State &state, Backend backend)
 {
-    Sqlite db(fixture().accountSetFile);
-    const QByteArray sql = goodsStatement(fixture().goods).toUtf8();
-    const QByteArray &packet = goodsPacket();
-    rpc::Client c = fixture().client();
-    interleaved(state, [&] { benchmark::DoNotOptimize(fetchThroughMethod(c)); },
-                {{"x_sqlite", [&] { benchmark::DoNotOptimize(fetchThroughSqlite(db, sql)); }},
+    Fixture *f = fixtureFor(state, backend);
+    if (!f)
+        return;
+    const auto engine = rawEngine(backend, *f);
+    const QByteArray packet = goodsPacket(*f);
+    rpc::Client c = f->client();
+    interleaved(state, [&] { benchmark::DoNotOptimize(fetchThroughMethod(*f, c)); },
+                {{engineCounter(backend), [&] { benchmark::DoNotOptimize(engine->fetchGoods()); }},
                  {"x_floor", [&] {
-                      benchmark::DoNotOptimize(fetchThroughSqlite(db, sql));
+                      benchmark::DoNotOptimize(engine->fetchGoods());
                       compressAndInflate(packet);
                   }}});
     state.counters["packet_bytes"] = double(packet.size());
     state.SetItemsProcessed(state.iterations() * TableRows);
 }
 
-void BM_SyncTenChanged_Method(benchmark::State &state)
+void BM_SyncTenChanged_Method(benchmark::State &state, Backend backend)
 {
-    const double baseline = methodFetchNanos();
-    rpc::Client c = fixture().client();
-    if (syncThroughMethod(c) != ChangedRows)
+    Fixture *f = fixtureFor(state, backend);
+    if (!f)
+        return;
+    const double baseline = methodFetchNanos(backend, *f);
+    rpc::Client c = f->client();
+    if (syncThroughMethod(*f, c) != ChangedRows)
         state.SkipWithError("the sync did not return the changed rows");
     qint64 nanos = 0;
     for (auto _ : state)
-        nanos += nanosOf([&] { benchmark::DoNotOptimize(syncThroughMethod(c)); });
+        nanos += nanosOf([&] { benchmark::DoNotOptimize(syncThroughMethod(*f, c)); });
     state.counters["x_full_fetch"] = double(nanos) / double(state.iterations()) / baseline;
 }
 
-void BM_InsertThousand_Sqlite(benchmark::State &state)
+void BM_InsertThousand_Engine(benchmark::State &state, Backend backend)
 {
-    Sqlite db(fixture().accountSetFile);
+    Fixture *f = fixtureFor(state, backend);
+    if (!f)
+        return;
+    const auto engine = rawEngine(backend, *f);
     for (auto _ : state)
-        insertThroughSqlite(db, nextKey());
+        engine->insertRows(nextKey());
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
 
-void BM_ApplyThousandRowDelta_Method(benchmark::State &state)
+void BM_ApplyThousandRowDelta_Method(benchmark::State &state, Backend backend)
 {
-    Sqlite db(fixture().accountSetFile);
-    rpc::Client c = fixture().client();
+    Fixture *f = fixtureFor(state, backend);
+    if (!f)
+        return;
+    const auto engine = rawEngine(backend, *f);
+    rpc::Client c = f->client();
     qint64 measured = 0, baseline = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray delta = insertDelta(nextKey());
-        baseline += nanosOf([&] { insertThroughSqlite(db, nextKey()); });
+        baseline += nanosOf([&] { engine->insertRows(nextKey()); });
         state.ResumeTiming();
         int hint = -1;
         measured += nanosOf([&] {
-            hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(fixture().code), WireValue::int32(fixture().goods), WireValue::int32(1),
+            hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(f->code), WireValue::int32(f->goods), WireValue::int32(1),
                                                                 WireValue::packet(delta)}).result.toInt32();
         });
         if (hint != 0)
@@ -398,20 +567,26 @@ void BM_ApplyThousandRowDelta_Method(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
 
-} // namespace
+// Registered for both backends; the PostgreSQL ones skip themselves without YC_TEST_PG_CONNINFO.
+void registerBenchmarks()
+{
+    for (const auto &[name, backend] : {std::pair{"sqlite", Backend::Sqlite}, std::pair{"postgres", Backend::Postgres}}) {
+        const std::string suffix = std::string("/") + name;
+        auto add = [&](const char *bench, void (*fn)(benchmark::State &, Backend)) {
+            return benchmark::RegisterBenchmark((bench + suffix).c_str(), fn, backend)->Unit(benchmark::kMillisecond)->UseRealTime();
+        };
+        add("BM_FetchGoods_Engine", BM_FetchGoods_Engine)->Iterations(5);
+        add("BM_FetchGoods_Method", BM_FetchGoods_Method)->Iterations(3);
+        add("BM_SyncTenChanged_Method", BM_SyncTenChanged_Method)->Iterations(20);
+        add("BM_InsertThousand_Engine", BM_InsertThousand_Engine)->Iterations(10);
+        add("BM_ApplyThousandRowDelta_Method", BM_ApplyThousandRowDelta_Method)->Iterations(10);
+    }
+}
 
-BENCHMARK(BM_FetchGoods_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_FetchGoods_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SyncTenChanged_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_InsertThousand_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_ApplyThousandRowDelta_Method)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+} // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printCounters();
-    benchmark::Shutdown();
-    return 0;
+    registerBenchmarks();
+    return benchsupport::runPrintingCounters(argc, argv);
 }

@@ -20,6 +20,8 @@
 
 #include "rpc/Client.h"
 
+#include "support/RatioReporter.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -224,4 +226,7 @@ BENCHMARK(BM_Audit1000OneLineDocuments)->UseManualTime()->Unit(benchmark::kMilli
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchsupport::runPrintingCounters(argc, argv);
+}

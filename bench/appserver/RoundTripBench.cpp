@@ -160,10 +160,5 @@ BENCHMARK(BM_GetVersionNo_NewConnection)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printCounters();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runPrintingCounters(argc, argv);
 }

@@ -22,9 +22,7 @@ public:
         for (const Run &r : runs) {
             if (r.run_type == Run::RT_Aggregate || r.error_occurred)
                 continue;
-            const std::string name = r.benchmark_name();
-            // Keyed by the plain name: "BM_X/iterations:3" counts as "BM_X".
-            const std::string key = name.substr(0, name.find('/'));
+            const std::string key = plainName(r.benchmark_name());
             seconds[key].push_back(r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
             realSeconds[key].push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
             for (const auto &[counter, value] : r.counters)
@@ -57,6 +55,21 @@ public:
     std::map<std::string, std::vector<double>> counters;
 
 private:
+    // The name without what the run options add: "BM_X/sqlite/iterations:3/real_time" counts as "BM_X/sqlite".
+    static std::string plainName(const std::string &name)
+    {
+        std::string plain;
+        size_t from = 0;
+        while (from <= name.size()) {
+            const size_t to = std::min(name.find('/', from), name.size());
+            const std::string part = name.substr(from, to - from);
+            if (part.find(':') == std::string::npos && part != "real_time" && part != "manual_time" && part != "process_time")
+                plain += (plain.empty() ? "" : "/") + part;
+            from = to + 1;
+        }
+        return plain;
+    }
+
     static void printRange(const char *label, const std::vector<double> &values, const char *what)
     {
         if (values.empty())
@@ -68,5 +81,16 @@ private:
             std::printf("ratio %-46s %8.3f-%.3fx  (%s, %zu runs)\n", label, *low, *high, what, values.size());
     }
 };
+
+// The main() of a program whose benchmarks compute their ratios themselves (x_... counters).
+inline int runPrintingCounters(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printCounters();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace benchsupport
