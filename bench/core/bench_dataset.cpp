@@ -1,7 +1,22 @@
 // Data set throughput on a 100 000-row table of 20 mixed columns, each measured against a baseline in the
 // same run: raw zlib (best level) on the same encoded bytes, std::stable_sort and std::lower_bound on the same
 // values, a hand-written loop for the filter, direct reads of the data set for its table model. The ratios are
-// printed at the end.
+// printed at the end (ranges with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true).
+//
+// Release runs on the shared 2-core machine (load average 13-16, CPU time; 3 repetitions each):
+//                                   before (main at 21ccc54)        after
+//   unwrap+decode vs zlib inflate   9.06-9.77x (426-464 ms)         4.42-8.08x (253-463 ms)
+//   unwrap alone vs zlib inflate    -                               0.40-0.54x (libdeflate reads)
+//   encode+wrap vs zlib compress    0.99-1.03x                      0.99-1.05x (zlib still writes)
+//   libdeflate 12 vs zlib 9         -                               0.26-0.32x on these mixed rows; on the
+//     repetitive columns of a goods table (codes, names with serial numbers) libdeflate 12 took 4.8x zlib 9's
+//     time for the same size, so zlib keeps writing (core/PacketCodec.h).
+// perf, unwrap+decode loop, before: _int_malloc 32%, kernel page faults 26%, unlink_chunk 6%, readRecord 4%,
+//   malloc_consolidate 2%, ~vector<Value> 1.4%, QGregorianCalendar::partsFromJulian 1.1%, zlib inflate ~10%.
+// after (texts in shared blocks, libdeflate): kernel page faults 32%, _int_malloc 28%, libdeflate 8%,
+//   readValue 4%, decode 2.3%, memmove 2%, readRecord 1.6%, ~vector<Value> 1.2%. What is left is one vector of
+//   values per row and first touches of fresh memory: every run builds and frees a 100 000-row data set.
+// perf, encode+wrap: zlib's deflate 91% before and after.
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
 #include "core/Packet.h"

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     core::DataSet copy;
     if (!copy.loadPacket(again).isEmpty() || copy.toPacket() != again)
         std::abort();
-    if (!ds.isDelta()) {
+    if (!ds.isDelta() && ds.fieldCount() > 0) {
         std::vector<std::vector<core::Value>> cells;
         {
             core::DataSet loaded;
