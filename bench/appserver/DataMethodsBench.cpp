@@ -288,6 +288,12 @@ public:
     virtual ~RawEngine() = default;
     virtual int fetchGoods() = 0;                       // the module's select read to its end
     virtual void insertRows(qint64 firstKey) = 0;       // DeltaRows new goods in one transaction
+    // Takes out the goods the insert benchmarks added, so that the fetch and the sync see the table they expect
+    // whatever order the benchmarks run in.
+    void removeAddedRows() { exec(QStringLiteral(R"(DELETE FROM "Goods" WHERE "GoodsNo" > %1)").arg(TableRows).toUtf8()); }
+
+protected:
+    virtual void exec(const QByteArray &sql) = 0;
 };
 
 class SqliteEngine final : public RawEngine {
@@ -297,6 +303,7 @@ public:
     void insertRows(qint64 firstKey) override { insertThroughSqlite(m_db, firstKey); }
 
 private:
+    void exec(const QByteArray &sql) override { m_db.exec(sql.constData()); }
     Sqlite m_db;
     QByteArray m_sql;
 };
@@ -355,6 +362,7 @@ public:
     }
 
 private:
+    void exec(const QByteArray &sql) override { expect(PQexec(m_conn, sql.constData()), PGRES_COMMAND_OK); }
     // Checks and frees a result; mayBeNull: the end of a command's results.
     void expect(PGresult *result, ExecStatusType status, bool mayBeNull = false)
     {
@@ -539,6 +547,7 @@ void BM_InsertThousand_Engine(benchmark::State &state, Backend backend)
     const auto engine = rawEngine(backend, *f);
     for (auto _ : state)
         engine->insertRows(nextKey());
+    engine->removeAddedRows();
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
 
@@ -563,6 +572,7 @@ void BM_ApplyThousandRowDelta_Method(benchmark::State &state, Backend backend)
         if (hint != 0)
             state.SkipWithError("the delta was refused");
     }
+    engine->removeAddedRows();
     state.counters["x_raw_inserts"] = double(measured) / double(baseline);
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
