@@ -1,19 +1,33 @@
-// Data methods against the server in-process (SQLite backend, the real system data seed), each reported as a
-// ratio against a baseline measured in the same run:
+// Data methods against the server in-process (the real system data seed), on SQLite and, when
+// YC_TEST_PG_CONNINFO names a server, on PostgreSQL (throw-away databases), each reported as a ratio against
+// a baseline run beside it in every iteration:
 //   - fetching the 100 000-row goods table through InterfaceGetModuleTableData (call, unwrap, load into a
-//     data set) vs the module's own select stepped through sqlite3's C API on the same file ("x_sqlite");
+//     data set) vs the module's own select read through the engine's C API: sqlite3 stepping every column
+//     ("x_sqlite"), libpq's COPY ... TO STDOUT (FORMAT binary) ("x_pg_copy"); and vs its floor, that select
+//     plus zlib best-level compress and inflate of the same packet bytes ("x_floor");
 //   - incremental synchronisation of 10 changed rows out of 100 000 (both InterfaceSyncModuleTable calls the
-//     client makes) vs the full fetch through the method ("x_full_fetch");
+//     client makes) vs the full fetch through the method ("x_full_fetch", measured once);
 //   - applying a 1 000-row delta of inserts with ServerApplyUpdates vs 1 000 inserts of the same columns in
-//     one transaction through sqlite3's C API ("x_raw_inserts").
-// Baselines are measured once, before the first timed loop that needs them.
+//     one transaction through the engine (sqlite3 prepared inserts, libpq COPY FROM STDIN) ("x_raw_inserts").
+// Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; the x_ counters are printed
+// as ranges at the end.
 //
-// One Release run on the shared 2-core machine (real time, load average about 5; figures move with the load):
-//   fetch 100 000 goods rows through the method    3.59 s vs 238 ms   x_sqlite      = 14.4
-//   sync 10 changed rows of 100 000                21.2 ms vs 3.59 s  x_full_fetch  = 0.0056 (1/178)
-//   apply a 1 000-row delta of inserts             11.6 ms vs 5.48 ms x_raw_inserts = 2.9
-// The full fetch spends most of its time building, compressing (zlib, best level) and loading the packet
-// and in allocation (perf), not in SQLite.
+// Release runs on the shared 2-core machine, load average 7-16 (real time; figures move with the load):
+//                                      before (main at 21ccc54,         after (3 repetitions, each
+//                                      baselines measured once)         baseline beside its run)
+//   fetch 100 000 goods, SQLite        x_sqlite 14.3 (29.5 s vs 1.9 s)  x_sqlite 6.5-14.7, x_floor 1.38-1.78
+//   fetch 100 000 goods, PostgreSQL    -                                x_pg_copy 12.1-23.3, x_floor 2.00-2.55
+//   sync 10 changed of 100 000         x_full_fetch 0.74 %              (the sync check tripped over rows
+//                                                                        of the insert runs; fixed after)
+//   apply a 1 000-row delta, SQLite    x_raw_inserts 38.7 (once, load)  x_raw_inserts 5.0-7.0
+//   apply a 1 000-row delta, PG        -                                x_raw_inserts 7.1-33.3
+// perf of the SQLite fetch run (fixture fill included), by library, before / after: zlib 24 % / 45 %,
+//   libc (malloc, sysmalloc, arena locks) 30 % / 21 %, kernel (page faults) 24 % / 18 %, sqlite 12 % / 8 %.
+//   Top entries after: zlib's deflate 38 %, page faults 12 %, sysmalloc 7 %, _int_malloc 5 %, sqlite3VdbeExec 3 %.
+// The fetch is bound by zlib's best level, which the wire asks for: libdeflate at its best level is several
+// times slower on these repetitive columns (bench/core), so zlib keeps writing. Left for later: the rows
+// still pass through QueryRows (kinds follow the values, so the header needs them all first); a delta
+// still checks and writes row by row (statement texts are cached per connection, not yet batched).
 #include "AppServer.h"
 #include "net/Log.h"
 #include "store/Postgres.h"

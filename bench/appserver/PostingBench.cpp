@@ -8,9 +8,12 @@
 // Release runs on the shared 2-core machine (load average 5-13; figures move with the load):
 //   audit a 200-line receipt          25-59 ms vs 0.54-1.47 ms   x_sqlite = 32-34
 //   audit 1 000 one-line receipts     1.16-2.65 s vs 4.0 ms      x_sqlite = 300-475
-// Far from 3x: every statement is prepared anew (the store keeps no statement cache), each line costs an
-// upsert with RETURNING for the stock check, and each of the 1 000 audits is its own transaction with its
-// journal row, where the baseline runs one transaction of prepared upserts.
+// With statements kept per connection (load average 7-16, one run each, before / after):
+//   audit a 200-line receipt          238 ms / 37.4 ms            x_sqlite = 61 / 61
+//   audit 1 000 one-line receipts     3.68 s / 1.20 s             x_sqlite = 114 / 204
+// The baselines moved as much as the audits under that load; no gain shows beyond the noise. Left: each
+// line costs an upsert with RETURNING for the stock check, and each of the 1 000 audits is its own
+// transaction with its journal row, where the baseline runs one transaction of prepared upserts.
 #include "AppServer.h"
 #include "data/ModuleCatalogue.h"
 #include "net/Log.h"

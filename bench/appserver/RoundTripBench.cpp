@@ -2,6 +2,14 @@
 // ratio against a raw TCP echo round trip of the same request bytes on loopback: "x_echo" against an echo on a
 // kept connection, "x_echo_new_conn" against an echo that connects anew. Each iteration runs the call and its
 // echo one after the other, so that both see the same load.
+//
+// Release runs on the shared 2-core machine, load average 7-16, 3 repetitions (real time; very noisy):
+//   before (main at 21ccc54, echo measured once):   kept connection x_echo 2.3-12.4, new connection
+//     x_echo_new_conn 1.9-9.3
+//   after (client reads an answer through a buffer: poll, then one read for header and a small payload):
+//     kept connection x_echo 1.4-7.4, new connection x_echo_new_conn 1.0-2.5
+// The server's hand-over from its poller to a worker is unchanged: a worker keeps serving a client that
+// calls again within the linger time, so a kept connection rarely pays a thread wake-up.
 #include "AppServer.h"
 #include "net/Log.h"
 
