@@ -52,7 +52,8 @@ bool TInventory::IsInventoryModule(const QString &moduleCode)
 TfrmBaseReport::TfrmBaseReport(const forms::FormEnvironment &env, const QString &moduleCode, QWidget *parent)
     : forms::TfrmBase(env, moduleCode, parent), dtsDetail(std::make_unique<core::DataSet>())
 {
-    setWindowTitle(QStringLiteral("报表基类"));
+    // The module's name from the start: a docked window's tab takes its caption when it is added.
+    setWindowTitle(env.modules ? forms::Translate(env.modules->GetModuleNameByCode(moduleCode)) : QStringLiteral("报表基类"));
     resize(1024, 680);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

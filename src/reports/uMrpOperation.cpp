@@ -38,7 +38,7 @@ TfrmMrpOperation::TfrmMrpOperation(const forms::FormEnvironment &env, const QStr
     : forms::TfrmBaseOther(env, moduleCode, parent), dtsNotSelected(std::make_unique<core::DataSet>()),
       dtsSelected(std::make_unique<core::DataSet>())
 {
-    setWindowTitle(QStringLiteral("MRP 运算"));
+    setWindowTitle(env.modules ? forms::Translate(env.modules->GetModuleNameByCode(moduleCode)) : QStringLiteral("MRP 运算"));
     resize(1100, 640);
     auto *layout = new QVBoxLayout(this);
     pnlMain = new QWidget(this);

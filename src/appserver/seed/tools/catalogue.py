@@ -723,7 +723,11 @@ area_map(16000, "frmMapInventory", "库存导航", "Inventory map", "库存", "I
 STOCK_ITEM = [Ref("frmWarehouse", required=True, use="PrimaryKey")] + [
     Ref(c, required=True, use="PrimaryKey", with_code=c == "frmGoods", editable=False)
     for c in ("frmGoods", "frmColor", "frmSize")]
-base(16001, "frmInventory", "库存", "Stock", "Inventory", STOCK_ITEM + [
+# The stock report copies these fields: it groups by warehouse and by goods.
+STOCK_GROUPED = [Ref("frmWarehouse", required=True, use="PrimaryKey", group=True)] + [
+    Ref(c, required=True, use="PrimaryKey", with_code=c == "frmGoods", editable=False, group=c == "frmGoods")
+    for c in ("frmGoods", "frmColor", "frmSize")]
+base(16001, "frmInventory", "库存", "Stock", "Inventory", STOCK_GROUPED + [
     number("Quantity", "库存数量", "Quantity in stock", QTY, use="InventoryQuantity", ReadOnlyFlag=True, SumFlag=True),
     number("Amount", "库存金额", "Stock value", MONEY, ReadOnlyFlag=True, FinanceFieldFlag=True, SumFlag=True)],
     keys=["WarehouseNo", "GoodsNo", "ColorNo", "SizeNo"], code_field="GoodsCode", name_field="GoodsName",

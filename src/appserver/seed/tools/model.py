@@ -10,12 +10,13 @@ class Ref:
     looked-up code and name. Resolved once every module is declared."""
 
     def __init__(self, module_code, prefix="", use="", required=False, with_code=False, cn=None, en=None,
-                 key=None, visible_key=False, search=True, editable=True, names=None, extra=()):
+                 key=None, visible_key=False, search=True, editable=True, names=None, extra=(), group=False):
         self.module_code, self.prefix, self.use, self.required = module_code, prefix, use, required
         self.with_code, self.cn, self.en, self.key = with_code, cn, en, key
         self.visible_key, self.search, self.editable = visible_key, search, editable
         self.names = names          # (name field, code field) overrides for the looked-up columns
         self.extra = extra          # further looked-up columns of the referenced module: (column, cn, en)
+        self.group = group          # reports over the table may group by the looked-up name
 
 
 class Module:
@@ -77,7 +78,7 @@ def resolve_ref(owner, ref, alias, joins):
                           ctl="ComboBox", SearchFlag=ref.search))
     out.append(lookup(ref.prefix + name_col, cn + "名称", en + " name", m, key, name_col, alias,
                       SearchFlag=ref.search, RequiredFlag=ref.required, EditFlag=ref.editable,
-                      ReadOnlyFlag=not ref.editable))
+                      ReadOnlyFlag=not ref.editable, **({"GroupByFlag": True} if ref.group else {})))
     for col, ccn, cen in ref.extra:
         out.append(lookup(ref.prefix + col, ccn, cen, m, key, col, alias, SearchFlag=False))
     for f in out[1:]:
