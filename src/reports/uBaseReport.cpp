@@ -221,6 +221,7 @@ void TfrmBaseReport::createGroupByBoxes()
         box->setProperty("helpKeyword", field->FieldName);
         box->resize(GroupByBoxWidth, GroupByBoxHeight);
         connect(box, &QCheckBox::clicked, this, [this] { Search(); });
+        box->show();   // the panel may be on screen already
         m_groupBy << box;
     }
     pnlSummary->setVisible(!m_groupBy.isEmpty());

@@ -55,6 +55,7 @@ TfrmMrpOperation::TfrmMrpOperation(const forms::FormEnvironment &env, const QStr
     big.setPointSize(15);
     m_formula->setFont(big);
     m_formula->setAlignment(Qt::AlignCenter);
+    m_formula->setWordWrap(true);   // a narrow window still shows the whole formula
     btnHelp = forms::CreateImageButton(pnlBottom, QStringLiteral("btnHelp"), T("帮助") + QStringLiteral(" (F1)"), 152, QSize(96, 36));
     btnRefresh = forms::CreateImageButton(pnlBottom, QStringLiteral("btnRefresh"), T("刷新") + QStringLiteral(" (F5)"), 28, QSize(96, 36));
     btnPreview = forms::CreateImageButton(pnlBottom, QStringLiteral("btnPreview"), T("预览") + QStringLiteral(" (F4)"), 220, QSize(96, 36));
@@ -84,8 +85,6 @@ void TfrmMrpOperation::AfterFormShow()
     m_formula->setText(T("MRP 运算结果数") + QStringLiteral(" = (") + T("总需求数") + QStringLiteral(" - ") + T("总已入库数") + QStringLiteral(" + ")
                        + T("总未完成数") + QStringLiteral(" + ") + T("领取原材料单多领取的部分") + QStringLiteral(" + ") + T("仓库内原材料报损单")
                        + QStringLiteral(" + ") + T("库存数量下限") + QStringLiteral(") / (1 - ") + T("损坏率(%)") + QStringLiteral(") "));
-    m_formula->adjustSize();
-    pnlBottom->setFixedHeight(m_formula->height() + 60);
     layoutButtons();
     Refresh();
 }
@@ -99,8 +98,10 @@ void TfrmMrpOperation::resizeEvent(QResizeEvent *event)
 void TfrmMrpOperation::layoutButtons()
 {
     const int c = pnlBottom->width() / 2;
-    const int top = m_formula->height() + 16;
-    m_formula->setGeometry(0, 4, pnlBottom->width(), m_formula->height());
+    const int labelHeight = m_formula->heightForWidth(std::max(200, pnlBottom->width()));
+    const int top = labelHeight + 16;
+    m_formula->setGeometry(0, 4, pnlBottom->width(), labelHeight);
+    pnlBottom->setFixedHeight(labelHeight + 60);
     btnHelp->move(c - 416, top);
     btnRefresh->move(c - 288, top);
     btnPreview->move(c - 160, top);
