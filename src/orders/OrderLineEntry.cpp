@@ -152,7 +152,9 @@ int OrderLineEntry::InputDetailItem()
         changed = CodeType() == DetailCodeType::UniqueCode ? m_lines.AddUniqueCode(code) : m_lines.AddSKU(code, EntryQuantity());
     else
         changed = m_lines.AddItemByCode(code, EntryQuantity());
-    if (changed == 0) {
+    if (changed == 0 && m_lines.LastEntryRefused()) {
+        edtDetailItem->selectAll();   // told why; the lines stay as they were
+    } else if (changed == 0) {
         forms::ShowTimedHint(QStringLiteral("【") + code + QStringLiteral("】: ") + forms::Translate(QStringLiteral("找不到。")));
         changed = SelectDetailItem();
     } else {

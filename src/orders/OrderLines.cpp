@@ -179,8 +179,16 @@ void OrderLines::AddToQuantity(const QString &quantityField, core::Currency quan
     lines.post();
 }
 
+int OrderLines::Refuse(const QString &message)
+{
+    m_refused = true;
+    forms::ShowHintMessage(message);
+    return 0;
+}
+
 int OrderLines::AddSKU(const QString &sku, core::Currency quantity)
 {
+    m_refused = false;
     core::DataSet &lines = *m_context.detail;
     const QString quantityField = m_context.module->QuantityField;
     if (superposeSameItem && Internal::LocateLine(lines, {QStringLiteral("SKU")}, {sku})) {
@@ -193,8 +201,7 @@ int OrderLines::AddSKU(const QString &sku, core::Currency quantity)
         return 0;
     const core::DataSet &record = cache->dtsDetailSource;
     if (const QString refusal = CheckSingleItem(ColumnText(record, QStringLiteral("GoodsNo"))); !refusal.isEmpty()) {
-        forms::ShowHintMessage(refusal);
-        return 0;
+        return Refuse(refusal);
     }
     lines.append();
     FillGoodsLine(record, quantity);
@@ -204,10 +211,10 @@ int OrderLines::AddSKU(const QString &sku, core::Currency quantity)
 
 int OrderLines::AddUniqueCode(const QString &uniqueCode)
 {
+    m_refused = false;
     core::DataSet &lines = *m_context.detail;
     if (lines.findField(QStringLiteral("UniqueCode")) && Internal::LocateLine(lines, {QStringLiteral("UniqueCode")}, {uniqueCode})) {
-        forms::ShowHintMessage(forms::Translate(QStringLiteral("该商品的唯一码已经存在于本单据的明细列表中。")));
-        return 0;
+        return Refuse(forms::Translate(QStringLiteral("该商品的唯一码已经存在于本单据的明细列表中。")));
     }
     server::BaseDataCache *cache = m_context.env->caches->PointToAndSyncBaseData(Internal::GoodsUniqueCodeModule);
     if (!cache || !cache->dtsDetailSource.isActive()
@@ -240,8 +247,7 @@ int OrderLines::AddUniqueCode(const QString &uniqueCode)
         }
     }
     if (const QString refusal = CheckSingleItem(keyValues.value(0)); !refusal.isEmpty()) {
-        forms::ShowHintMessage(refusal);
-        return 0;
+        return Refuse(refusal);
     }
     lines.append();
     if (core::Field *code = lines.findField(QStringLiteral("UniqueCode")))
@@ -253,6 +259,7 @@ int OrderLines::AddUniqueCode(const QString &uniqueCode)
 
 int OrderLines::AddItemByCode(const QString &code, core::Currency quantity)
 {
+    m_refused = false;
     const metadata::TModuleClass *item = m_context.itemModule();
     if (!item)
         return 0;
@@ -262,6 +269,7 @@ int OrderLines::AddItemByCode(const QString &code, core::Currency quantity)
 
 int OrderLines::AddItemByKey(const QString &key, core::Currency quantity)
 {
+    m_refused = false;
     core::DataSet &lines = *m_context.detail;
     const metadata::TModuleClass *item = m_context.itemModule();
     const QString quantityField = EntryQuantityField();
@@ -272,8 +280,7 @@ int OrderLines::AddItemByKey(const QString &key, core::Currency quantity)
         return 1;
     }
     if (const QString refusal = CheckSingleItem(key); !refusal.isEmpty()) {
-        forms::ShowHintMessage(refusal);
-        return 0;
+        return Refuse(refusal);
     }
     lines.append();
     m_context.env->caches->FillReferencedFields(lines, m_context.module->ModuleNo, 2, item->ModuleNo, key, m_detailInputKeyField);

@@ -90,6 +90,9 @@ public:
     // One field of the current line changed (what the attached handlers call).
     void LineFieldChanged(const QString &fieldName);
 
+    // Whether the last entry was refused with a message (not merely unknown).
+    bool LastEntryRefused() const { return m_refused; }
+
     // The single-item rule: "" when `key` may join the lines, else the message.
     QString CheckSingleItem(const QString &key) const;
 
@@ -102,6 +105,7 @@ public:
     QString ItemKeyValue() const;
 
 private:
+    int Refuse(const QString &message);
     void SetLinePrice();
     void SetFullPricePercentage();
     void AddToQuantity(const QString &quantityField, core::Currency quantity);
@@ -119,6 +123,7 @@ private:
     LineItemKind m_itemKind = LineItemKind::None;
     QString m_detailInputKeyField;
     QString m_detailInputCodeField;
+    bool m_refused = false;
     std::unique_ptr<Impl> d;
 };
 

@@ -435,6 +435,8 @@ TEST_F(OrderLinesAgainstServer, AUniqueCodeIsThereOnceAndItsLineHoldsOnePiece)
     EXPECT_EQ(enter(*doc, QStringLiteral("u-0001")), 0);   // the same code in any case
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.first().contains(QStringLiteral("唯一码已经存在"))) << shown.first().toStdString();
+    EXPECT_EQ(shown.size(), 1);   // refused: no "not found", no picker
+    EXPECT_TRUE(pickedModules.isEmpty());
     EXPECT_EQ(doc->lines.toPacket(), before);
 
     // Two pieces on one code: told, and back to one.
