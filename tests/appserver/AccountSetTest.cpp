@@ -149,11 +149,11 @@ TEST(AccountSets, SessionsReachOnlyTheirOwnAccountSet)
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeA)}), QStringLiteral("no error"));
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeB)}), QStringLiteral("EAccessDenied"));
     // A not-yet-implemented account-set method is still guarded first.
-    auto paymentInfoFor = [&](qint64 code) {
-        return std::vector<WireValue>{WireValue::int64(code), WireValue::int32(13004), WireValue::string(QStringLiteral("1"))};
+    auto foreignOrderFor = [&](qint64 code) {
+        return std::vector<WireValue>{WireValue::int64(code), WireValue::int32(13004), WireValue::int64(1)};
     };
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceGetPaymentInfo"), paymentInfoFor(codeB)), QStringLiteral("EAccessDenied"));
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceGetPaymentInfo"), paymentInfoFor(codeA)), QStringLiteral("ENotImplemented"));
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceSupplyChain_SaveForeignOrder"), foreignOrderFor(codeB)), QStringLiteral("EAccessDenied"));
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceSupplyChain_SaveForeignOrder"), foreignOrderFor(codeA)), QStringLiteral("ENotImplemented"));
 
     rpc::Client anonymous = server.client();
     EXPECT_EQ(errorClassOf(anonymous, info, {WireValue::int64(codeA)}), QStringLiteral("EAccessDenied"));

@@ -121,6 +121,21 @@ public:
         return s;
     }
 
+    static double amountOf(const Doc &d)
+    {
+        double sum = 0;
+        for (const Line &l : d.lines)
+            sum += l.amount;
+        return sum;
+    }
+
+    // What is left to pay for an audited receipt: its amount less an audited return's.
+    double goodsAmountOf(const Doc &receipt)
+    {
+        const Doc *returned = find(PurchaseReturn, receipt.no);
+        return receipt.audited ? amountOf(receipt) - (returned && returned->audited ? amountOf(*returned) : 0.0) : 0.0;
+    }
+
     // The refusal the engine gives for auditing (or unauditing) doc, or nothing.
     std::optional<QString> refusal(const Doc &d, bool audit)
     {
@@ -137,6 +152,8 @@ public:
             const Doc *parent = find(d.parentModule, d.parentNo);
             if (parent && !parent->audited && d.parentModule != Module(12021))
                 return QStringLiteral("OrderHint_ParentNotAudited");
+            if (parent && d.module == PurchasePayment && amountOf(d) > goodsAmountOf(*parent) + 0.005)
+                return QStringLiteral("OrderHint_PaymentMoreThanAmount");
         }
         const int sign = stockSign(d.module) * (audit ? 1 : -1);
         const qint64 w = d.module == TransferIn ? d.inWarehouse : d.warehouse;

@@ -51,6 +51,7 @@ MethodRegistry MethodRegistry::standard()
     registerTableRecordMethods(registry);
     registerAdministrationMethods(registry);
     registerPlanningMethods(registry);
+    registerPaymentMethods(registry);
     return registry;
 }
 

@@ -37,5 +37,6 @@ void registerGoodsSkuMethods(MethodRegistry &registry);
 void registerTableRecordMethods(MethodRegistry &registry);
 void registerAdministrationMethods(MethodRegistry &registry);
 void registerPlanningMethods(MethodRegistry &registry);
+void registerPaymentMethods(MethodRegistry &registry);
 
 } // namespace appserver

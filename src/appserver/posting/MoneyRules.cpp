@@ -1,4 +1,5 @@
 // Account money and customer figures moved by a document.
+#include "Payments.h"
 #include "Rules.h"
 
 namespace appserver::posting {
@@ -86,14 +87,10 @@ bool keepsPaidAmount(store::AccountSetStore &store, const ParentRef &parent)
 
 std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent)
 {
-    const metadata::TModuleClass &m = *doc.module;
     // a payment saved ahead of the document it pays has nothing to fill yet
-    if (m.UpdateAccountFlag == 0 || !keepsPaidAmount(store, parent) || !headExists(store, *parent.module, parent.orderNo))
+    if (doc.module->UpdateAccountFlag == 0 || !keepsPaidAmount(store, parent) || !headExists(store, *parent.module, parent.orderNo))
         return {};
-    double paid = lineSum(doc, m.AccountPaymentAmountField.isEmpty() ? QStringLiteral("Amount") : m.AccountPaymentAmountField);
-    // a deposit figure of its own (not the lines' sum) is paid from the customer's deposit
-    if (!m.CustomerDepositAmountField.isEmpty() && m.CustomerDepositAmountField != m.SumAccountPaymentAmountField)
-        paid += doc.head.number(m.CustomerDepositAmountField);
+    const double paid = paymentAmount(doc);
     if (paid == 0)
         return {};
     Effect e = balance(parent.module->TableName, QStringLiteral("OrderNo"), parent.orderNo, PaidAmountColumn, paid,
@@ -102,21 +99,19 @@ std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Docum
     return {e};
 }
 
-void refreshPaymentFinish(store::AccountSetStore &store, const ParentRef &parent)
+void refreshPaymentFinish(const metadata::ModuleStores &modules, store::AccountSetStore &store, const ParentRef &parent)
 {
-    if (!keepsPaidAmount(store, parent) || parent.module->AmountField.isEmpty() || parent.module->DetailTableName.isEmpty())
+    if (!keepsPaidAmount(store, parent) || parent.module->AmountField.isEmpty() || parent.module->DetailTableName.isEmpty()
+        || parent.module->PaymentModuleNo <= 0)
         return;
-    const metadata::TModuleClass &m = *parent.module;
-    const QString link = m.DetailTableRefKeyField.isEmpty() ? QStringLiteral("OrderNo") : m.DetailTableRefKeyField;
-    const store::QueryRows sum = store.select(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = %4")
-                                                  .arg(quoted(m.AmountField), quoted(m.DetailTableName), quoted(link), store.placeholder(1)),
-                                              {core::Value(parent.orderNo)});
-    const double goods = sum.rows.empty() || sum.rows[0][0].isNull() ? 0.0 : sum.rows[0][0].toDouble();
-    store.execute(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN COALESCE(%3, 0) > 0.00005 AND COALESCE(%3, 0) >= %4 THEN 1 ELSE 0 END "
-                                 "WHERE \"OrderNo\" = %5")
-                      .arg(quoted(m.TableName), quoted(m.PaymentFinishFlagField), quoted(PaidAmountColumn), store.placeholder(1),
+    // paid in full: what its own payments and its parent's paid covers the goods (and is not nothing)
+    const PaymentFigures figures = paymentFigures(modules, store, parent.module->ModuleNo, parent.orderNo);
+    const double covered = figures.paid + figures.paidByOthers;
+    const bool finished = covered > 0.00005 && covered >= figures.goodsAmount - 0.00005;
+    store.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE \"OrderNo\" = %4")
+                      .arg(quoted(parent.module->TableName), quoted(parent.module->PaymentFinishFlagField), store.placeholder(1),
                            store.placeholder(2)),
-                  {core::Value(goods - 0.00005), core::Value(parent.orderNo)});
+                  {core::Value(qint64(finished ? 1 : 0)), core::Value(parent.orderNo)});
 }
 
 std::vector<Effect> customerEffects(store::AccountSetStore &store, const Document &doc)

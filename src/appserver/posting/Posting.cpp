@@ -1,5 +1,6 @@
 #include "Posting.h"
 
+#include "Payments.h"
 #include "Rules.h"
 
 #include <QDateTime>
@@ -73,6 +74,7 @@ void audit(const metadata::ModuleStores &modules, store::AccountSetStore &store,
         throw Refusal{QStringLiteral("OrderHint_AlreadyAudited"), 0, QString()};
     const ParentRef parent = parentOf(modules, doc);
     refuseUnlessParentAudited(store, parent);
+    refuseOverpayment(modules, store, doc);
     std::vector<Effect> effects = stockEffects(store, doc);
     for (auto *more : {&moneyEffects, &customerEffects}) {
         std::vector<Effect> extra = more(store, doc);
@@ -82,7 +84,7 @@ void audit(const metadata::ModuleStores &modules, store::AccountSetStore &store,
         std::move(more.begin(), more.end(), std::back_inserter(effects));
     Ledger(store, doc).post(std::move(effects), options.allowNegativeStock);
     refreshParent(modules, store, parent);
-    refreshPaymentFinish(store, parent);
+    refreshPaymentFinish(modules, store, parent);
 }
 
 void unaudit(const metadata::ModuleStores &modules, store::AccountSetStore &store, const Document &doc, qint64 employeeNo,
@@ -94,7 +96,7 @@ void unaudit(const metadata::ModuleStores &modules, store::AccountSetStore &stor
     Ledger(store, doc).reverse(options.allowNegativeStock);
     const ParentRef parent = parentOf(modules, doc);
     refreshParent(modules, store, parent);
-    refreshPaymentFinish(store, parent);
+    refreshPaymentFinish(modules, store, parent);
 }
 
 } // namespace

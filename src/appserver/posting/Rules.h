@@ -51,8 +51,9 @@ inline const QString PaidAmountColumn = QStringLiteral("PaidAmount");
 // the payment takes it).
 std::vector<Effect> paidAmountEffects(store::AccountSetStore &store, const Document &doc, const ParentRef &parent);
 
-// Sets the paid document's payment finish flag: paid (and not nothing) covers the goods amount of its lines.
-void refreshPaymentFinish(store::AccountSetStore &store, const ParentRef &parent);
+// Sets the paid document's payment finish flag: what it was paid, by its own payments and its parent's,
+// covers its goods amount (and is not nothing).
+void refreshPaymentFinish(const metadata::ModuleStores &modules, store::AccountSetStore &store, const ParentRef &parent);
 
 // Pair text "CODE:qty,CODE:qty" of a line's storage locations.
 std::vector<std::pair<QString, double>> storageLocationPairs(const QString &text);
