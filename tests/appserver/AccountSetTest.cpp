@@ -148,12 +148,9 @@ TEST(AccountSets, SessionsReachOnlyTheirOwnAccountSet)
     const QString info = QStringLiteral("InterfaceGetUserDatabaseInfo");
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeA)}), QStringLiteral("no error"));
     EXPECT_EQ(errorClassOf(a, info, {WireValue::int64(codeB)}), QStringLiteral("EAccessDenied"));
-    // A not-yet-implemented account-set method is still guarded first.
-    auto foreignOrderFor = [&](qint64 code) {
-        return std::vector<WireValue>{WireValue::int64(code), WireValue::int32(13004), WireValue::int64(1)};
-    };
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceSupplyChain_SaveForeignOrder"), foreignOrderFor(codeB)), QStringLiteral("EAccessDenied"));
-    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceSupplyChain_SaveForeignOrder"), foreignOrderFor(codeA)), QStringLiteral("ENotImplemented"));
+    // A method that writes into another account set is guarded by the session's own code first.
+    const std::vector<WireValue> foreignOrderOfB{WireValue::int64(codeB), WireValue::int32(13004), WireValue::int64(1)};
+    EXPECT_EQ(errorClassOf(a, QStringLiteral("InterfaceSupplyChain_SaveForeignOrder"), foreignOrderOfB), QStringLiteral("EAccessDenied"));
 
     rpc::Client anonymous = server.client();
     EXPECT_EQ(errorClassOf(anonymous, info, {WireValue::int64(codeA)}), QStringLiteral("EAccessDenied"));

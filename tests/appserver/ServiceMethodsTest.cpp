@@ -62,8 +62,8 @@ TEST(ServiceMethods, RefusesUnknownRefusedAndMistypedCalls)
     EXPECT_EQ(c.call(QStringLiteral("GetVersionNo"), {}).result.toInt32(), 605);
 
     const QStringList missing = server.server().unimplementedMethods();
-    EXPECT_TRUE(missing.contains(QStringLiteral("InterfaceSupplyChain_SaveForeignOrder")));
     EXPECT_FALSE(missing.contains(QStringLiteral("InterfaceGetPaymentInfo")));
+    EXPECT_FALSE(missing.contains(QStringLiteral("InterfaceSupplyChain_SaveForeignOrder")));
     EXPECT_FALSE(missing.contains(QStringLiteral("InterfaceMrpCalculate")));
     EXPECT_FALSE(missing.contains(QStringLiteral("ServerCheckDatabase")));
 }

@@ -52,6 +52,7 @@ MethodRegistry MethodRegistry::standard()
     registerAdministrationMethods(registry);
     registerPlanningMethods(registry);
     registerPaymentMethods(registry);
+    registerSupplyChainMethods(registry);
     return registry;
 }
 

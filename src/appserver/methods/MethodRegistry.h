@@ -38,5 +38,6 @@ void registerTableRecordMethods(MethodRegistry &registry);
 void registerAdministrationMethods(MethodRegistry &registry);
 void registerPlanningMethods(MethodRegistry &registry);
 void registerPaymentMethods(MethodRegistry &registry);
+void registerSupplyChainMethods(MethodRegistry &registry);
 
 } // namespace appserver
