@@ -5,6 +5,7 @@
 #include "forms/ImageList.h"
 #include "forms/Translate.h"
 
+#include <QKeyEvent>
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -86,6 +87,15 @@ void DateEdit::setPickerOnly(bool on) { setReadOnly(on); }
 void DateEdit::setDateTime(const QDateTime &dateTime)
 {
     setText(dateTime.toString(m_withTime ? DateTimeFormat : DateFormat));
+}
+
+void DateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        pickDate();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 bool DateEdit::pickDate()

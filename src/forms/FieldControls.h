@@ -75,6 +75,10 @@ public:
     bool pickDate();
     void setDateTime(const QDateTime &dateTime);
 
+protected:
+    // Alt+Down opens the picker, as on any drop-down.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     bool m_withTime;
 };

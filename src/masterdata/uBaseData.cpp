@@ -101,7 +101,11 @@ TfrmBaseData::TfrmBaseData(const forms::FormEnvironment &env, const QString &for
     : forms::TfrmBase(env, formName, parent), dtsDetail(std::make_unique<core::DataSet>()),
       m_sortMarkers(std::make_unique<SortMarkers>())
 {
-    setWindowTitle(QStringLiteral("基础资料"));
+    // The module's name from the start: a docked tab takes the caption the window has when it is docked.
+    const QString moduleCode = metadata::ModuleStores::StripNumericSuffix(formName);
+    setWindowTitle(env.modules && env.modules->GetModulePropertyByCode(moduleCode)
+                       ? env.modules->GetModuleNameByCode(moduleCode)
+                       : QStringLiteral("基础资料"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
