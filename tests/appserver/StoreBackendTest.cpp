@@ -22,7 +22,7 @@ appserver::schema::AccountSetSchema smallSchema()
     AccountSetSchema s;
     s.tables.push_back({QStringLiteral("Employee"),
                         {{"EmployeeNo", "int"}, {"EmployeeCode", "varchar(255)"}, {"EmployeeName", "nvarchar(50)"}, {"Password", "nvarchar(3072)"},
-                         {"CanLoginSystem", "bit"}, {"StopFlag", "bit"}, {"SystemFlag", "bit"}},
+                         {"CanLoginSystem", "bit"}, {"StopFlag", "bit"}, {"SystemFlag", "bit"}, {"CanViewFinanceField", "bit"}},
                         {QStringLiteral("EmployeeNo")}});
     s.tables.push_back({QStringLiteral("Goods"),
                         {{"GoodsNo", "int"}, {"GoodsName", "nvarchar(50)"}, {"Price", "decimal(18, 4)"}, {"EditDate", "datetime"},
