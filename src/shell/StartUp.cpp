@@ -5,6 +5,7 @@
 #include "forms/MessageDialog.h"
 #include "forms/PublicProgressBar.h"
 #include "forms/Translate.h"
+#include "masterdata/BaseDataEditForms.h"
 #include "masterdata/uBaseData.h"
 #include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
@@ -136,6 +137,12 @@ void RegisterFormClasses()
 {
     RegisterGenericFormClass(QStringLiteral("BaseData"), [](const QString &code) -> QWidget * {
         return new masterdata::TfrmBaseData(TheClientEnvironment().formEnvironment(), code);
+    });
+    // "frmCustomerEdit": the edit form of the base-data module named before "Edit", on a new record.
+    RegisterGenericFormClass(QStringLiteral("BaseDataEdit"), [](const QString &code) -> QWidget * {
+        const metadata::TModuleClass *module = metadata::GetModulePropertyByCode(code.chopped(4));
+        return module ? masterdata::CreateBaseDataEditForm(TheClientEnvironment().formEnvironment(), *module).release()
+                      : nullptr;
     });
     // The base-data pickers choose in the module's list.
     masterdata::InstallBaseDataPickerWindow();

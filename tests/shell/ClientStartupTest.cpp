@@ -14,6 +14,7 @@
 #include "metadata/SystemDataSets.h"
 #include "server/RemoteCalls.h"
 #include "masterdata/uBaseData.h"
+#include "masterdata/uBaseDataEdit.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoLoginCountdown.h"
 #include "shell/ClientEnvironment.h"
@@ -449,6 +450,10 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     EXPECT_EQ(warehouses->CurrentKey(), QStringLiteral("2"));
     tabs->setCurrentIndex(0);
     main.NCloseOtherTabsClick();
+
+    // "frmCustomerEdit" is the customer's edit form.
+    std::unique_ptr<QWidget> customerEdit(shell::CreateModuleForm(QStringLiteral("frmCustomerEdit")));
+    ASSERT_NE(qobject_cast<masterdata::TfrmBaseDataEdit *>(customerEdit.get()), nullptr);
 
     // A module type without its window yet says so and leaves no tab behind.
     QString waiting;
