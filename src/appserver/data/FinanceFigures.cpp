@@ -89,7 +89,9 @@ void withholdFinanceFigures(CallContext &call)
     const QByteArray unpacked = core::unwrapPacket(call.result().toPacket(), &error);
     if (!error.isEmpty())
         throw std::runtime_error(QStringLiteral("the answer cannot be unpacked: %1").arg(error).toStdString());
-    call.setResult(rpc::WireValue::packet(core::wrapPacket(mask.apply(unpacked))));
+    // An answer without hidden columns keeps its wrapping: compressing it again would cost as much as the call.
+    if (const std::optional<QByteArray> masked = mask.apply(unpacked))
+        call.setResult(rpc::WireValue::packet(core::wrapPacket(*masked)));
 }
 
 FinanceMask financeColumnsKeptFrom(const metadata::ModuleStores &stores, const std::optional<store::EmployeeLogin> &editor,

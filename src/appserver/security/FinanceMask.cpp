@@ -29,10 +29,10 @@ FinanceMask FinanceMask::ofAllModules(const metadata::ModuleStores &stores)
     return mask;
 }
 
-QByteArray FinanceMask::apply(const QByteArray &packet) const
+std::optional<QByteArray> FinanceMask::apply(const QByteArray &packet) const
 {
     if (isEmpty())
-        return packet;
+        return std::nullopt;
     core::DataSet source;
     if (const QString error = source.loadPacket(packet); !error.isEmpty())
         throw std::runtime_error(QStringLiteral("the answer cannot be read to withhold its finance figures: %1").arg(error).toStdString());
@@ -43,7 +43,7 @@ QByteArray FinanceMask::apply(const QByteArray &packet) const
         any = any || hidden.back();
     }
     if (!any)
-        return packet;
+        return std::nullopt;
     core::DataSet masked;
     for (int c = 0; c < source.fieldCount(); ++c)
         masked.addField(source.field(c).def());

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace appserver {
 
 class FinanceMask final {
@@ -23,9 +25,9 @@ public:
     bool hides(const QString &column) const { return m_columns.contains(column.toLower()); }
 
     // The uncompressed packet with the values of the hidden columns emptied. The columns stay, so the
-    // client's fields and grids fit; a packet without hidden columns comes back as it was. Throws
-    // std::runtime_error when the packet cannot be read.
-    QByteArray apply(const QByteArray &packet) const;
+    // client's fields and grids fit; nothing when the packet has no hidden column (the caller keeps its
+    // answer as it was). Throws std::runtime_error when the packet cannot be read.
+    std::optional<QByteArray> apply(const QByteArray &packet) const;
 
 private:
     void addFinanceFields(const metadata::ModuleStores &stores, int moduleNo);
