@@ -2,7 +2,7 @@
 // receipt through its life by the window's own buttons, the server's refusals as the user sees them,
 // navigation with the audit filter, and copy and paste of documents.
 #include "QtTestApp.h"
-#include "ShellServer.h"
+#include "DemoAccountSetFixture.h"
 
 #include "core/DataSet.h"
 #include "forms/BaseDataPicker.h"
@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString AdminPassword = QStringLiteral("Admin-605");
-const QString DemoAccountSet = QStringLiteral("orders_test");   // "_test": the demo company is put in
 const QString PurchaseReceipt = QStringLiteral("frmPurchaseOrder");
 const QString SalesDelivery = QStringLiteral("frmSaleOrder");
 
@@ -59,27 +57,12 @@ private:
     }
 };
 
-class OrderWindow : public ::testing::Test {
+class OrderWindow : public DemoAccountSetFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        testApp();
-        server = new ShellServer(AdminPassword);
-        ASSERT_EQ(server->createAccountSet(DemoAccountSet), QString());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(ShellServer::openInEnvironment(environment, DemoAccountSet, dataDir.path()), QString());
-        const QString admin = environment.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
-        ASSERT_FALSE(admin.isEmpty());
-        ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
-        ASSERT_TRUE(environment.loggedIn(admin.toInt()));
+        DemoAccountSetFixture::SetUp();
+        logIn(QStringLiteral("admin"));
         environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
         previousSink = server::installMessageSink([this](const server::ShownMessage &m) { messages << m.title + m.detail; });
     }
@@ -147,9 +130,6 @@ protected:
         return total;
     }
 
-    static ShellServer *server;
-    QTemporaryDir dataDir;
-    shell::ClientEnvironment environment;
     QStringList messages;
     server::MessageSinkFunction previousSink;
     // Messages no step expects are kept rather than shown (a modal dialog would stop the test).
@@ -159,7 +139,6 @@ protected:
     }};
 };
 
-ShellServer *OrderWindow::server = nullptr;
 
 // Every message the forms would show, in order.
 struct ShownMessages {
