@@ -10,6 +10,7 @@
 #include "forms/FieldControls.h"
 #include "forms/ImageList.h"
 #include "forms/MessageDialog.h"
+#include "forms/QuantityLimit.h"
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "output/GridExport.h"
@@ -205,8 +206,8 @@ void TfrmBaseReport::InitForm()
     if (TInventory::IsInventoryModule(MP->ModuleCode)) {
         dbgDetail->setToolTip(T("红色字体") + QStringLiteral(": 【") + T("数量") + QStringLiteral("】 < 【") + T("库存数量下限") + QStringLiteral("】\n")
                               + T("紫色字体") + QStringLiteral(": 【") + T("数量") + QStringLiteral("】 > 【") + T("库存数量上限") + QStringLiteral("】"));
-        DrawQuantityLimitColor(dbgDetail);
     }
+    dbgDetail->setCellStyle([this](int row, const QString &fieldName) { return cellStyle(row, fieldName); });
     lblSearchTimeCaption->setText(T("耗时") + QLatin1Char(':'));
 }
 
@@ -257,6 +258,28 @@ void TfrmBaseReport::resizeEvent(QResizeEvent *event)
 {
     forms::TfrmBase::resizeEvent(event);
     layoutSummary();
+}
+
+QColor TfrmBaseReport::RowFontColour(int row) const
+{
+    return MP && TInventory::IsInventoryModule(MP->ModuleCode) ? forms::QuantityLimitColor(*dtsDetail, row) : QColor();
+}
+
+forms::CellStyle TfrmBaseReport::cellStyle(int row, const QString &fieldName) const
+{
+    // A document not yet audited (or paid, or returned) stands out by its grey flag cell.
+    static const QStringList auditFlags = {QStringLiteral("PlanAuditFlag"), QStringLiteral("PlanPaymentAuditFlag"), QStringLiteral("AuditFlag"),
+                                           QStringLiteral("PaymentAuditFlag"), QStringLiteral("ReturnAuditFlag"),
+                                           QStringLiteral("ReturnPaymentAuditFlag")};
+    forms::CellStyle style;
+    if (row < 0 || row >= dtsDetail->recordCount())
+        return style;
+    style.colour = RowFontColour(row);
+    if (auditFlags.contains(fieldName, Qt::CaseInsensitive))
+        if (const core::Field *flag = dtsDetail->findField(fieldName); flag && !dtsDetail->valueAt(row, flag->index()).isNull()
+                                                                       && !dtsDetail->valueAt(row, flag->index()).toBool())
+            style.background = QColor(0xC0, 0xC0, 0xC0);
+    return style;
 }
 
 QCheckBox *TfrmBaseReport::groupByBox(const QString &fieldName) const
@@ -338,37 +361,57 @@ void TfrmBaseReport::ExecuteSearch()
                             + GetExtraSQLCondition();
     const QString groupBy = GetGroupByField();
     SetDBGridColumnVisible(groupBy);
-    QByteArray packet;
+    ShowServerRows([&] { return env().proxy->InterfaceGetModuleSqlData(env().userDatabaseCode, MP->ModuleNo, 1, condition, groupBy); });
+}
+
+std::unique_ptr<core::DataSet> TfrmBaseReport::FetchRows(const std::function<QByteArray()> &fetch)
+{
+    QString error;
+    auto rows = std::make_unique<core::DataSet>();
     try {
-        packet = env().proxy->InterfaceGetModuleSqlData(env().userDatabaseCode, MP->ModuleNo, 1, condition, groupBy);
+        const QByteArray packet = core::unwrapPacket(fetch(), &error);
+        if (error.isEmpty())
+            error = rows->loadPacket(packet);
     } catch (const rpc::Error &e) {
-        // The server's own words (a refused condition names what it refused); the rows stay as they were.
-        lblSearchError->setText(T("搜索失败") + QStringLiteral(": ") + e.message());
-        lblSearchError->show();
-        return;
+        // The server's own words (a refused condition names what it refused).
+        error = e.message();
     }
-    if (ShowRows(packet))
-        lblSearchError->hide();
+    if (error.isEmpty())
+        return rows;
+    lblSearchError->setText(T("搜索失败") + QStringLiteral(": ") + error);
+    lblSearchError->show();
+    return nullptr;
+}
+
+bool TfrmBaseReport::ShowServerRows(const std::function<QByteArray()> &fetch)
+{
+    std::unique_ptr<core::DataSet> rows = FetchRows(fetch);
+    if (!rows)
+        return false;
+    lblSearchError->hide();
+    ShowDataSet(std::move(rows));
+    return true;
 }
 
 bool TfrmBaseReport::ShowRows(const QByteArray &packet)
 {
-    QString error;
-    const QByteArray rows = core::unwrapPacket(packet, &error);
-    auto fetched = std::make_unique<core::DataSet>();
-    if (error.isEmpty())
-        error = fetched->loadPacket(rows);
-    if (!error.isEmpty()) {
-        lblSearchError->setText(T("搜索失败") + QStringLiteral(": ") + error);
-        lblSearchError->show();
-        return false;
-    }
+    return ShowServerRows([&packet] { return packet; });
+}
+
+void TfrmBaseReport::ShowDataSet(std::unique_ptr<core::DataSet> rows)
+{
     pnlChart->unbind();
     dbgDetail->setDataSet(nullptr);
-    dtsDetail = std::move(fetched);
+    dtsDetail = std::move(rows);
     dbgDetail->setDataSet(dtsDetail.get());
     AfterDataSetOpen();
-    return true;
+}
+
+forms::FieldControl *TfrmBaseReport::searchControl(const QString &fieldName) const
+{
+    const metadata::TModuleFieldClass *field = MP ? env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, fieldName) : nullptr;
+    QWidget *control = field ? pnlSearch->findChild<QWidget *>(forms::FieldControlName(*field)) : nullptr;
+    return control ? forms::AsFieldControl(control) : nullptr;
 }
 
 QString TfrmBaseReport::chartLabelField() const

@@ -3,9 +3,11 @@
 // the search on the server (the ticked fields grouped there, the summed fields summed), then on the client
 // the footer sums, percentages, up to four charts, local filtering while typing, sorting by the column
 // titles, colouring and the jump from a row to the document it came from. Special reports derive from it.
+#include "forms/DataGrid.h"
 #include "forms/uBase.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -14,7 +16,7 @@ class QPushButton;
 class QSplitter;
 
 namespace forms {
-class DataGrid;
+class FieldControl;
 }
 
 namespace reports {
@@ -72,6 +74,8 @@ public:
     void Search();
     // Shows rows the caller fetched (the MRP result); false when the packet cannot be read.
     bool ShowRows(const QByteArray &packet);
+    // Shows rows built on the client (the balance sheet's layout) and runs what follows a fetch.
+    void ShowDataSet(std::unique_ptr<core::DataSet> rows);
     void JumpToSourceModule();
     void Export();
 
@@ -83,8 +87,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // The font colour of a row of the grid (invalid: the normal one); inventory reports colour by the limits.
+    virtual QColor RowFontColour(int row) const;
+
     // Puts the rows in place and runs everything that follows a fetch.
     void AfterDataSetOpen();
+    // Runs a server call and reads its rows; a refusal or an unreadable answer is shown under the search
+    // panel and the rows on screen stay: nullptr then.
+    std::unique_ptr<core::DataSet> FetchRows(const std::function<QByteArray()> &fetch);
+    // The same, and the rows shown.
+    bool ShowServerRows(const std::function<QByteArray()> &fetch);
+    // The search panel's control of a field; nullptr when the panel has none.
+    forms::FieldControl *searchControl(const QString &fieldName) const;
 
 private:
     void createButtons();
@@ -93,6 +107,7 @@ private:
     void sortBy(int column, bool add);
     void applyLocalFilter();
     QString chartLabelField() const;
+    forms::CellStyle cellStyle(int row, const QString &fieldName) const;
 
     QList<QCheckBox *> m_groupBy;
     QStringList m_sortFields;

@@ -15,6 +15,9 @@
 #include "masterdata/uEmployeeModuleOperationRight.h"
 #include "orders/uBaseOrder.h"
 #include "reports/BaseMap.h"
+#include "reports/SpecialOrders.h"
+#include "reports/SpecialReports.h"
+#include "reports/SuggestionReports.h"
 #include "reports/uBaseReport.h"
 #include "reports/uMrpOperation.h"
 #include "server/ClientDataConnection.h"
@@ -97,6 +100,13 @@ std::shared_ptr<const reports::MapEnvironment> MapEnvironmentForMain(TfrmMain *m
     return env;
 }
 
+// A document window whose audits recount the badges of the map that shows its module.
+orders::TfrmBaseOrder *WithMapRefresh(orders::TfrmBaseOrder *form)
+{
+    form->refreshMapOfModule = [](int moduleNo) { reports::RefreshMapOfSubModule(moduleNo); };
+    return form;
+}
+
 } // namespace
 
 void ConnectClientSeams()
@@ -133,6 +143,41 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
         }));
 }
 
+namespace {
+
+// The report and document windows of modules with rules of their own.
+void RegisterSpecialReportClasses()
+{
+    // The documents generated from a suggestion open in their module's tab.
+    const auto openDocument = [](const QString &moduleCode) -> orders::TfrmBaseOrder * {
+        return OpenModuleTab(moduleCode) ? qobject_cast<orders::TfrmBaseOrder *>(FindOpenForm(moduleCode)) : nullptr;
+    };
+    RegisterFormClass(QStringLiteral("TfrmReportInventoryChangeAndPurchaseSuggestion"), [openDocument](const QString &code) -> QWidget * {
+        auto *form = new reports::TfrmReportInventoryChangeAndPurchaseSuggestion(TheClientEnvironment().formEnvironment(), code);
+        form->openDocument = openDocument;
+        return form;
+    });
+    RegisterFormClass(QStringLiteral("TfrmReportInventoryChangeAndAllocationSuggestion"), [openDocument](const QString &code) -> QWidget * {
+        auto *form = new reports::TfrmReportInventoryChangeAndAllocationSuggestion(TheClientEnvironment().formEnvironment(), code);
+        form->openDocument = openDocument;
+        return form;
+    });
+    RegisterFormClass(QStringLiteral("TfrmReportInventoryProductionDate"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmReportInventoryProductionDate(TheClientEnvironment().formEnvironment(), code);
+    });
+    RegisterFormClass(QStringLiteral("TfrmReportStatementOfFinancialPosition"), [](const QString &code) -> QWidget * {
+        return new reports::TfrmReportStatementOfFinancialPosition(TheClientEnvironment().formEnvironment(), code);
+    });
+    RegisterFormClass(QStringLiteral("TfrmEmployeeSalaryOrder"), [](const QString &code) -> QWidget * {
+        return WithMapRefresh(new reports::TfrmEmployeeSalaryOrder(TheClientEnvironment().formEnvironment(), code));
+    });
+    RegisterFormClass(QStringLiteral("TfrmTransferAccountOrder"), [](const QString &code) -> QWidget * {
+        return WithMapRefresh(new reports::TfrmTransferAccountOrder(TheClientEnvironment().formEnvironment(), code));
+    });
+}
+
+} // namespace
+
 void RegisterFormClasses()
 {
     RegisterGenericFormClass(QStringLiteral("BaseData"), [](const QString &code) -> QWidget * {
@@ -151,9 +196,7 @@ void RegisterFormClasses()
     });
     // Every document module opens in the one order window; a special document registers its own class.
     RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
-        auto *form = new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code);
-        form->refreshMapOfModule = [](int moduleNo) { reports::RefreshMapOfSubModule(moduleNo); };
-        return form;
+        return WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code));
     });
     RegisterFormClass(QStringLiteral("TfrmEmployeeModuleOperationRight"), [](const QString &) -> QWidget * {
         return new masterdata::TfrmEmployeeModuleOperationRight(TheClientEnvironment().formEnvironment());
@@ -161,6 +204,7 @@ void RegisterFormClasses()
     RegisterGenericFormClass(QStringLiteral("Report"), [](const QString &code) -> QWidget * {
         return new reports::TfrmBaseReport(TheClientEnvironment().formEnvironment(), code);
     });
+    RegisterSpecialReportClasses();
     RegisterFormClass(QStringLiteral("TfrmMrpOperation"), [](const QString &code) -> QWidget * {
         return new reports::TfrmMrpOperation(TheClientEnvironment().formEnvironment(), code);
     });

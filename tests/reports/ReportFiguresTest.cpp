@@ -5,7 +5,9 @@
 #include "core/DataSet.h"
 #include "metadata/uModuleFieldClass.h"
 #include "reports/ReportFigures.h"
+#include "reports/StatementOfFinancialPosition.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +130,49 @@ TEST(SpecialReports, TheSalaryFormula)
         EXPECT_DOUBLE_EQ(f.tax, c.tax);
         EXPECT_DOUBLE_EQ(f.paid, c.paid);
     }
+}
+
+TEST(SpecialReports, TheStatementOfFinancialPositionSumsBothSidesAndBalancesWithTheProfit)
+{
+    std::vector<reports::StatementRow> rows = reports::StatementLayout(QStringLiteral("    "));
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows[1].asset.rowNo, 1);
+    EXPECT_EQ(rows[1].asset.name, QStringLiteral("    货币资金"));
+    EXPECT_EQ(rows[1].debt.rowNo, 26);   // the right side numbers on after the 25 asset items
+    EXPECT_EQ(rows[0].asset.rowNo, 0);   // a header
+
+    reports::FillStatement(rows, {{QStringLiteral("AccountAmount"), 100, 150, true},
+                                  {QStringLiteral("ReceivableAmount"), 0, 320, true},
+                                  {QStringLiteral("FixedAssetsOriginalAmount"), 1000, 1000, true},
+                                  {QStringLiteral("FixedAssetsDepreciationAmount"), -100, -110, true},
+                                  {QStringLiteral("PayableAmount"), 0, 500, false},
+                                  {QStringLiteral("PayableSalaryAmount"), 0, 60, false},
+                                  {QStringLiteral("NoSuchRow"), 5, 5, true}});
+    const auto named = [&](bool asset, const char *name) {
+        for (const reports::StatementRow &row : rows) {
+            const reports::StatementHalf &half = asset ? row.asset : row.debt;
+            if (half.name.trimmed() == QString::fromUtf8(name))
+                return std::array{half.beginning, half.amount, half.ending};
+        }
+        ADD_FAILURE() << name;
+        return std::array{0.0, 0.0, 0.0};
+    };
+    const struct {
+        bool asset;
+        const char *name;
+        std::array<double, 3> figures;
+    } expected[] = {{true, "货币资金", {100, 50, 150}},
+                    {true, "流动资产合计", {100, 370, 470}},
+                    {true, "非流动资产合计", {0, 0, 0}},
+                    {true, "固定资产合计", {900, -10, 890}},
+                    {true, "资产总计", {1000, 360, 1360}},
+                    {false, "流动负债合计", {0, 560, 560}},
+                    {false, "负债合计", {0, 560, 560}},
+                    {false, "未分配利润", {1000, -200, 800}},
+                    {false, "所有者权益合计", {1000, -200, 800}},
+                    {false, "负债及所有者权益总计", {1000, 360, 1360}}};
+    for (const auto &e : expected)
+        EXPECT_EQ(named(e.asset, e.name), e.figures) << e.name;
 }
 
 } // namespace
