@@ -50,34 +50,29 @@ const std::vector<LayoutLine> &DebtLines()
     return lines;
 }
 
-StatementHalf HalfOf(const LayoutLine &line, const QString &indent, int &rowNo)
+QString CodeOf(const LayoutLine &line)
 {
-    StatementHalf half;
-    const QString name = line.name[0] ? forms::Translate(QString::fromUtf8(line.name)) : QString();
     switch (line.kind) {
     case Line::Item:
-        half.rowNo = ++rowNo;
-        half.name = indent + name;
-        half.code = QString::fromLatin1(line.code);
-        break;
+        return QString::fromLatin1(line.code);
     case Line::Sum:
-        half.name = name;
-        half.code = StatementSumCode;
-        break;
+        return StatementSumCode;
     case Line::Total:
-        half.name = name;
-        half.code = StatementTotalCode;
-        break;
+        return StatementTotalCode;
     case Line::GrandTotal:
-        half.name = name;
-        half.code = StatementGrandTotalCode;
-        break;
+        return StatementGrandTotalCode;
     case Line::Header:
     case Line::Blank:
-        half.name = name;
         break;
     }
-    return half;
+    return {};
+}
+
+StatementHalf HalfOf(const LayoutLine &line, const QString &indent, int &rowNo)
+{
+    const bool item = line.kind == Line::Item;
+    const QString name = line.name[0] ? forms::Translate(QString::fromUtf8(line.name)) : QString();
+    return {CodeOf(line), item ? indent + name : name, item ? ++rowNo : 0};
 }
 
 struct RunningPair {

@@ -1,7 +1,7 @@
 // The report window and the MRP windows against a real server in-process with the demo account set:
 // documents are saved and audited through the client's calls, then searched, grouped, charted and opened
 // from a report line.
-#include "DemoAccountSetFixture.h"
+#include "PostedDocumentsFixture.h"
 
 #include "core/DataSet.h"
 #include "forms/DataGrid.h"
@@ -26,53 +26,12 @@
 
 namespace {
 
-using Values = std::vector<std::pair<const char *, core::Value>>;
-
-class ReportForm : public DemoAccountSetFixture {
+class ReportForm : public PostedDocumentsFixture {
 protected:
     void SetUp() override
     {
-        DemoAccountSetFixture::SetUp();
-        logIn(QStringLiteral("admin"));
-        env = environment.formEnvironment();
+        PostedDocumentsFixture::SetUp();
         env.openModule = [this](const QString &code, const QString &key) { opened << code + QLatin1Char(':') + key; };
-    }
-
-    int moduleNo(const char *code) const { return environment.modules()->GetModulePropertyByCode(QString::fromLatin1(code))->ModuleNo; }
-
-    // Saves a document (head and lines) through ServerApplyUpdates and audits it.
-    void post(const char *module, qint64 orderNo, const Values &head, const std::vector<Values> &lines, bool audit = true)
-    {
-        const int no = moduleNo(module);
-        core::DataSet master, detail;
-        ASSERT_TRUE(server::GetModuleData(master, {.moduleNo = no, .tableNo = 1, .condition = QStringLiteral("1=2")}));
-        master.append();
-        master.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
-        master.fieldByName(QStringLiteral("OrderDate")).setValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        for (const auto &[name, value] : head)
-            master.fieldByName(QString::fromLatin1(name)).setValue(value);
-        master.post();
-        ASSERT_EQ(server::ServerApplyUpdates(master, no, 1), 0);
-        ASSERT_TRUE(server::GetModuleData(detail, {.moduleNo = no, .tableNo = 2, .condition = QStringLiteral("1=2")}));
-        int serial = 0;
-        for (const Values &line : lines) {
-            detail.append();
-            detail.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
-            detail.fieldByName(QStringLiteral("SerialNo")).setValue(qint64(++serial));
-            for (const auto &[name, value] : line)
-                detail.fieldByName(QString::fromLatin1(name)).setValue(value);
-            detail.post();
-        }
-        ASSERT_EQ(server::ServerApplyUpdates(detail, no, 2), 0);
-        int useModule = 0;
-        QString key;
-        if (audit)
-            ASSERT_EQ(server::ServerAuditOrder(no, 1, QString::number(orderNo), true, useModule, key), 0) << key.toStdString();
-    }
-
-    static Values goods(qint64 g, qint64 c, qint64 s, double quantity, double amount)
-    {
-        return {{"GoodsNo", g}, {"ColorNo", c}, {"SizeNo", s}, {"Quantity", quantity}, {"Amount", amount}};
     }
 
     // A report window shown and searched over everything (no default date range).
@@ -86,7 +45,6 @@ protected:
         return form;
     }
 
-    forms::FormEnvironment env;
     QStringList opened;
 };
 

@@ -2,7 +2,7 @@
 // a purchase suggestion turned into a purchase-plan document, the statement of financial position laid
 // out from posted documents, the salary document's pay formula and the month's figures, and the account
 // transfer that refuses a line moving money from an account to itself.
-#include "DemoAccountSetFixture.h"
+#include "PostedDocumentsFixture.h"
 
 #include "core/DataSet.h"
 #include "forms/FieldControls.h"
@@ -27,53 +27,14 @@
 
 namespace {
 
-using Values = std::vector<std::pair<const char *, core::Value>>;
-
-class SpecialReports : public DemoAccountSetFixture {
+class SpecialReports : public PostedDocumentsFixture {
 protected:
     void SetUp() override
     {
-        DemoAccountSetFixture::SetUp();
-        logIn(QStringLiteral("admin"));
+        PostedDocumentsFixture::SetUp();
         environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
         env = environment.formEnvironment();
         env.openModule = [](const QString &, const QString &) {};
-    }
-
-    int moduleNo(const char *code) const { return environment.modules()->GetModulePropertyByCode(QString::fromLatin1(code))->ModuleNo; }
-
-    // Saves a document (head and lines) through ServerApplyUpdates and audits it.
-    void post(const char *module, qint64 orderNo, const Values &head, const std::vector<Values> &lines)
-    {
-        const int no = moduleNo(module);
-        core::DataSet master, detail;
-        ASSERT_TRUE(server::GetModuleData(master, {.moduleNo = no, .tableNo = 1, .condition = QStringLiteral("1=2")}));
-        master.append();
-        master.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
-        master.fieldByName(QStringLiteral("OrderDate")).setValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        for (const auto &[name, value] : head)
-            master.fieldByName(QString::fromLatin1(name)).setValue(value);
-        master.post();
-        ASSERT_EQ(server::ServerApplyUpdates(master, no, 1), 0);
-        ASSERT_TRUE(server::GetModuleData(detail, {.moduleNo = no, .tableNo = 2, .condition = QStringLiteral("1=2")}));
-        int serial = 0;
-        for (const Values &line : lines) {
-            detail.append();
-            detail.fieldByName(QStringLiteral("OrderNo")).setValue(orderNo);
-            detail.fieldByName(QStringLiteral("SerialNo")).setValue(qint64(++serial));
-            for (const auto &[name, value] : line)
-                detail.fieldByName(QString::fromLatin1(name)).setValue(value);
-            detail.post();
-        }
-        ASSERT_EQ(server::ServerApplyUpdates(detail, no, 2), 0);
-        int useModule = 0;
-        QString key;
-        ASSERT_EQ(server::ServerAuditOrder(no, 1, QString::number(orderNo), true, useModule, key), 0) << key.toStdString();
-    }
-
-    static Values goods(qint64 g, qint64 c, qint64 s, double quantity, double amount)
-    {
-        return {{"GoodsNo", g}, {"ColorNo", c}, {"SizeNo", s}, {"Quantity", quantity}, {"Amount", amount}};
     }
 
     // A document window as the user would find it, without options that print, audit or start anew.
@@ -99,7 +60,6 @@ protected:
 
     static double number(const core::DataSet &rows, const QString &field) { return rows.fieldByName(field).value().toDouble(); }
 
-    forms::FormEnvironment env;
     QStringList messages;
     forms::ScopedMessageResponder answerYes{[this](const forms::MessageRequest &request) {
         messages << request.title + request.detail;
