@@ -116,9 +116,11 @@ LineAmountColumns LineAmountColumns::of(const metadata::TModuleClass &module, co
 }
 
 LineArithmetic::LineArithmetic(const metadata::TModuleClass &module, core::DataSet &lines)
-    : m_lines(lines), m_columns(LineAmountColumns::of(module, lines))
+    : m_module(module), m_lines(lines), m_columns(LineAmountColumns::of(module, lines))
 {
 }
+
+void LineArithmetic::ResolveColumns() { m_columns = LineAmountColumns::of(m_module, m_lines); }
 
 core::Currency LineArithmetic::currencyOf(const QString &column) const
 {

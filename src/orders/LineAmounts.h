@@ -76,6 +76,8 @@ public:
     LineArithmetic(const metadata::TModuleClass &module, core::DataSet &lines);
 
     const LineAmountColumns &columns() const { return m_columns; }
+    // The lines were opened again (their columns may be new): the roles are looked up again.
+    void ResolveColumns();
 
     // Amounts of the current line from its quantity, price, price percentage and tax.
     void RecomputeAmounts();
@@ -98,6 +100,7 @@ private:
     core::Currency currencyOf(const QString &column) const;
     void setCurrency(const QString &column, core::Currency value);
 
+    const metadata::TModuleClass &m_module;
     core::DataSet &m_lines;
     LineAmountColumns m_columns;
 };

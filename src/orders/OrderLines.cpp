@@ -11,6 +11,7 @@
 #include "server/RemoteCalls.h"
 #include "sql/FieldValues.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace orders {
@@ -105,6 +106,8 @@ struct OrderLines::Impl {
     explicit Impl(const OrderLineContext &context) : arithmetic(*context.module, *context.detail) {}
     LineArithmetic arithmetic;
     bool handlingField = false;
+    // The last price each line was left with, for putting a refused price back.
+    QHash<core::Bookmark, core::Value> acceptedPrices;
 };
 
 OrderLines::OrderLines(const OrderLineContext &context)
@@ -176,7 +179,7 @@ void OrderLines::AddToQuantity(const QString &quantityField, core::Currency quan
     core::Field &field = lines.fieldByName(quantityField);
     sql::SetFieldCurrencySilently(field, field.asCurrency() + quantity);
     LineFieldChanged(field.name());
-    lines.post();
+    PostLine();
 }
 
 int OrderLines::Refuse(const QString &message)
@@ -205,7 +208,7 @@ int OrderLines::AddSKU(const QString &sku, core::Currency quantity)
     }
     lines.append();
     FillGoodsLine(record, quantity);
-    lines.post();
+    PostLine();
     return 1;
 }
 
@@ -253,7 +256,7 @@ int OrderLines::AddUniqueCode(const QString &uniqueCode)
     if (core::Field *code = lines.findField(QStringLiteral("UniqueCode")))
         code->setValue(storedCode);
     FillGoodsLine(record, core::Currency::fromInteger(1));
-    lines.post();
+    PostLine();
     return 1;
 }
 
@@ -289,7 +292,7 @@ int OrderLines::AddItemByKey(const QString &key, core::Currency quantity)
     ApplyDiscount();
     lines.fieldByName(quantityField).setValue(quantity);
     d->arithmetic.QuantityChanged();
-    lines.post();
+    PostLine();
     return 1;
 }
 
@@ -338,7 +341,7 @@ int OrderLines::AddSKURows(const core::DataSet &skuRows,
             lines.fieldByName(QStringLiteral("ProductionDate")).setValue(*productionDate);
             ApplyShelfLifeDates(lines, ShelfLifeSource::ProductionDate, m_context.env->now().date());
         }
-        lines.post();
+        PostLine();
         ++changed;
     }
     rows.gotoBookmark(current);
@@ -557,9 +560,44 @@ void OrderLines::HeadCustomerChanged()
 
 // ---- field handlers
 
+void OrderLines::PostLine()
+{
+    m_context.detail->post();
+    RememberPrice();
+}
+
+void OrderLines::RememberPrice()
+{
+    core::DataSet &lines = *m_context.detail;
+    const core::Field *price = m_context.module->PriceField.isEmpty() ? nullptr : lines.findField(m_context.module->PriceField);
+    if (price && lines.bookmark() != 0)
+        d->acceptedPrices.insert(lines.bookmark(), price->value());
+}
+
+bool OrderLines::RefusedNegativePrice()
+{
+    core::DataSet &lines = *m_context.detail;
+    core::Field &price = lines.fieldByName(m_context.module->PriceField);
+    if (price.isNull() || price.asCurrency() >= core::Currency())
+        return false;
+    // Money going back is a return document of its own; a line's price is never below zero.
+    const QString typed = price.asString();
+    const core::Value before = d->acceptedPrices.value(lines.bookmark(), price.oldValue());
+    if (before.isNull())
+        sql::SetFieldNullSilently(price);
+    else
+        sql::SetFieldCurrencySilently(price, before.toCurrency());
+    const QString caption = m_context.env->modules->GetModuleFieldCaption(m_context.module->ModuleNo, 2, price.name());
+    forms::ShowHintMessage(Bracketed(caption) + QStringLiteral(": ") + typed + QStringLiteral("\n")
+                           + forms::Translate(QStringLiteral("价格不允许小于 0。")));
+    return true;
+}
+
 void OrderLines::AttachFieldHandlers()
 {
     core::DataSet &lines = *m_context.detail;
+    d->arithmetic.ResolveColumns();
+    d->acceptedPrices.clear();
     const LineAmountColumns &c = d->arithmetic.columns();
     QStringList columns = {c.quantity, c.price, c.discountRate, c.pricePercentage, c.priceIncludeTax, c.taxRate,
                            c.boxQuantity, c.quantityInBox, QStringLiteral("ProductionDate"), QStringLiteral("ExpirationDate")};
@@ -631,12 +669,15 @@ void OrderLines::LineFieldChanged(const QString &fieldName)
         bool &flag;
         ~Reset() { flag = false; }
     } reset{d->handlingField};
+    if (Internal::SameText(fieldName, m_context.module->PriceField) && RefusedNegativePrice())
+        return;
     if (Internal::SameText(fieldName, m_context.module->QuantityField))
         QuantityChanged();
     else if (Internal::SameText(fieldName, QStringLiteral("ProductionDate")) || Internal::SameText(fieldName, QStringLiteral("ExpirationDate")))
         DateChanged(fieldName);
     else
         d->arithmetic.FieldChanged(fieldName);
+    RememberPrice();
 }
 
 } // namespace orders

@@ -117,6 +117,11 @@ private:
     core::Currency PromotionOrReturnPrice(core::Currency price) const;
     void QuantityChanged();
     void DateChanged(const QString &fieldName);
+    // Posts the current line and remembers its price as accepted.
+    void PostLine();
+    void RememberPrice();
+    // A price below zero: told, and the line's last accepted price put back. True when refused.
+    bool RefusedNegativePrice();
 
     struct Impl;
     OrderLineContext m_context;

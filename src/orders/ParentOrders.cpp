@@ -14,6 +14,7 @@
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 #include "sql/FieldValues.h"
+#include "sql/ModuleQuery.h"
 #include "sql/SQLText.h"
 
 #include <QLineEdit>
@@ -84,6 +85,21 @@ bool PickUniqueCodesFor(const OrderLineContext &context, OrderLineEntry &entry, 
     return true;
 }
 
+// The parent's rest was abandoned: nothing more is to be delivered against it. The refusal, "" when it was not.
+QString AbandonedParentRefusal(const metadata::TModuleClass &parent, const QString &parentOrderNo)
+{
+    if (parent.QuantityAbandonFinishFlagField.isEmpty())
+        return {};
+    core::DataSet head;
+    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = parent.ModuleNo, .tableNo = 1,
+                                         .condition = sql::OrderMasterCondition(parentOrderNo)};
+    if (!server::GetModuleData(head, request) || head.isEmpty()
+        || !IsTrueText(ColumnText(head, parent.QuantityAbandonFinishFlagField)))
+        return {};
+    return forms::Translate(QStringLiteral("上级单据")) + QStringLiteral("【") + parentOrderNo + QStringLiteral("】")
+           + QStringLiteral("\n") + forms::Translate(QStringLiteral("未完成的数量已放弃，不能再加载。"));
+}
+
 } // namespace Internal
 
 QString ParentUnfinishedLinesCondition(const metadata::TModuleClass &parentModule, const QString &parentOrderNo)
@@ -119,6 +135,10 @@ bool LoadParentOrderLines(const OrderLineContext &context, OrderLineEntry &entry
     core::DataSet &lines = *context.detail;
     if (!parent)
         return false;
+    if (const QString refusal = Internal::AbandonedParentRefusal(*parent, parentOrderNo); !refusal.isEmpty()) {
+        forms::ShowHintMessage(refusal);
+        return false;
+    }
     if (!lines.isEmpty()) {
         if (!Internal::MayClearLines())
             return false;

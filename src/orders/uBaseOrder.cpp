@@ -8,19 +8,24 @@
 #include "forms/MessageDialog.h"
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
+#include "forms/OrderNoPicker.h"
 #include "orders/OrderClipboard.h"
 #include "orders/OrderDataRules.h"
+#include "orders/OrderGuide.h"
 #include "orders/OrderLineChecks.h"
 #include "orders/OrderLineEntry.h"
 #include "orders/OrderOptions.h"
 #include "orders/ParentOrders.h"
 #include "orders/OrderRefusals.h"
+#include "orders/StorageLocationDialog.h"
+#include "orders/uShowGoodsColorSizeQuantity.h"
 #include "output/Templates.h"
 #include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
 #include "server/ModuleData.h"
 #include "sql/ModuleQuery.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +49,13 @@ const QString OrderNoColumn = QStringLiteral("OrderNo");
 const QString SerialNoColumn = QStringLiteral("SerialNo");
 
 QString T(const char *text) { return forms::Translate(QString::fromUtf8(text)); }
+
+// Told when the window opens for an employee who may not see the lines' finance fields.
+QString NoFinanceRightNotice(const QString &employeeName)
+{
+    return T("员工") + QStringLiteral("【") + employeeName + QStringLiteral("】") + LineBreak + T("您没有以下权限。") + LineBreak +
+           T("权限名称") + QStringLiteral(":【") + T("允许查看财务字段") + QStringLiteral("】") + LineBreak + T("部分字段将无法显示。");
+}
 
 QString NotEditingText() { return T("当前不处于编辑模式中。如果要编辑，请先点击【新增】或者【编辑】按钮。"); }
 
@@ -224,6 +237,13 @@ void TfrmBaseOrder::createHeadBar()
     };
     connect(btnSearchOrder, &QPushButton::clicked, this, jump);
     connect(edtOrderNo, &QLineEdit::returnPressed, this, jump);
+    // The box's button: an order picked from the module's report.
+    QAction *pick = edtOrderNo->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    pick->setObjectName(QStringLiteral("actSelectOrderNo"));
+    connect(pick, &QAction::triggered, this, [this] {
+        if (!isEditing())
+            SelectOrderNo();
+    });
 }
 
 void TfrmBaseOrder::createNavigatorBar()
@@ -314,7 +334,7 @@ void TfrmBaseOrder::createMainButtons()
     }
     btnHelp = addMainButton(QStringLiteral("btnHelp"), QStringLiteral("帮助"), 152, next());
     btnExit = addMainButton(QStringLiteral("btnExit"), QStringLiteral("退出"), 48, QStringLiteral("(Esc)"));
-    btnGuide->setEnabled(false);   // the guide belongs to the order options
+    connect(btnGuide, &QPushButton::clicked, this, &TfrmBaseOrder::btnGuideClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseOrder::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmBaseOrder::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseOrder::btnDeleteClick);
@@ -373,19 +393,20 @@ void TfrmBaseOrder::createDetailButtons()
     const metadata::TModuleClass *goods = env().modules->GetModulePropertyByCode(QStringLiteral("frmGoods"));
     if (goods && MP->ModuleUseTypeRefModuleNo == goods->ModuleNo)
         btnColorSizeGroup = addDetailButton(QStringLiteral("btnColorSizeGroup"), caption("尺码组", "Ctrl+G"), 320);
-    // Importing lines from a workbook is not built yet: the button says so rather than doing nothing.
-    connect(btnImport, &QPushButton::clicked, this, [this] {
-        if (btnImport->isEnabled())
-            forms::ShowHintMessage(T("导入明细尚未提供。"));
-    });
+    connect(btnImport, &QPushButton::clicked, this, &TfrmBaseOrder::btnImportClick);
+    if (btnColorSizeGroup)
+        connect(btnColorSizeGroup, &QPushButton::clicked, this, &TfrmBaseOrder::btnColorSizeGroupClick);
     connect(btnAddNewRow, &QPushButton::clicked, this, &TfrmBaseOrder::btnAddNewRowClick);
     connect(btnDeleteRow, &QPushButton::clicked, this, &TfrmBaseOrder::btnDeleteRowClick);
     connect(btnDeleteAllRow, &QPushButton::clicked, this, &TfrmBaseOrder::btnDeleteAllRowClick);
     connect(btnExport, &QToolButton::clicked, this, &TfrmBaseOrder::btnExportClick);
     connect(btnCopy, &QPushButton::clicked, this, &TfrmBaseOrder::btnCopyClick);
     connect(btnPaste, &QPushButton::clicked, this, &TfrmBaseOrder::btnPasteClick);
-    for (QPushButton *button : {btnAddNewRow, btnDeleteRow, btnDeleteAllRow, btnImport}) {
+    for (QPushButton *button : {btnAddNewRow, btnDeleteRow, btnDeleteAllRow, btnImport, btnColorSizeGroup}) {
+        if (!button)
+            continue;
         QAction *item = pmnDetail->addAction(button->text());
+        item->setData(QVariant::fromValue(button));
         connect(item, &QAction::triggered, button, &QPushButton::click);
     }
 }
@@ -412,12 +433,19 @@ void TfrmBaseOrder::InitForm()
     } else {
         CreateGridColumns(*dbgDetail, MP->ModuleNo, 2);
         forms::AddDetailGridFunctionKeys(*env().modules, *dbgDetail, *MP);
+        connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] {
+            if (!MP->QuantityField.isEmpty() && dbgDetail->focusedFieldName().compare(MP->QuantityField, Qt::CaseInsensitive) == 0)
+                CalculateQuantityOfCurrentLine();
+        });
     }
     bind(edtAuditDate, MP->AuditDateField);
     bind(edtAuditorName, MP->AuditorNameField);
     pnlMain->resize(width() - 8, 64);
     const forms::ControlPanelBuild head = CreateModuleControl(pnlMain, MP->ModuleNo, 1, &dtsMain, 1, true);
     m_headControls = head.controls;
+    createAbandonRemainderBox();
+    if (auto *abandon = dynamic_cast<forms::FieldControl *>(abandonRemainderBox()))
+        abandon->onEdited([this] { QuantityAbandonFinishFlagOnClick(); });   // the server sets it, not the binder
     pnlMain->setFixedHeight(std::max(64, pnlMain->height()));
     if (!MP->DetailTableName.isEmpty()) {
         pnlDetailRecord->resize(width() - 8, 80);
@@ -484,6 +512,120 @@ void TfrmBaseOrder::SelectUnreferencedFieldValue(int moduleNo, const QString &fi
     PickParentOrder(lineContext(), *entryLine);
 }
 
+// ---- the line units behind the window's buttons
+
+void TfrmBaseOrder::btnImportClick()
+{
+    if (!btnImport->isEnabled() || !requireEditing())
+        return;
+    RunShowingFailure([&] { entryLine->ImportLinesFromExcel(); });
+}
+
+bool TfrmBaseOrder::CalculateQuantityOfCurrentLine()
+{
+    if (!requireEditing())
+        return false;
+    bool taken = false;
+    RunShowingFailure([&] { taken = entryLine->CalculateQuantityOfCurrentLine(); });
+    return taken;
+}
+
+bool TfrmBaseOrder::SelectGridCellValue(forms::DataGrid *grid)
+{
+    const QString storage = MP ? MP->StorageLocationCodeQuantityField : QString();
+    if (grid != dbgDetail || storage.isEmpty() || grid->focusedFieldName().compare(storage, Qt::CaseInsensitive) != 0)
+        return forms::TfrmBase::SelectGridCellValue(grid);
+    if (!requireEditing() || dtsDetail.isEmpty())
+        return false;
+    bool taken = false;
+    RunShowingFailure([&] { taken = EditStorageLocations(lineContext(), this); });
+    return taken;
+}
+
+void TfrmBaseOrder::btnColorSizeGroupClick()
+{
+    if (!btnColorSizeGroup || MP->DetailTableName.isEmpty())
+        return;
+    const QString quantity = ColorSizeQuantityColumn(*env().modules, *MP, 2, dbgDetail->focusedFieldName(), dtsDetail);
+    if (!quantity.isEmpty())
+        ShowColorSizeOfCurrentRow(env(), dtsDetail, quantity, false, this);
+}
+
+QWidget *TfrmBaseOrder::abandonRemainderBox() const
+{
+    const QString column = MP ? MP->QuantityAbandonFinishFlagField : QString();
+    for (QWidget *control : m_headControls)
+        if (!column.isEmpty() && forms::HelpKeyword(control).compare(column, Qt::CaseInsensitive) == 0)
+            return control;
+    return nullptr;
+}
+
+void TfrmBaseOrder::createAbandonRemainderBox()
+{
+    // The flag is the server's to set, so the head panel has no control of its own for it: the box sits in
+    // the navigation bar beside the parent and child buttons.
+    const QString column = MP->QuantityAbandonFinishFlagField;
+    if (column.isEmpty() || !dtsMain.findField(column) || abandonRemainderBox())
+        return;
+    auto *box = new forms::FieldCheckBox(pnlOrderNavigatorBar);
+    box->setObjectName(QStringLiteral("dynamicckb") + column);
+    box->setText(env().modules->GetModuleFieldCaption(MP->ModuleNo, 1, column));
+    forms::SetFieldIdentity(box, MP->ModuleNo, column);
+    new forms::FieldBinder(*box, dtsMain, column);
+    auto *bar = static_cast<QHBoxLayout *>(pnlOrderNavigatorBar->layout());
+    bar->insertWidget(bar->count() - 1, box);
+    m_headControls << box;
+}
+
+void TfrmBaseOrder::QuantityAbandonFinishFlagOnClick()
+{
+    auto *box = qobject_cast<QCheckBox *>(abandonRemainderBox());
+    if (!box || isEditing() || !CanAbandonRemainder(lineContext()))
+        return;
+    RunShowingFailure([&] { UpdateAbandonRemainder(lineContext(), currentOrderNo(), box->isChecked()); });
+    OpenOrderNo(KeyFieldValue);
+}
+
+bool TfrmBaseOrder::SelectOrderNo()
+{
+    const metadata::TModuleClass *report = env().modules->GetModuleProperty(MP ? MP->ReportModuleNo : 0);
+    QString orderNo;
+    if (!report || !forms::SelectOrderNo(env(), report->ModuleCode, 0, 1, nullptr, {}, orderNo) || orderNo.isEmpty())
+        return false;
+    return OpenOrderNo(orderNo);
+}
+
+void TfrmBaseOrder::openFieldPicker(const metadata::TModuleFieldClass &field)
+{
+    if (field.TableNo == 2) {
+        if (dbgDetail->focusColumn(forms::ColumnOfFieldName(field.FieldName)))
+            SelectGridCellValue(dbgDetail);
+        return;
+    }
+    for (QWidget *control : m_headControls)
+        if (auto *edit = qobject_cast<forms::PopUpEdit *>(control);
+            edit && forms::HelpKeyword(edit).compare(field.FieldName, Qt::CaseInsensitive) == 0) {
+            DBButtonEditSelectData(edit);
+            return;
+        }
+}
+
+void TfrmBaseOrder::btnGuideClick()
+{
+    if (!btnGuide->isEnabled() || !entryLine)
+        return;
+    OrderGuideHost host;
+    host.btnSave = btnSave;
+    host.btnNew = btnAdd;
+    host.btnEdit = btnEdit;
+    host.btnSelectDetailItem = entryLine->HasEntryLine() ? entryLine->btnSelectDetailItem : nullptr;
+    host.btnAddDetailRow = btnAddNewRow;
+    host.hasHead = [this] { return dtsMain.recNo() > 0; };
+    host.pickExistingOrder = [this] { return SelectOrderNo(); };
+    host.openPicker = [this](const metadata::TModuleFieldClass &field) { openFieldPicker(field); };
+    RunShowingFailure([&] { RunOrderGuide(lineContext(), host); });
+}
+
 // ---- states
 
 OrderRights TfrmBaseOrder::rights() const
@@ -535,8 +677,11 @@ void TfrmBaseOrder::setState(OrderEditState state)
     dbgDetail->gridReadOnly = !s.headEditable;
     for (QWidget *control : m_headControls)
         control->setEnabled(s.headEditable);
+    if (QWidget *abandon = abandonRemainderBox())
+        abandon->setEnabled(CanAbandonRemainder(lineContext()));
     for (QAction *item : pmnDetail->actions())
-        item->setEnabled(s.lineEditing);
+        if (auto *button = item->data().value<QPushButton *>())
+            item->setEnabled(button->isEnabled());
     refreshAuditLabel();
 }
 
@@ -1214,6 +1359,9 @@ void TfrmBaseOrder::showEvent(QShowEvent *event)
     forms::TfrmBase::showEvent(event);
     if (!firstShowing && !isEditing())
         OpenDefaultOrderNo();
+    if (firstShowing && MP && !MP->DetailFinanceFieldList.isEmpty() && !env().employee.canViewFinanceField &&
+        !env().employee.systemAdministrator)
+        forms::ShowTimedHint(NoFinanceRightNotice(env().employee.name));
     if (firstShowing && AutoEditAfterShow)
         btnEditClick();
 }

@@ -23,6 +23,9 @@ namespace forms {
 class DataGrid;
 class FieldEdit;
 }
+namespace metadata {
+struct TModuleFieldClass;
+}
 
 namespace orders {
 
@@ -124,6 +127,8 @@ public:
     void InitForm() override;
     // The head's parent-order field has no referenced module: its button picks the parent document.
     void SelectUnreferencedFieldValue(int moduleNo, const QString &fieldName) override;
+    // The lines' storage-location field opens its dialog; other cells as in every window.
+    bool SelectGridCellValue(forms::DataGrid *grid) override;
 
     // What the line units work on: this window's module, head and lines.
     OrderLineContext lineContext() const;
@@ -158,6 +163,15 @@ public:
     void btnCopyClick();
     void btnPasteClick();
     void btnReloadDetailClick();
+    void btnImportClick();
+    void btnColorSizeGroupClick();
+    void btnGuideClick();
+    // The abandon-remainder box of the head: the server takes the box's new state, the order is reopened.
+    void QuantityAbandonFinishFlagOnClick();
+    // The calculate-quantity assistant for the current line (double-click on its quantity column).
+    bool CalculateQuantityOfCurrentLine();
+    // The number box's button: an order picked from the module's report is opened. True when one was.
+    bool SelectOrderNo();
     // flag 1 first, 2 previous, 3 next, 4 last.
     void NavigateOrder(int navigateFlag);
 
@@ -189,6 +203,9 @@ private:
     void showAuditSuccess();
     void refreshMapCount();
     void refillLineReferences();
+    QWidget *abandonRemainderBox() const;
+    void createAbandonRemainderBox();
+    void openFieldPicker(const metadata::TModuleFieldClass &field);
     qint64 currentOrderNo() const;
     QString orderDateColumn() const;
     OrderRights rights() const;
