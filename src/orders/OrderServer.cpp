@@ -123,4 +123,37 @@ void OrderServer::incPrintedCount(qint64 orderNo) const
     });
 }
 
+PaymentInfo OrderServer::paymentInfo(qint64 orderNo) const
+{
+    const QByteArray wrapped = call(m_env, [&](server::TServerMethodsBaseClient &p, qint64 code) {
+        return p.InterfaceGetPaymentInfo(code, m_moduleNo, QString::number(orderNo));
+    });
+    QString error;
+    core::DataSet row;
+    const QByteArray packet = core::unwrapPacket(wrapped, &error);
+    if (error.isEmpty())
+        error = row.loadPacket(packet);
+    if (!error.isEmpty() || row.recordCount() == 0)
+        throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error);
+    row.first();
+    auto money = [&](const char *column) { return core::Currency::fromDouble(row.fieldByName(QString::fromLatin1(column)).asFloat()); };
+    return {money("GoodsAmount"), money("UnassignedParentPaymentAmount"), money("PaidAmount"), money("UnPaidAmount")};
+}
+
+void OrderServer::sendToPartner(qint64 orderNo) const
+{
+    if (!m_env.proxy)
+        throw OrderCallFailed(server::NetworkErrorText());
+    try {
+        if (!m_env.proxy->InterfaceSupplyChain_SaveForeignOrder(m_env.userDatabaseCode, m_moduleNo, orderNo))
+            throw OrderCallFailed(QStringLiteral("The server did not take the document; nothing was sent."));
+    } catch (const rpc::RemoteError &refusal) {
+        if (refusal.errorClass() != QLatin1String(rpc::errorclass::BadRequest))
+            throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + refusal.message());
+        throw OrderCallFailed(refusal.message());
+    } catch (const rpc::Error &error) {
+        throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error.message());
+    }
+}
+
 } // namespace orders

@@ -3,6 +3,8 @@
 // Every call answers its plain result; a call that fails (no connection, a server error) throws
 // OrderCallFailed with the text for the user, so that a sequence of calls stops at the first failure and the
 // window shows one message. Hint codes are returned as numbers: the window decides how to show them.
+#include "core/Currency.h"
+
 #include <QDateTime>
 #include <QString>
 #include <stdexcept>
@@ -32,6 +34,14 @@ struct ServerRefusal {
     QString keyFieldValue;
 };
 
+// What is paid on a document, as the server figures it from audited documents.
+struct PaymentInfo {
+    core::Currency goodsAmount;
+    core::Currency paidByOthers;     // UnassignedParentPaymentAmount: a prepayment on the parent's parent
+    core::Currency paidAmount;
+    core::Currency unpaidAmount;
+};
+
 class OrderServer final {
 public:
     OrderServer(const forms::FormEnvironment &env, int moduleNo) : m_env(env), m_moduleNo(moduleNo) {}
@@ -52,6 +62,11 @@ public:
     ServerRefusal audit(int auditorNo, const QString &orderNo, bool isAudit) const;
     ServerRefusal deleteOrder(int operatorNo, const QString &orderNo) const;
     void incPrintedCount(qint64 orderNo) const;
+    // The figures of the document this module's order `orderNo` pays (or is).
+    PaymentInfo paymentInfo(qint64 orderNo) const;
+    // Copies the audited document into the partner's account set. A refusal of the server throws
+    // OrderCallFailed with the server's reason alone: it is an answer, not a network failure.
+    void sendToPartner(qint64 orderNo) const;
 
 private:
     const forms::FormEnvironment &m_env;

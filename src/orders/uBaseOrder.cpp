@@ -9,6 +9,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "forms/OrderNoPicker.h"
+#include "orders/InvoiceCodes.h"
 #include "orders/OrderClipboard.h"
 #include "orders/OrderDataRules.h"
 #include "orders/OrderGuide.h"
@@ -19,6 +20,9 @@
 #include "orders/OrderRefusals.h"
 #include "orders/StorageLocationDialog.h"
 #include "orders/uShowGoodsColorSizeQuantity.h"
+#include "orders/PaymentOrders.h"
+#include "orders/PaymentPanel.h"
+#include "orders/SupplyChainSend.h"
 #include "output/Templates.h"
 #include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
@@ -232,8 +236,9 @@ void TfrmBaseOrder::createHeadBar()
     static_cast<QVBoxLayout *>(pnlMainHead->layout())->addWidget(pnlOrderBaseFields);
 
     auto jump = [this] {
-        if (!isEditing())
-            OpenOrderNo(edtOrderNo->text().trimmed());
+        const QString wanted = edtOrderNo->text().trimmed();
+        if (!isEditing() && !OpenOrderNo(wanted))
+            startPaymentOf(wanted);
     };
     connect(btnSearchOrder, &QPushButton::clicked, this, jump);
     connect(edtOrderNo, &QLineEdit::returnPressed, this, jump);
@@ -332,6 +337,11 @@ void TfrmBaseOrder::createMainButtons()
                 env().openModule(env().modules->GetModuleCodeByNo(MP->ReportModuleNo), QString());
         });
     }
+    if (SendsToPartner(*MP)) {
+        btnSendOrder = addMainButton(QStringLiteral("dynamicbtnSendOrder"), QStringLiteral("发送单据"),
+                                     env().modules->GetModuleImageIndex(SupplyChainPartnerModuleCode(MP->ModuleCode)), QString());
+        connect(btnSendOrder, &QPushButton::clicked, this, &TfrmBaseOrder::btnSendOrderClick);
+    }
     btnHelp = addMainButton(QStringLiteral("btnHelp"), QStringLiteral("帮助"), 152, next());
     btnExit = addMainButton(QStringLiteral("btnExit"), QStringLiteral("退出"), 48, QStringLiteral("(Esc)"));
     connect(btnGuide, &QPushButton::clicked, this, &TfrmBaseOrder::btnGuideClick);
@@ -418,6 +428,7 @@ void TfrmBaseOrder::InitForm()
         return;
     createMainButtons();
     createDetailButtons();
+    createPaymentComponents();
     // The head and lines must have their columns before anything binds to them.
     OpenDefaultOrderNo();
     auto bind = [this](forms::FieldEdit *edit, const QString &column) {
@@ -437,6 +448,7 @@ void TfrmBaseOrder::InitForm()
             if (!MP->QuantityField.isEmpty() && dbgDetail->focusedFieldName().compare(MP->QuantityField, Qt::CaseInsensitive) == 0)
                 CalculateQuantityOfCurrentLine();
         });
+        EnlargePaymentGrid(*dbgDetail, *MP, width());
     }
     bind(edtAuditDate, MP->AuditDateField);
     bind(edtAuditorName, MP->AuditorNameField);
@@ -453,7 +465,8 @@ void TfrmBaseOrder::InitForm()
     }
     applyModuleFlags();
     keepEnterForTheControls();
-    setState(OrderEditState::Browse);
+    // A payment started on opening stays new.
+    setState(m_state);
 }
 
 void TfrmBaseOrder::applyModuleFlags()
@@ -476,6 +489,16 @@ void TfrmBaseOrder::applyModuleFlags()
             btnSave->hide();
         }
     }
+    // A document paid by its primary sub-module opens its payment (same number) from the sub-order button.
+    if (const metadata::TModuleClass *payment = env().modules->GetModuleProperty(MP->PaymentModuleNo);
+        payment && payment->ModuleNo == MP->PrimarySubModuleNo) {
+        btnSubOrder->setToolTip(forms::Translate(payment->ModuleName));
+        btnSubOrder->show();
+        connect(btnSubOrder, &QPushButton::clicked, this, [this, code = payment->ModuleCode] {
+            if (btnSubOrder->isEnabled() && env().openModule && !KeyFieldValue.isEmpty())
+                env().openModule(code, KeyFieldValue);
+        });
+    }
     const RetailSettings retail = RetailSettings::forModule(MP->ModuleCode);
     MustPayAfterAudited = retail.MustPayAfterAudited;
     MustPayFull = retail.MustPayFull;
@@ -486,12 +509,113 @@ void TfrmBaseOrder::applyModuleFlags()
         for (QWidget *w : {static_cast<QWidget *>(btnImport), static_cast<QWidget *>(btnCopy),
                            static_cast<QWidget *>(btnPaste), static_cast<QWidget *>(btnSubOrder)})
             w->hide();
-    optionsPanel = new OrderOptionsPanel(*MP, lineContext().userParametersFile(), false, pnlOptions);
-    new QHBoxLayout(pnlOptions);
+    optionsPanel = new OrderOptionsPanel(*MP, lineContext().userParametersFile(), SendsToPartner(*MP), pnlOptions);
+    optionsPanel->onSendOrderInfoSwitchedOn = [this] {
+        if (QString refusal; !PartnerIsLinked(lineContext(), refusal) && !refusal.isEmpty())
+            forms::ShowHintMessage(refusal);
+    };
+    if (!pnlOptions->layout())
+        new QHBoxLayout(pnlOptions);
     pnlOptions->layout()->setContentsMargins(4, 0, 4, 0);
-    pnlOptions->layout()->addWidget(optionsPanel);
-    pnlOptions->setFixedHeight(22);
-    pnlOptions->setVisible(!optionsPanel->isHidden());
+    static_cast<QHBoxLayout *>(pnlOptions->layout())->insertWidget(0, optionsPanel);
+    pnlOptions->setFixedHeight(paymentPanel ? 52 : 22);
+    pnlOptions->setVisible(!optionsPanel->isHidden() || paymentPanel);
+}
+
+// ---- payments
+
+void TfrmBaseOrder::createPaymentComponents()
+{
+    if (!HasPaymentComponents(*MP))
+        return;
+    new QHBoxLayout(pnlOptions);
+    paymentPanel = new PaymentPanel(pnlOptions);
+    pnlOptions->layout()->addWidget(paymentPanel);
+}
+
+void TfrmBaseOrder::refreshPaymentPanel()
+{
+    if (!paymentPanel)
+        return;
+    const qint64 paidNo = HeadText(dtsMain, OrderNoColumn).toLongLong();
+    std::optional<PaymentInfo> figures;
+    if (paidNo > 0) {
+        try {
+            figures = server().paymentInfo(paidNo);
+        } catch (const OrderCallFailed &) {
+            // The panel shows no figures; save and audit ask again and say why.
+        }
+    }
+    paymentPanel->showFigures(figures);
+    paymentPanel->showPayment(ThisOrderPaymentAmount(*MP, dtsMain));
+}
+
+void TfrmBaseOrder::attachPaymentLineHandler()
+{
+    core::Field *amount = paymentPanel ? dtsDetail.findField(MP->AccountPaymentAmountField) : nullptr;
+    if (!amount)
+        return;
+    amount->setChangeHandler([this](core::Field &changed) {
+        if (entryLine)
+            entryLine->lines().LineFieldChanged(changed.name());
+        if (!isEditing())
+            return;
+        StampPaymentLine(lineContext());
+        paymentPanel->showPayment(ThisOrderPaymentAmount(*MP, dtsMain));
+    });
+}
+
+bool TfrmBaseOrder::startPaymentOf(const QString &paidOrderNo)
+{
+    return paymentPanel && GetOperationRight(QStringLiteral("add")) && StartPaymentOf(*this, paidOrderNo);
+}
+
+QString TfrmBaseOrder::checkPayment()
+{
+    if (!paymentPanel || MP->SumAccountPaymentAmountField.isEmpty())
+        return {};
+    const qint64 paidNo = HeadText(dtsMain, OrderNoColumn).toLongLong();
+    if (paidNo <= 0)
+        return T("支付单据与所支付的单据共用单据编号：请在单据编号中输入所支付单据的编号并回车。");
+    return CheckPaymentAmount(ThisOrderPaymentAmount(*MP, dtsMain), server().paymentInfo(paidNo),
+                              MustPayFull ? PaymentRule::ExactlyDue : PaymentRule::AtMostDue);
+}
+
+void TfrmBaseOrder::giveChange()
+{
+    const qint64 paidNo = HeadText(dtsMain, OrderNoColumn).toLongLong();
+    if (!paymentPanel || !MustPayFull || paidNo <= 0)
+        return;
+    const core::Currency change = TakeChangeOffLines(lineContext(), AmountDue(server().paymentInfo(paidNo)));
+    if (change > core::Currency())
+        forms::ShowHintMessage(T("退回金额") + QStringLiteral("：【") + MoneyText(change) + QStringLiteral("】"));
+}
+
+// ---- sending to the partner
+
+bool TfrmBaseOrder::partnerReadyForSending()
+{
+    if (!IsOptionOn(SendOrderInfoAfterAuditedOrUnaudit))
+        return true;
+    QString refusal;
+    if (PartnerIsLinked(lineContext(), refusal))
+        return true;
+    if (!refusal.isEmpty())
+        forms::ShowHintMessage(refusal);
+    return false;
+}
+
+void TfrmBaseOrder::sendIfOptionOn()
+{
+    if (IsOptionOn(SendOrderInfoAfterAuditedOrUnaudit))
+        SendOrderToPartner(lineContext(), currentOrderNo());
+}
+
+void TfrmBaseOrder::btnSendOrderClick()
+{
+    if (!btnSendOrder || !btnSendOrder->isEnabled() || !orderAudited())
+        return;
+    SendOrderToPartner(lineContext(), currentOrderNo());
 }
 
 OrderLineContext TfrmBaseOrder::lineContext() const
@@ -674,6 +798,8 @@ void TfrmBaseOrder::setState(OrderEditState state)
     btnExport->setEnabled(s.exportData);
     btnPrint->setEnabled(s.print);
     btnSubOrder->setEnabled(s.subOrder);
+    if (btnSendOrder)
+        btnSendOrder->setEnabled(!isEditing() && orderLoaded() && orderAudited());
     dbgDetail->gridReadOnly = !s.headEditable;
     for (QWidget *control : m_headControls)
         control->setEnabled(s.headEditable);
@@ -742,6 +868,7 @@ bool TfrmBaseOrder::OpenOrderNo(const QString &strOrderNo)
     openLines(KeyFieldValue);
     setState(OrderEditState::Browse);
     refreshPrintCaption();
+    refreshPaymentPanel();
     return strOrderNo.isEmpty() || !KeyFieldValue.isEmpty();
 }
 
@@ -784,6 +911,7 @@ void TfrmBaseOrder::afterLinesOpen()
     }
     if (entryLine)
         entryLine->lines().AttachFieldHandlers();
+    attachPaymentLineHandler();
     dtsDetail.first();
 }
 
@@ -794,7 +922,7 @@ bool TfrmBaseOrder::OpenDefaultOrderNo()
         if (OpenOrderNo(wanted))
             return true;
         KeyFieldValue.clear();
-        return false;
+        return startPaymentOf(wanted);
     }
     NavigateOrder(1);
     return !KeyFieldValue.isEmpty();
@@ -875,6 +1003,9 @@ void TfrmBaseOrder::btnRefreshClick()
 
 QString TfrmBaseOrder::CheckBeforeSaveOrder()
 {
+    if (QString error = CheckInvoiceCodes(dtsDetail, [](const QString &text) { return forms::Translate(text); }); !error.isEmpty())
+        return error;
+    giveChange();
     if (MP->ModuleCode != QLatin1String("frmAllocateOutOrder"))
         return {};
     const metadata::TModuleClass *receiving = env().modules->GetModuleProperty(MP->PrimarySubModuleNo);
@@ -914,7 +1045,9 @@ QString TfrmBaseOrder::CheckOrderData()
         return error;
     if (QString error = RequiredFieldsError(*env().modules, MP->ModuleNo, 2, dtsDetail); !error.isEmpty())
         return error;
-    return CheckOrderLines(lineContext(), DetailInputKeyField);
+    if (QString error = CheckOrderLines(lineContext(), DetailInputKeyField); !error.isEmpty())
+        return error;
+    return checkPayment();
 }
 
 QString TfrmBaseOrder::SaveOrder()
@@ -927,7 +1060,8 @@ QString TfrmBaseOrder::SaveOrder()
     if (QString error = CheckOrderData(); !error.isEmpty())
         return error;
     const OrderServer calls = server();
-    if (KeyFieldValue.isEmpty()) {
+    // A new payment comes with the number of the document it pays.
+    if (KeyFieldValue.isEmpty() && !(paymentPanel && HeadText(dtsMain, OrderNoColumn).toLongLong() > 0)) {
         SetIfPresent(dtsMain, orderDateColumn(),
                      core::Value(calls.serverNow()));
         const qint64 proposed = calls.newOrderNo();
@@ -1072,6 +1206,8 @@ void TfrmBaseOrder::btnAuditClick()
             forms::ShowHintMessage(error);
             return;
         }
+        if (!partnerReadyForSending())
+            return;
         if (MP->WarnGoodsShelfLifeExpirationBeforeAudit) {
             int expired = 0;
             const core::Field *days = dtsDetail.findField(QStringLiteral("ShelfLifeDays"));
@@ -1095,8 +1231,14 @@ void TfrmBaseOrder::btnAuditClick()
         OpenOrderNo(KeyFieldValue);
         if (!MustPayAfterAudited)
             showAuditSuccess();
+        if (MustPayAfterAudited && !PayNow(*this)) {
+            forms::ShowHintMessage(T("未支付。"));
+            btnUnauditClick();
+            return;
+        }
         if (IsOptionOn(AutoPrintAfterAudited))
             btnPrintClick();
+        sendIfOptionOn();
         if (AutoCloseAfterAudited) {
             close();
             return;
@@ -1165,6 +1307,8 @@ void TfrmBaseOrder::btnUnauditClick()
                                 forms::Translate(other.ModuleName) + QStringLiteral(": 【") + taken + QStringLiteral("】"));
         return;
     }
+    if (!partnerReadyForSending())
+        return;
     RunShowingFailure([&] {
         const ServerRefusal refusal = server().audit(env().employee.employeeNo, KeyFieldValue, false);
         if (refusal.hint != 0) {
@@ -1172,6 +1316,7 @@ void TfrmBaseOrder::btnUnauditClick()
             return;
         }
         OpenOrderNo(KeyFieldValue);
+        sendIfOptionOn();
         refreshMapCount();
     });
 }

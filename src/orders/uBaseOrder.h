@@ -31,6 +31,7 @@ namespace orders {
 
 class OrderLineEntry;
 class OrderOptionsPanel;
+class PaymentPanel;
 
 class TfrmBaseOrder : public forms::TfrmBase {
     Q_OBJECT
@@ -81,6 +82,8 @@ public:
     QMenu *pmnDetail = nullptr;
     OrderLineEntry *entryLine = nullptr;        // in pnlBottom; hidden when the module's lines have none
     OrderOptionsPanel *optionsPanel = nullptr;  // pnlOptions' check boxes
+    PaymentPanel *paymentPanel = nullptr;       // in pnlOptions on payment documents
+    QPushButton *btnSendOrder = nullptr;        // documents that go to the partner's account set
 
     QPushButton *btnGuide = nullptr;
     QPushButton *btnAdd = nullptr;
@@ -172,6 +175,9 @@ public:
     bool CalculateQuantityOfCurrentLine();
     // The number box's button: an order picked from the module's report is opened. True when one was.
     bool SelectOrderNo();
+    void btnSendOrderClick();
+    // The payment panel's figures for the head as it stands.
+    void refreshPaymentPanel();
     // flag 1 first, 2 previous, 3 next, 4 last.
     void NavigateOrder(int navigateFlag);
 
@@ -206,6 +212,13 @@ private:
     QWidget *abandonRemainderBox() const;
     void createAbandonRemainderBox();
     void openFieldPicker(const metadata::TModuleFieldClass &field);
+    void createPaymentComponents();
+    void attachPaymentLineHandler();
+    bool startPaymentOf(const QString &paidOrderNo);
+    QString checkPayment();
+    void giveChange();
+    bool partnerReadyForSending();
+    void sendIfOptionOn();
     qint64 currentOrderNo() const;
     QString orderDateColumn() const;
     OrderRights rights() const;
