@@ -12,18 +12,20 @@
 
 namespace orders {
 namespace Internal {
+namespace {
 
 // Who and where the payment is for; the payment's own life (numbers, audit, sums) is its own.
 const char *const SharedHeadColumns[] = {"CustomerNo", "CustomerCode", "CustomerName", "SupplierNo", "SupplierCode",
                                          "SupplierName", "WarehouseNo", "WarehouseName", "DepartmentNo", "DepartmentName",
                                          "EmployeeNo", "EmployeeName"};
 
+} // namespace
 } // namespace Internal
 
 bool StartPaymentOf(TfrmBaseOrder &paymentForm, const QString &paidOrderNo)
 {
     const metadata::TModuleClass *paid = paymentForm.MP ? paymentForm.env().modules->GetModuleProperty(paymentForm.MP->ParentModuleNo) : nullptr;
-    if (!paid || paidOrderNo.toLongLong() <= 0)
+    if (!paid || !paymentForm.MP->CanAddMaster || paidOrderNo.toLongLong() <= 0)
         return false;
     core::DataSet paidHead;
     const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = paid->ModuleNo, .tableNo = 1,
@@ -31,7 +33,7 @@ bool StartPaymentOf(TfrmBaseOrder &paymentForm, const QString &paidOrderNo)
     if (!server::GetModuleData(paidHead, request) || paidHead.recordCount() == 0)
         return false;
     paidHead.first();
-    paymentForm.btnAddClick();
+    paymentForm.NewOrder();
     if (paymentForm.editState() != OrderEditState::Insert)
         return false;
     core::DataSet &head = paymentForm.dtsMain;
@@ -57,6 +59,10 @@ bool PayNow(TfrmBaseOrder &paidForm)
     auto dialog = std::make_unique<TfrmBaseOrder>(env, payment->ModuleCode, &paidForm);
     dialog->setWindowFlags(Qt::Dialog);
     dialog->KeyFieldValue = orderNo;
+    // Built before it shows: the new payment is started and in edit mode when the cashier sees it.
+    dialog->InitForm();
+    if (dialog->AutoEditAfterShow && !dialog->isEditing())
+        dialog->btnEditClick();
     dialog->exec();
     const bool paidInFull = dialog->orderAudited() && dialog->KeyFieldValue == orderNo;
     if (paidForm.KeyFieldValue == orderNo)

@@ -15,6 +15,7 @@
 
 namespace orders {
 namespace Internal {
+namespace {
 
 const QString NamePrefix = QStringLiteral("PaymentComponentNameHead_");
 const QString GoodsAmountKey = QStringLiteral("GoodsAmount");
@@ -78,6 +79,7 @@ core::Currency LinesTotal(const core::DataSet &lines, const QString &column)
     return total;
 }
 
+} // namespace
 } // namespace Internal
 
 using namespace Internal;

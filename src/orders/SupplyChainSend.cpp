@@ -13,6 +13,7 @@
 
 namespace orders {
 namespace Internal {
+namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
@@ -24,6 +25,7 @@ QString HeadValue(const core::DataSet &head, const QString &column)
     return field && head.recNo() > 0 ? field->asString() : QString();
 }
 
+} // namespace
 } // namespace Internal
 
 using namespace Internal;

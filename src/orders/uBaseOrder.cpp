@@ -959,7 +959,12 @@ void TfrmBaseOrder::btnAddClick()
 {
     if (!btnAdd || btnAdd->isHidden() || !btnAdd->isEnabled())
         return;
-    RunShowingFailure([&] {
+    NewOrder();
+}
+
+bool TfrmBaseOrder::NewOrder()
+{
+    return RunShowingFailure([&] {
         KeyFieldValue.clear();
         if (!OpenOrderNo(QString()))
             return;

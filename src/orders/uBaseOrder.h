@@ -142,6 +142,8 @@ public:
     bool OpenOrderNo(const QString &strOrderNo);
     // The order of KeyFieldValue, else the first one navigation finds.
     bool OpenDefaultOrderNo();
+    // New: an empty head stamped with its creator and the server's time (what the add button does).
+    bool NewOrder();
     QString CheckYearMonthInAnotherOrder(qint64 &intAnotherOrderNo);
 
     OrderEditState editState() const { return m_state; }

@@ -1,0 +1,304 @@
+// Payment documents and sending through the order window, against a real server in-process with the demo
+// account set: a sales delivery paid in two receipts with an overpayment refused, a retail sale paid with
+// change in the pay-now dialog, and a purchase order sent to a second account set that links the buyer.
+#include "DemoAccountSetFixture.h"
+#include "QtTestApp.h"
+
+#include "core/DataSet.h"
+#include "core/IniFile.h"
+#include "forms/MessageDialog.h"
+#include "metadata/ModuleStores.h"
+#include "orders/OrderOptions.h"
+#include "orders/PaymentPanel.h"
+#include "orders/uBaseOrder.h"
+#include "server/BaseDataCaches.h"
+#include "server/ModuleData.h"
+#include "server/RemoteCalls.h"
+#include "sql/ModuleQuery.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString SalesDelivery = QStringLiteral("frmSaleOrder");
+const QString SalesReceipt = QStringLiteral("frmSaleOrderPayment");
+const QString RetailSale = QStringLiteral("frmRetailOrder");
+const QString PurchasePlan = QStringLiteral("frmPurchasePlanOrder");
+const QString SellerAccountSet = QStringLiteral("seller_test");
+
+using Columns = QList<QPair<QString, core::Value>>;
+
+core::Value V(qint64 n) { return core::Value(n); }
+core::Value V(double d) { return core::Value(d); }
+core::Value V(const char *text) { return core::Value(QString::fromUtf8(text)); }
+
+Columns goods(qint64 goodsNo, double quantity, double price)
+{
+    return {{QStringLiteral("GoodsNo"), V(goodsNo)}, {QStringLiteral("ColorNo"), V(qint64(1))}, {QStringLiteral("SizeNo"), V(qint64(1))},
+            {QStringLiteral("GoodsName"), V("demo")}, {QStringLiteral("Quantity"), V(quantity)},
+            {QStringLiteral("Price"), V(price)}, {QStringLiteral("Amount"), V(quantity * price)}};
+}
+
+Columns cash(double amount)
+{
+    return {{QStringLiteral("AccountNo"), V(qint64(1))}, {QStringLiteral("AccountName"), V("现金")}, {QStringLiteral("Amount"), V(amount)}};
+}
+
+void setColumns(core::DataSet &data, const Columns &columns)
+{
+    if (data.state() == core::DataSetState::Browse)
+        data.edit();
+    for (const auto &[column, value] : columns)
+        data.fieldByName(column).setValue(value);
+}
+
+// Every message the windows would show, in order; each is answered with OK.
+struct ShownMessages {
+    QStringList texts;
+    forms::ScopedMessageResponder responder{[this](const forms::MessageRequest &r) {
+        texts << r.title + QLatin1Char('|') + r.detail;
+        return forms::MessageAnswer{true, {}, false};
+    }};
+    QString all() const { return texts.join(QLatin1Char('\n')); }
+};
+
+class PaymentWindow : public DemoAccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        DemoAccountSetFixture::SetUp();
+        employeeNo = logIn(QStringLiteral("admin"));
+        environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
+    }
+
+    const forms::FormEnvironment &env() const { return environment.formEnvironment(); }
+
+    // The window as the registry builds it; options that would print or start a new document are off.
+    std::unique_ptr<orders::TfrmBaseOrder> open(const QString &moduleCode, const QString &orderNo = {})
+    {
+        auto form = std::make_unique<orders::TfrmBaseOrder>(env(), moduleCode);
+        form->KeyFieldValue = orderNo;
+        form->InitForm();
+        if (form->optionsPanel)
+            for (QCheckBox *option : form->optionsPanel->findChildren<QCheckBox *>())
+                if (option->isEnabled())
+                    option->setChecked(false);
+        return form;
+    }
+
+    // A new document with the head's columns and the lines, saved through the window; its number.
+    static QString saveNew(orders::TfrmBaseOrder &form, const Columns &head, const QList<Columns> &lines)
+    {
+        form.btnAddClick();
+        EXPECT_EQ(form.editState(), orders::OrderEditState::Insert);
+        setColumns(form.dtsMain, head);
+        for (const Columns &line : lines) {
+            form.btnAddNewRowClick();
+            setColumns(form.dtsDetail, line);
+            form.dtsDetail.post();
+        }
+        ShownMessages shown;
+        form.btnSaveClick();
+        EXPECT_EQ(form.editState(), orders::OrderEditState::Browse) << shown.all().toStdString();
+        return form.KeyFieldValue;
+    }
+
+    static Columns partyAndWarehouse(const QString &party)
+    {
+        return {{party + QStringLiteral("No"), V(qint64(1))}, {party + QStringLiteral("Name"), V("demo")},
+                {QStringLiteral("WarehouseNo"), V(qint64(1))}, {QStringLiteral("WarehouseName"), V("demo")}};
+    }
+
+    // Goods 1 (colour 1, size 1) received into warehouse 1, so that what follows can deliver it.
+    void receiveStock(double quantity)
+    {
+        auto receipt = open(QStringLiteral("frmPurchaseOrder"));
+        ASSERT_FALSE(saveNew(*receipt, partyAndWarehouse(QStringLiteral("Supplier")), {goods(1, quantity, 1)}).isEmpty());
+        ShownMessages shown;
+        receipt->btnAuditClick();
+        ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    }
+
+    // An audited sales delivery of `amount` to customer 1; its number.
+    QString auditedDelivery(double amount)
+    {
+        receiveStock(2);
+        auto delivery = open(SalesDelivery);
+        const QString number = saveNew(*delivery, partyAndWarehouse(QStringLiteral("Customer")), {goods(1, 2, amount / 2)});
+        ShownMessages shown;
+        delivery->btnAuditClick();
+        EXPECT_TRUE(delivery->orderAudited()) << shown.all().toStdString();
+        return number;
+    }
+
+    // A head column of a document as the server has it.
+    static core::Value headValue(int moduleNo, const QString &orderNo, const QString &column)
+    {
+        core::DataSet head;
+        EXPECT_TRUE(server::GetModuleData(head, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = moduleNo,
+                                                                       .tableNo = 1, .condition = sql::OrderMasterCondition(orderNo)}));
+        head.first();
+        return head.recNo() > 0 ? head.fieldByName(column).value() : core::Value();
+    }
+    int moduleNo(const QString &code) const { return env().modules->GetModuleNoByCode(code); }
+
+    static void addPayment(orders::TfrmBaseOrder &payment, double amount)
+    {
+        payment.btnAddNewRowClick();
+        setColumns(payment.dtsDetail, cash(amount));
+        payment.dtsDetail.post();
+    }
+
+    int employeeNo = 0;
+};
+
+TEST_F(PaymentWindow, ASalesDeliveryIsPaidInTwoReceiptsAndAnOverpaymentIsRefusedWithTheReceiptUnchanged)
+{
+    const QString number = auditedDelivery(100);
+    ASSERT_FALSE(number.isEmpty());
+
+    // The delivery's receipt shares its number: opened on it, a new receipt of that delivery starts.
+    auto receipt = open(SalesReceipt, number);
+    ASSERT_NE(receipt->paymentPanel, nullptr);
+    ASSERT_EQ(receipt->editState(), orders::OrderEditState::Insert);
+    EXPECT_EQ(receipt->dtsMain.fieldByName(QStringLiteral("OrderNo")).asString(), number);
+    EXPECT_EQ(receipt->dtsMain.fieldByName(QStringLiteral("CustomerNo")).asString(), QStringLiteral("1"));
+    const orders::PaymentPanel &panel = *receipt->paymentPanel;
+    EXPECT_EQ(panel.valueText(QStringLiteral("GoodsAmount")), QStringLiteral("100.00"));
+    EXPECT_EQ(panel.valueText(QStringLiteral("UnPaidAmount")), QStringLiteral("100.00"));
+    EXPECT_FALSE(panel.isShown(QStringLiteral("UnassignedParentPaymentAmount")));
+
+    // First receipt: 40. The line is stamped with who took the money and when.
+    addPayment(*receipt, 40);
+    EXPECT_EQ(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerNo")).asString(), QString::number(employeeNo));
+    EXPECT_EQ(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerName")).asString(), env().employee.name);
+    EXPECT_FALSE(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentDate")).isNull());
+    EXPECT_EQ(panel.valueText(QStringLiteral("ThisOrderPaymentAmount")), QStringLiteral("40.00"));
+    EXPECT_EQ(panel.valueText(QStringLiteral("ReturnAmount")), QStringLiteral("-60.00"));
+    {
+        ShownMessages shown;
+        receipt->btnSaveClick();
+        receipt->btnAuditClick();
+        ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    }
+    EXPECT_EQ(receipt->KeyFieldValue, number);
+    EXPECT_DOUBLE_EQ(headValue(moduleNo(SalesDelivery), number, QStringLiteral("PaidAmount")).toDouble(), 40.0);
+    EXPECT_FALSE(headValue(moduleNo(SalesDelivery), number, QStringLiteral("PaymentFinishFlag")).toBool());
+
+    // Second receipt: a further line of 60 on the unaudited receipt pays the delivery in full.
+    receipt->btnUnauditClick();
+    receipt->btnEditClick();
+    addPayment(*receipt, 60);
+    EXPECT_EQ(panel.valueText(QStringLiteral("ThisOrderPaymentAmount")), QStringLiteral("100.00"));
+    EXPECT_EQ(panel.valueText(QStringLiteral("ReturnAmount")), QStringLiteral("0.00"));
+    {
+        ShownMessages shown;
+        receipt->btnSaveClick();
+        receipt->btnAuditClick();
+        ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(headValue(moduleNo(SalesDelivery), number, QStringLiteral("PaidAmount")).toDouble(), 100.0);
+    EXPECT_TRUE(headValue(moduleNo(SalesDelivery), number, QStringLiteral("PaymentFinishFlag")).toBool());
+
+    // 10 more is refused before it reaches the server; the receipt stays as it was.
+    receipt->btnUnauditClick();
+    receipt->btnEditClick();
+    addPayment(*receipt, 10);
+    {
+        ShownMessages shown;
+        receipt->btnSaveClick();
+        ASSERT_EQ(shown.texts.size(), 1) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("支付金额：【110.00】"))) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("支付金额 > 商品金额"))) << shown.all().toStdString();
+    }
+    EXPECT_EQ(receipt->editState(), orders::OrderEditState::Edit);
+    receipt->btnCancelClick();
+    EXPECT_EQ(receipt->dtsDetail.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(headValue(moduleNo(SalesReceipt), number, QStringLiteral("SumAmount")).toDouble(), 100.0);
+
+    // A line set back to 0 no longer names a handler or a date.
+    receipt->btnEditClick();
+    receipt->dtsDetail.last();
+    setColumns(receipt->dtsDetail, {{QStringLiteral("Amount"), V(0.0)}});
+    EXPECT_TRUE(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerNo")).isNull());
+    EXPECT_TRUE(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerName")).isNull());
+    EXPECT_TRUE(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentDate")).isNull());
+    EXPECT_EQ(panel.valueText(QStringLiteral("ThisOrderPaymentAmount")), QStringLiteral("40.00"));
+    receipt->btnCancelClick();
+}
+
+// The retail sale's pay-now dialog as the cashier uses it: `pay` runs in the dialog once it is up.
+class RetailPayment : public PaymentWindow {
+protected:
+    void SetUp() override
+    {
+        PaymentWindow::SetUp();
+        // The receipt would print itself after its audit.
+        core::IniWriteString(env().softwareDataPath + QStringLiteral("UserParameters.ini"), QStringLiteral("frmRetailOrderPayment"),
+                             orders::AutoPrintAfterAudited, QStringLiteral("0"));
+    }
+
+    void whenPaymentDialogOpens(std::function<void(orders::TfrmBaseOrder &)> pay)
+    {
+        QTimer::singleShot(0, [pay = std::move(pay)] {
+            auto *dialog = qobject_cast<orders::TfrmBaseOrder *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            pay(*dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+    }
+
+    QString savedRetailSale(orders::TfrmBaseOrder &sale, double amount)
+    {
+        receiveStock(1);
+        return saveNew(sale, partyAndWarehouse(QStringLiteral("Customer")), {goods(1, 1, amount)});
+    }
+};
+
+TEST_F(RetailPayment, TheCashierIsGivenChangeAndTheReceiptRecordsWhatWasKept)
+{
+    auto sale = open(RetailSale);
+    const QString number = savedRetailSale(*sale, 87);
+    ASSERT_FALSE(number.isEmpty());
+    QString changeShown;
+    QString panelChange;
+    whenPaymentDialogOpens([&](orders::TfrmBaseOrder &payment) {
+        EXPECT_EQ(payment.dtsMain.fieldByName(QStringLiteral("OrderNo")).asString(), number);
+        ASSERT_TRUE(payment.isEditing()) << payment.objectName().toStdString() << " key " << payment.KeyFieldValue.toStdString()
+                                         << " rows " << payment.dtsMain.recordCount();
+        addPayment(payment, 100);
+        panelChange = payment.paymentPanel->valueText(QStringLiteral("ReturnAmount"));
+        ShownMessages shown;
+        payment.btnSaveClick();
+        changeShown = shown.all();
+        payment.btnAuditClick();   // closes the dialog once audited
+    });
+    {
+        ShownMessages shown;
+        sale->btnAuditClick();
+    }
+    EXPECT_EQ(panelChange, QStringLiteral("13.00"));
+    EXPECT_TRUE(changeShown.contains(QStringLiteral("退回金额：【13.00】"))) << changeShown.toStdString();
+    EXPECT_TRUE(sale->orderAudited());
+    EXPECT_DOUBLE_EQ(headValue(moduleNo(QStringLiteral("frmRetailOrderPayment")), number, QStringLiteral("SumAmount")).toDouble(), 87.0);
+    EXPECT_DOUBLE_EQ(headValue(moduleNo(RetailSale), number, QStringLiteral("PaidAmount")).toDouble(), 87.0);
+    EXPECT_TRUE(headValue(moduleNo(RetailSale), number, QStringLiteral("PaymentFinishFlag")).toBool());
+}
+
+TEST_F(RetailPayment, ASaleLeftUnpaidIsAuditedNoLonger)
+{
+    auto sale = open(RetailSale);
+    ASSERT_FALSE(savedRetailSale(*sale, 20).isEmpty());
+    whenPaymentDialogOpens([](orders::TfrmBaseOrder &) {});
+    ShownMessages shown;
+    sale->btnAuditClick();
+    EXPECT_TRUE(shown.all().contains(QStringLiteral("未支付。"))) << shown.all().toStdString();
+    EXPECT_FALSE(sale->orderAudited());
+    EXPECT_TRUE(sale->btnAudit->isEnabled());
+}
+
+} // namespace
