@@ -31,6 +31,16 @@ void PostIfEditing(core::DataSet &data)
 
 } // namespace
 
+void SetIfPresent(core::DataSet &data, const QString &column, const core::Value &value)
+{
+    core::Field *field = column.isEmpty() ? nullptr : data.findField(column);
+    if (!field)
+        return;
+    if (data.state() == core::DataSetState::Browse)
+        data.edit();
+    field->setValue(value);
+}
+
 void ClearNullFlags(const metadata::TModuleClass &module, core::DataSet &head, core::DataSet &lines)
 {
     if (head.recNo() > 0) {

@@ -6,6 +6,7 @@
 
 namespace core {
 class DataSet;
+class Value;
 }
 namespace metadata {
 class ModuleStores;
@@ -13,6 +14,9 @@ struct TModuleClass;
 }
 
 namespace orders {
+
+// Sets a column of the current record when the data set has it (edit state taken first).
+void SetIfPresent(core::DataSet &data, const QString &column, const core::Value &value);
 
 // Empty audit, quantity-finish and payment-finish flags of the head, and empty line finish flags, become 0.
 void ClearNullFlags(const metadata::TModuleClass &module, core::DataSet &head, core::DataSet &lines);

@@ -7,6 +7,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
+#include "orders/OrderDataRules.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,16 +59,6 @@ core::Currency CurrencyOf(const core::DataSet &data, const QString &column)
 {
     const core::Field *field = column.isEmpty() ? nullptr : data.findField(column);
     return field && data.recNo() > 0 ? field->asCurrency() : core::Currency();
-}
-
-void SetValue(core::DataSet &data, const QString &column, const core::Value &value)
-{
-    core::Field *field = column.isEmpty() ? nullptr : data.findField(column);
-    if (!field)
-        return;
-    if (data.state() == core::DataSetState::Browse)
-        data.edit();
-    field->setValue(value);
 }
 
 core::Currency LinesTotal(const core::DataSet &lines, const QString &column)
@@ -195,12 +186,12 @@ void StampPaymentLine(const OrderLineContext &context)
     const QString handlerName = module.AccountPaymentHandlerNoField.isEmpty()
                                     ? QString()
                                     : context.env->modules->GetFieldNameByKeyField(module.ModuleNo, 2, module.AccountPaymentHandlerNoField);
-    SetValue(lines, module.AccountPaymentHandlerNoField, paid ? core::Value(qint64(context.env->employee.employeeNo)) : core::Value());
-    SetValue(lines, handlerName, paid ? core::Value(context.env->employee.name) : core::Value());
-    SetValue(lines, module.AccountPaymentDateField, paid ? core::Value(context.env->now()) : core::Value());
+    SetIfPresent(lines, module.AccountPaymentHandlerNoField, paid ? core::Value(qint64(context.env->employee.employeeNo)) : core::Value());
+    SetIfPresent(lines, handlerName, paid ? core::Value(context.env->employee.name) : core::Value());
+    SetIfPresent(lines, module.AccountPaymentDateField, paid ? core::Value(context.env->now()) : core::Value());
     core::DataSet &head = *context.master;
     if (head.recNo() > 0 && !module.SumAccountPaymentAmountField.isEmpty())
-        SetValue(head, module.SumAccountPaymentAmountField, core::Value(LinesTotal(lines, module.AccountPaymentAmountField)));
+        SetIfPresent(head, module.SumAccountPaymentAmountField, core::Value(LinesTotal(lines, module.AccountPaymentAmountField)));
 }
 
 void EnlargePaymentGrid(forms::DataGrid &grid, const metadata::TModuleClass &module, int gridWidth)

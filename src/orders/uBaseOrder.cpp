@@ -69,17 +69,6 @@ void PostIfEditing(core::DataSet &data)
         data.post();
 }
 
-// Sets a column of the current record when the data set has it (edit state taken first).
-void SetIfPresent(core::DataSet &data, const QString &column, const core::Value &value)
-{
-    core::Field *field = column.isEmpty() ? nullptr : data.findField(column);
-    if (!field)
-        return;
-    if (data.state() == core::DataSetState::Browse)
-        data.edit();
-    field->setValue(value);
-}
-
 // The sign word of a posting direction: "+" for 1, "-" for -1.
 QString Sign(int flag) { return flag > 0 ? QStringLiteral("+") : flag < 0 ? QStringLiteral("-") : QString(); }
 
