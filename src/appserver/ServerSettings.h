@@ -10,6 +10,9 @@
 
 namespace appserver {
 
+// The version this server speaks; a client of another version upgrades itself.
+inline constexpr qint32 ServerVersionNo = 605;
+
 struct ServerSettings {
     // Where and how to listen.
     QString dataDir;
@@ -49,6 +52,9 @@ struct ServerSettings {
     quint32 packetLimit(const QString &method) const { return packetLimits.value(method, maxPacketBytes); }
     // "" or why the server must not start with these settings (plain TCP off loopback, half a TLS pair).
     QString transportError() const;
+
+    // The version GetVersionNo reports. Not a setting of server.ini: tests set another to see clients upgrade.
+    qint32 versionNo = ServerVersionNo;
 
     // From server.ini.
     QString applicationExeDownloadLink;   // ApplicationExeDownloadLink

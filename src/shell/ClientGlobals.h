@@ -8,6 +8,8 @@ namespace shell {
 
 inline constexpr int ClientVersionNo = 605;
 inline const QString ApplicationTitle = QStringLiteral("砚川工商业管理系统");
+// The largest file a download accepts unless Config.ini [Download] MaxBytes says otherwise.
+inline constexpr qint64 DefaultMaxDownloadBytes = qint64(256) * 1024 * 1024;
 inline const QString LocalServerHost = QStringLiteral("127.0.0.1");
 
 // 127.0.0.1, ::1 or localhost: the server on this machine.
@@ -28,6 +30,12 @@ struct ClientGlobals {
     bool ServerTls = false;
     QString ServerCaFile;
     bool IsInDevelopment = false;
+
+    // The upgrade: where the server says the new version is, the largest download accepted, and the
+    // public key (base64) that upgrade packages are checked against (empty: the one built in).
+    QString ApplicationExeDownloadLink;
+    qint64 MaxDownloadBytes = DefaultMaxDownloadBytes;
+    QString UpgradePublicKey;
 
     QString UserDatabaseName;
 

@@ -35,6 +35,7 @@
 #include "shell/SelectUserDatabase.h"
 #include "shell/ServerClock.h"
 #include "shell/SystemDataCache.h"
+#include "shell/uUpgradeSystem.h"
 #include "sql/ReportQuery.h"
 
 #include <QGuiApplication>
@@ -390,9 +391,10 @@ bool RunAfterShowStartUp(TfrmMain &main)
     }
     const int serverVersion = server::GetVersionNo();
     if (serverVersion != ClientVersionNo) {
-        // The self-upgrade is not part of this client yet: say so instead of running against another version.
-        forms::ShowErrorMessage(forms::Translate(QStringLiteral("服务器版本与客户端版本不一致。")),
-                                QStringLiteral("%1 / %2").arg(serverVersion).arg(ClientVersionNo));
+        // Another version on the server: hand over to the upgrade program, which replaces this one.
+        g.ApplicationExeDownloadLink = server::GetApplicationExeDownloadLink();
+        WriteUpgradeHandOver(g.ConfigIniFileName, g.ApplicationExeDownloadLink, QCoreApplication::applicationFilePath());
+        UpgradeSystem();
         return false;
     }
     if (!InitApplication(main) || !main.InitForm())

@@ -6,13 +6,16 @@
 #include "shell/ClientGlobals.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
+#include "shell/uHttpTool.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -49,7 +52,23 @@ void ReadSettings(const QCommandLineParser &args)
         g.ServerTls = true;
         g.ServerCaFile = args.value(QStringLiteral("tls-ca"));
     }
+    // Downloads: the largest file accepted; the upgrade key is overridable for test builds and test sites.
+    bool sizeOk = false;
+    const qint64 maxBytes = core::IniReadString(g.ConfigIniFileName, QStringLiteral("Download"), QStringLiteral("MaxBytes")).toLongLong(&sizeOk);
+    if (sizeOk && maxBytes > 0)
+        g.MaxDownloadBytes = maxBytes;
+    g.UpgradePublicKey = core::IniReadString(developerIni, QStringLiteral("Upgrade"), QStringLiteral("PublicKey"));
     forms::SetIsInDevelopment(g.IsInDevelopment);
+}
+
+int DownloadIntoDataFolder(const QString &address)
+{
+    // The address's last segment, never a path: "..%2F.." must not leave the folder.
+    QString name = QFileInfo(QUrl(address).fileName()).fileName();
+    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+        name = QStringLiteral("download");
+    const QString target = QDir(shell::Globals().SoftwareDataPath).filePath(QStringLiteral("Downloads/") + name);
+    return shell::DownloadFile(address, target) ? 0 : 1;
 }
 
 } // namespace
@@ -67,10 +86,14 @@ int main(int argc, char *argv[])
     args.addOption({QStringLiteral("port"), QStringLiteral("Application server port (605)."), QStringLiteral("port")});
     args.addOption({QStringLiteral("data"), QStringLiteral("SoftwareData folder."), QStringLiteral("folder")});
     args.addOption({QStringLiteral("tls-ca"), QStringLiteral("Speak TLS and trust the server's certificate (or CA) in this file."), QStringLiteral("file")});
+    // A developer's check of the download window: fetch one address into the data folder and end.
+    args.addOption({QStringLiteral("download"), QStringLiteral("Download the address into the SoftwareData folder and exit."), QStringLiteral("address")});
     args.process(app);
     ReadSettings(args);
     if (shell::Globals().SoftwareDataPath.isEmpty())
         return 2;
+    if (args.isSet(QStringLiteral("download")))
+        return DownloadIntoDataFolder(args.value(QStringLiteral("download")));
 
     shell::ConnectClientSeams();
     shell::RegisterFormClasses();

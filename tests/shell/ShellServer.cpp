@@ -12,7 +12,8 @@
 #include "shell/SystemDataCache.h"
 #include "sql/ReportQuery.h"
 
-ShellServer::ShellServer(const QString &adminPassword) : m_adminPassword(adminPassword)
+ShellServer::ShellServer(const QString &adminPassword, const std::function<void(appserver::ServerSettings &)> &adjust)
+    : m_adminPassword(adminPassword)
 {
     appserver::ServerSettings settings;
     settings.dataDir = m_dir.filePath(QStringLiteral("data"));
@@ -25,6 +26,8 @@ ShellServer::ShellServer(const QString &adminPassword) : m_adminPassword(adminPa
     // The client's own "create account set" form sends no administration password.
     settings.selfServiceAccountSets = true;
     settings.selfServiceAccountSetsPerHour = settings.selfServiceAccountSetsPerHourTotal = 1000000;
+    if (adjust)
+        adjust(settings);
     m_server = std::make_unique<appserver::AppServer>(settings);
     m_server->start();
     server::CreateBaseClientDataConnection(QStringLiteral("127.0.0.1"), port());

@@ -4,6 +4,7 @@
 #include "AppServer.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace shell {
@@ -13,7 +14,9 @@ class ClientEnvironment;
 class ShellServer final {
 public:
     // With an administration password the server also creates demo account sets ("..._test").
-    explicit ShellServer(const QString &adminPassword = {});
+    // `adjust` changes the settings before the server starts (another version, a download link).
+    explicit ShellServer(const QString &adminPassword = {},
+                         const std::function<void(appserver::ServerSettings &)> &adjust = {});
     ~ShellServer();
     quint16 port() const { return m_server->port(); }
 

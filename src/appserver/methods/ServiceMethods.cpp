@@ -10,17 +10,13 @@
 
 namespace appserver {
 
-namespace {
-constexpr qint32 ServerVersionNo = 605;   // a client of another version upgrades itself
-} // namespace
-
 void registerServiceMethods(MethodRegistry &registry)
 {
     registry.add(QStringLiteral("ServerGetServerDateTime"), [](CallContext &call) {
         call.setResult(rpc::WireValue::dateTime(QDateTime::currentDateTime()));
     });
     registry.add(QStringLiteral("GetVersionNo"), [](CallContext &call) {
-        call.setResult(rpc::WireValue::int32(ServerVersionNo));
+        call.setResult(rpc::WireValue::int32(call.services.settings.versionNo));
     });
     registry.add(QStringLiteral("GetApplicationExeDownloadLink"), [](CallContext &call) {
         call.setResult(rpc::WireValue::string(call.services.settings.applicationExeDownloadLink));
