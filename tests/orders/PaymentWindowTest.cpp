@@ -10,10 +10,12 @@
 #include "metadata/ModuleStores.h"
 #include "orders/OrderOptions.h"
 #include "orders/PaymentPanel.h"
+#include "orders/SupplyChainSend.h"
 #include "orders/uBaseOrder.h"
 #include "server/BaseDataCaches.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
+#include "shell/ClientEnvironment.h"
 #include "sql/ModuleQuery.h"
 
 #include <QCheckBox>
@@ -299,6 +301,112 @@ TEST_F(RetailPayment, ASaleLeftUnpaidIsAuditedNoLonger)
     EXPECT_TRUE(shown.all().contains(QStringLiteral("未支付。"))) << shown.all().toStdString();
     EXPECT_FALSE(sale->orderAudited());
     EXPECT_TRUE(sale->btnAudit->isEnabled());
+}
+
+// A purchase order sent from the window to the seller's account set, which links the buyer as its customer.
+class SupplyChainSending : public PaymentWindow {
+protected:
+    // The base-data record `key` of `moduleCode` with `column` := `value`, written as its edit form would.
+    static void setRecord(const QString &moduleCode, const QString &keyColumn, const QString &column, const QString &value,
+                          const metadata::ModuleStores &modules)
+    {
+        core::DataSet record;
+        const int moduleNo = modules.GetModuleNoByCode(moduleCode);
+        ASSERT_TRUE(server::GetModuleData(record, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData, .moduleNo = moduleNo,
+                                                                         .condition = QStringLiteral("a.%1=1").arg(keyColumn)}));
+        record.first();
+        setColumns(record, {{column, core::Value(value)}});
+        record.post();
+        ASSERT_EQ(server::ApplyModuleUpdates(record, moduleNo, 1), QString());
+    }
+
+    // The connection goes over to the seller's account set, with its administrator logged in.
+    static void openSeller(shell::ClientEnvironment &seller, const QTemporaryDir &sellerData)
+    {
+        ASSERT_EQ(ShellServer::openInEnvironment(seller, SellerAccountSet, sellerData.path()), QString());
+        const QString admin = seller.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
+        ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
+    }
+
+    // The seller's documents that came from this buyer, read in the seller's account set.
+    int copiesAtSeller(const QTemporaryDir &sellerData)
+    {
+        shell::ClientEnvironment seller;
+        openSeller(seller, sellerData);
+        core::DataSet heads;
+        EXPECT_TRUE(server::GetModuleData(
+            heads, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData,
+                                          .moduleNo = seller.modules()->GetModuleNoByCode(QStringLiteral("frmCustomerPurchasePlanOrder")),
+                                          .condition = QStringLiteral("a.ForeignUserDatabaseName='%1'").arg(AccountSet)}));
+        return heads.recordCount();
+    }
+
+    void backToBuyer()
+    {
+        ASSERT_EQ(ShellServer::openInEnvironment(environment, AccountSet, dataDir.path()), QString());
+        employeeNo = logIn(QStringLiteral("admin"));
+    }
+};
+
+TEST_F(SupplyChainSending, AnAuditedPurchaseOrderIsSentOnceTheSupplierNamesItsAccountSetAndTheSellerLinksTheBuyer)
+{
+    QTemporaryDir sellerData;
+    ASSERT_EQ(server->createAccountSet(SellerAccountSet), QString());
+    {
+        shell::ClientEnvironment seller;
+        openSeller(seller, sellerData);
+        setRecord(QStringLiteral("frmCustomer"), QStringLiteral("CustomerNo"), QStringLiteral("UserDatabaseName"), AccountSet, *seller.modules());
+    }
+    backToBuyer();
+
+    // Only the documents of the exchange offer the option; the button waits for the audit.
+    EXPECT_EQ(open(RetailSale)->optionsPanel->optionBox(orders::SendOrderInfoAfterAuditedOrUnaudit), nullptr);
+    auto plan = open(PurchasePlan);
+    ASSERT_NE(plan->optionsPanel->optionBox(orders::SendOrderInfoAfterAuditedOrUnaudit), nullptr);
+    ASSERT_NE(plan->btnSendOrder, nullptr);
+    const QString number = saveNew(*plan, {{QStringLiteral("SupplierNo"), V(qint64(1))}, {QStringLiteral("SupplierName"), V("demo")}},
+                                   {goods(1, 5, 10)});
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_FALSE(plan->btnSendOrder->isEnabled());
+    // Sending on audit while the supplier names no account set: said when switched on, and the audit waits.
+    QCheckBox *sendOnAudit = plan->optionsPanel->optionBox(orders::SendOrderInfoAfterAuditedOrUnaudit);
+    {
+        ShownMessages shown;
+        sendOnAudit->setChecked(true);
+        plan->btnAuditClick();
+        ASSERT_EQ(shown.texts.size(), 2) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[1].contains(QStringLiteral("请邀请对方注册账套。"))) << shown.all().toStdString();
+        EXPECT_FALSE(plan->orderAudited());
+        sendOnAudit->setChecked(false);
+    }
+    {
+        ShownMessages shown;
+        plan->btnAuditClick();
+        ASSERT_TRUE(plan->orderAudited()) << shown.all().toStdString();
+    }
+    ASSERT_TRUE(plan->btnSendOrder->isEnabled());
+
+    struct Case {
+        QString supplierAccountSet;
+        QString shown;   // what the user reads first
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("请邀请对方注册账套。")},
+        {QStringLiteral("nosuch_test"), QStringLiteral("单据信息未能发送给对方。|the partner's account set \"nosuch_test\" does not exist")},
+        {SellerAccountSet, QStringLiteral("已经发送单据信息给对方。")},
+        {SellerAccountSet, QStringLiteral("已经发送单据信息给对方。")},   // a second send replaces the copy
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.supplierAccountSet.toStdString());
+        setRecord(QStringLiteral("frmSupplier"), QStringLiteral("SupplierNo"), QStringLiteral("UserDatabaseName"), c.supplierAccountSet,
+                  *env().modules);
+        ShownMessages shown;
+        plan->btnSendOrderClick();
+        ASSERT_EQ(shown.texts.size(), 1) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(c.shown)) << shown.all().toStdString();
+    }
+    EXPECT_EQ(copiesAtSeller(sellerData), 1);
+    backToBuyer();
 }
 
 } // namespace
