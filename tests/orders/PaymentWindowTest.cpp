@@ -6,7 +6,10 @@
 
 #include "core/DataSet.h"
 #include "core/IniFile.h"
+#include "forms/DataGrid.h"
 #include "forms/MessageDialog.h"
+#include "masterdata/BaseDataEditing.h"
+#include "masterdata/uBaseData.h"
 #include "metadata/ModuleStores.h"
 #include "orders/OrderOptions.h"
 #include "orders/PaymentPanel.h"
@@ -407,6 +410,43 @@ TEST_F(SupplyChainSending, AnAuditedPurchaseOrderIsSentOnceTheSupplierNamesItsAc
     }
     EXPECT_EQ(copiesAtSeller(sellerData), 1);
     backToBuyer();
+}
+
+// The mapping tables the receiver keeps are base data: each opens in the generic list, and a partner's code or
+// name is mapped to an own item through the generic edit form, keyed by partner and own item.
+TEST_F(SupplyChainSending, MappingTablesAreKeptInTheGenericBaseDataForms)
+{
+    struct Case {
+        const char *module;
+        const char *partner;     // the first key
+        const char *own;         // the second key
+        const char *partnerValue;
+        const char *valueColumn;
+    };
+    const Case cases[] = {
+        {"frmCustomerGoodsMapping", "CustomerNo", "GoodsNo", "T001", "CustomerGoodsMappingCode"},
+        {"frmCustomerColorMapping", "CustomerNo", "ColorNo", "红色", "CustomerColorMappingName"},
+        {"frmCustomerSizeMapping", "CustomerNo", "SizeNo", "S", "CustomerSizeMappingName"},
+        {"frmSupplierGoodsMapping", "SupplierNo", "GoodsNo", "P-77", "SupplierGoodsMappingCode"},
+        {"frmSupplierColorMapping", "SupplierNo", "ColorNo", "Red", "SupplierColorMappingName"},
+        {"frmSupplierSizeMapping", "SupplierNo", "SizeNo", "Small", "SupplierSizeMappingName"},
+        {"frmSupplierMaterialMapping", "SupplierNo", "MaterialNo", "M-1", "SupplierMaterialMappingCode"},
+    };
+    for (const Case &c : cases) {
+        const QString module = QString::fromLatin1(c.module);
+        SCOPED_TRACE(c.module);
+        masterdata::TfrmBaseData list(env(), module);
+        list.InitForm();
+        EXPECT_NE(list.dbgDetail->columnSpec(QString::fromUtf8(c.valueColumn)), nullptr);
+        const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(
+            env(), {module, masterdata::EditMode::AutoSave, {},
+                    {{QString::fromLatin1(c.partner), 1}, {QString::fromLatin1(c.own), 2},
+                     {QString::fromLatin1(c.valueColumn), QString::fromUtf8(c.partnerValue)}}});
+        ASSERT_TRUE(outcome.saved) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.keyValue, QStringLiteral("1,2"));
+        EXPECT_EQ(environment.caches().GetBaseDataFieldValue(module, outcome.keyValue, QString::fromUtf8(c.valueColumn), true),
+                  QString::fromUtf8(c.partnerValue));
+    }
 }
 
 } // namespace
