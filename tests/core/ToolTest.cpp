@@ -1,4 +1,6 @@
 // Runs the built yanchuan-tool: JSON -> packet -> JSON for every column kind, and corrupted input.
+#include "core/PackageSignature.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,4 +105,36 @@ TEST(Tool, CorruptedFilesExitNonZeroWithOneLine)
     const ToolRun badJson = tool({QStringLiteral("packet"), QStringLiteral("encode"), packet, dir.filePath(QStringLiteral("o"))});
     EXPECT_NE(badJson.exitCode, 0);
     EXPECT_EQ(badJson.err.count('\n'), 1);
+}
+
+// The release's key pair and a package's signature, checked as the client checks it.
+TEST(Tool, SignMakesKeysAndSignaturesTheClientAccepts)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("release.key"));
+    const ToolRun made = tool({QStringLiteral("sign"), QStringLiteral("--new-key"), key});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(QFile::permissions(key) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(tool({QStringLiteral("sign"), QStringLiteral("--new-key"), key}).exitCode, 1);   // never overwritten
+    QFile publicFile(key + QStringLiteral(".pub"));
+    ASSERT_TRUE(publicFile.open(QIODevice::ReadOnly));
+    const QByteArray publicKey = core::DecodePublicKey(QString::fromLatin1(publicFile.readAll()));
+    ASSERT_FALSE(publicKey.isEmpty());
+
+    const QString package = dir.filePath(QStringLiteral("UpgradeSystem.zip"));
+    QFile out(package);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("the package");
+    out.close();
+    const ToolRun signedRun = tool({QStringLiteral("sign"), QStringLiteral("--key"), key, package});
+    ASSERT_EQ(signedRun.exitCode, 0) << signedRun.err.toStdString();
+    const QString signature = package + QStringLiteral(".sig");
+    EXPECT_EQ(core::VerifyFileSignature(package, signature, publicKey), QString());
+
+    ASSERT_TRUE(out.open(QIODevice::Append));
+    out.write(" changed");
+    out.close();
+    EXPECT_NE(core::VerifyFileSignature(package, signature, publicKey), QString());
+    // The public half does not sign.
+    EXPECT_EQ(tool({QStringLiteral("sign"), QStringLiteral("--key"), key + QStringLiteral(".pub"), package}).exitCode, 1);
 }
