@@ -25,7 +25,8 @@ int newKey(const QString &secretFile)
     const core::SigningKeyPair pair = core::NewSigningKeyPair();
     if (pair.secretKey.isEmpty())
         return cli::fail(QStringLiteral("cannot make a key pair"));
-    if (const QString error = WriteKeyFile(secretFile, pair.secretKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (const QString error =
+            WriteKeyFile(secretFile, pair.secretKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         !error.isEmpty())
         return cli::fail(error);
     const QString publicFile = secretFile + QStringLiteral(".pub");
@@ -67,10 +68,11 @@ int signCommand(const QStringList &args)
     return cli::fail(QStringLiteral("usage: sign --new-key FILE | sign --key FILE PACKAGE"));
 }
 
-const cli::CommandRegistration signRegistration({"sign",
-    "  sign --new-key FILE         makes a signing key pair: FILE (private, keep it out of the repository)\n"
-    "                              and FILE.pub (the public key the client checks packages against)\n"
-    "  sign --key FILE PACKAGE     writes PACKAGE.sig, the detached signature of PACKAGE",
-    signCommand});
+const cli::CommandRegistration signRegistration(
+    {"sign",
+     "  sign --new-key FILE         makes a signing key pair: FILE (private, keep it out of the repository)\n"
+     "                              and FILE.pub (the public key the client checks packages against)\n"
+     "  sign --key FILE PACKAGE     writes PACKAGE.sig, the detached signature of PACKAGE",
+     signCommand});
 
-} // namespace
+}   // namespace

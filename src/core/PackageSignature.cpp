@@ -16,7 +16,8 @@ bool SodiumReady()
 
 QByteArray DecodeKey(const QString &base64, qsizetype size)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == size ? decoded.decoded : QByteArray();
 }
 
@@ -35,7 +36,7 @@ QByteArray ReadWholeFile(const QString &fileName, QString *error)
     return file.readAll();
 }
 
-} // namespace
+}   // namespace
 
 SigningKeyPair NewSigningKeyPair()
 {
@@ -85,11 +86,11 @@ QString VerifyFileSignature(const QString &fileName, const QString &signatureFil
     const QByteArray content = ReadWholeFile(fileName, &error);
     if (!error.isEmpty())
         return error;
-    const int verified = crypto_sign_verify_detached(
-        reinterpret_cast<const unsigned char *>(signature.constData()),
-        reinterpret_cast<const unsigned char *>(content.constData()), quint64(content.size()),
-        reinterpret_cast<const unsigned char *>(publicKey.constData()));
+    const int verified = crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                                     reinterpret_cast<const unsigned char *>(content.constData()),
+                                                     quint64(content.size()),
+                                                     reinterpret_cast<const unsigned char *>(publicKey.constData()));
     return verified == 0 ? QString() : QStringLiteral("the signature of %1 does not match").arg(fileName);
 }
 
-} // namespace core
+}   // namespace core

@@ -26,4 +26,4 @@ QByteArray SignFile(const QString &fileName, const QByteArray &secretKey, QStrin
 // "" when `signatureFile` holds a valid signature of `fileName` by the key; else why not.
 QString VerifyFileSignature(const QString &fileName, const QString &signatureFile, const QByteArray &publicKey);
 
-} // namespace core
+}   // namespace core

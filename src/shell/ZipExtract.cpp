@@ -40,8 +40,11 @@ QFileDevice::Permissions StoredPermissions(zip_t *archive, zip_uint64_t index)
     const struct {
         unsigned bit;
         QFileDevice::Permission permission;
-    } bits[] = {{0100, QFileDevice::ExeOwner}, {0040, QFileDevice::ReadGroup}, {0010, QFileDevice::ExeGroup},
-                {0004, QFileDevice::ReadOther}, {0001, QFileDevice::ExeOther}};
+    } bits[] = {{0100, QFileDevice::ExeOwner},
+                {0040, QFileDevice::ReadGroup},
+                {0010, QFileDevice::ExeGroup},
+                {0004, QFileDevice::ReadOther},
+                {0001, QFileDevice::ExeOther}};
     for (const auto &b : bits)
         if (mode & b.bit)
             permissions |= b.permission;
@@ -75,7 +78,7 @@ QString ExtractEntry(zip_t *archive, zip_uint64_t index, const QString &target)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 QString ExtractZip(const QString &zipFile, const QString &targetFile)
 {
@@ -101,10 +104,11 @@ QString ExtractZip(const QString &zipFile, const QString &targetFile)
         const QString fileName = QFileInfo(names.at(int(i))).fileName();
         if (fileName.isEmpty())
             continue;   // a folder entry
-        if (const QString error = ExtractEntry(archive.get(), zip_uint64_t(i), folder.filePath(fileName)); !error.isEmpty())
+        if (const QString error = ExtractEntry(archive.get(), zip_uint64_t(i), folder.filePath(fileName));
+            !error.isEmpty())
             return QStringLiteral("%1: %2: %3").arg(zipFile, names.at(int(i)), error);
     }
     return {};
 }
 
-} // namespace shell
+}   // namespace shell

@@ -9,4 +9,4 @@ namespace shell {
 // the whole package before anything is written. "" on success, else why not.
 QString ExtractZip(const QString &zipFile, const QString &targetFile);
 
-} // namespace shell
+}   // namespace shell

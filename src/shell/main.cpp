@@ -54,7 +54,8 @@ void ReadSettings(const QCommandLineParser &args)
     }
     // Downloads: the largest file accepted; the upgrade key is overridable for test builds and test sites.
     bool sizeOk = false;
-    const qint64 maxBytes = core::IniReadString(g.ConfigIniFileName, QStringLiteral("Download"), QStringLiteral("MaxBytes")).toLongLong(&sizeOk);
+    const qint64 maxBytes =
+        core::IniReadString(g.ConfigIniFileName, QStringLiteral("Download"), QStringLiteral("MaxBytes")).toLongLong(&sizeOk);
     if (sizeOk && maxBytes > 0)
         g.MaxDownloadBytes = maxBytes;
     g.UpgradePublicKey = core::IniReadString(developerIni, QStringLiteral("Upgrade"), QStringLiteral("PublicKey"));
@@ -87,7 +88,8 @@ int main(int argc, char *argv[])
     args.addOption({QStringLiteral("data"), QStringLiteral("SoftwareData folder."), QStringLiteral("folder")});
     args.addOption({QStringLiteral("tls-ca"), QStringLiteral("Speak TLS and trust the server's certificate (or CA) in this file."), QStringLiteral("file")});
     // A developer's check of the download window: fetch one address into the data folder and end.
-    args.addOption({QStringLiteral("download"), QStringLiteral("Download the address into the SoftwareData folder and exit."), QStringLiteral("address")});
+    args.addOption({QStringLiteral("download"), QStringLiteral("Download the address into the SoftwareData folder and exit."),
+                    QStringLiteral("address")});
     args.process(app);
     ReadSettings(args);
     if (shell::Globals().SoftwareDataPath.isEmpty())

@@ -56,7 +56,7 @@ QLineEdit *ReadOnlyEdit(QWidget *parent, const QString &name)
     return edit;
 }
 
-} // namespace
+}   // namespace
 
 QString RefuseDownloadAddress(const QString &address)
 {
@@ -156,8 +156,8 @@ void TfrmHttpTool::Download()
     QDir().mkpath(QFileInfo(LocalPathName).absolutePath());
     m_partial.setFileName(PartialFileName());
     // What an earlier attempt of this window left is continued; anything else there is overwritten.
-    const QIODevice::OpenMode mode = m_written > 0 ? QIODevice::WriteOnly | QIODevice::Append
-                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
+    const QIODevice::OpenMode mode =
+        m_written > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!m_partial.open(mode)) {
         Fail(m_partial.errorString(), true, false);
         return;
@@ -203,13 +203,16 @@ bool TfrmHttpTool::TakeResponseHeaders()
         if (m_validator.isEmpty())
             m_validator = m_reply->rawHeader("Last-Modified");
     } else {
-        Fail(Translate(QStringLiteral("服务器答复")) + QStringLiteral(" HTTP %1 %2").arg(status).arg(
-                 m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+        Fail(Translate(QStringLiteral("服务器答复")) +
+                 QStringLiteral(" HTTP %1 %2")
+                     .arg(status)
+                     .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
              true, true);
         return false;
     }
     if (m_total > MaxBytes) {
-        Fail(Translate(QStringLiteral("文件超过下载上限。")) + QStringLiteral(" (%1 > %2)").arg(Size(m_total), Size(MaxBytes)),
+        Fail(Translate(QStringLiteral("文件超过下载上限。")) +
+                 QStringLiteral(" (%1 > %2)").arg(Size(m_total), Size(MaxBytes)),
              false, false);
         return false;
     }
@@ -222,7 +225,8 @@ void TfrmHttpTool::WriteReceived()
         return;
     const QByteArray data = m_reply->readAll();
     if (m_written + data.size() > MaxBytes) {
-        Fail(Translate(QStringLiteral("文件超过下载上限。")) + QStringLiteral(" (> %1)").arg(Size(MaxBytes)), false, false);
+        Fail(Translate(QStringLiteral("文件超过下载上限。")) + QStringLiteral(" (> %1)").arg(Size(MaxBytes)), false,
+             false);
         return;
     }
     if (m_total >= 0 && m_written + data.size() > m_total) {
@@ -248,7 +252,8 @@ void TfrmHttpTool::ShowProgress()
     QString text = Translate(QStringLiteral("已下载")) + QLatin1Char(' ') + Size(m_written);
     if (m_total >= 0)
         text += QStringLiteral(" / ") + Size(m_total);
-    text += QStringLiteral("    ") + Translate(QStringLiteral("速度")) + QLatin1Char(' ') + Size(speed) + QStringLiteral("/s");
+    text += QStringLiteral("    ") + Translate(QStringLiteral("速度")) + QLatin1Char(' ') + Size(speed) +
+        QStringLiteral("/s");
     lblTip->setText(text);
     emit progressed(m_written, m_total);
 }
@@ -266,7 +271,8 @@ void TfrmHttpTool::Finished()
         return;
     }
     if (m_total >= 0 && m_written != m_total) {
-        Fail(Translate(QStringLiteral("下载的文件不完整。")) + QStringLiteral(" (%1 / %2)").arg(Size(m_written), Size(m_total)),
+        Fail(Translate(QStringLiteral("下载的文件不完整。")) +
+                 QStringLiteral(" (%1 / %2)").arg(Size(m_written), Size(m_total)),
              true, true);
         return;
     }
@@ -328,4 +334,4 @@ bool DownloadFile(const QString &address, const QString &localFile, QWidget *par
     return form.IsOK;
 }
 
-} // namespace shell
+}   // namespace shell

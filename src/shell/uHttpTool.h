@@ -31,7 +31,7 @@ public:
     QString ServerPathName;   // http or https address
     QString LocalPathName;
     qint64 MaxBytes = DefaultMaxDownloadBytes;   // a larger file is refused and nothing is kept
-    QString ErrorText;        // why the last attempt failed
+    QString ErrorText;   // why the last attempt failed
 
     QLineEdit *edtServerPathName = nullptr;
     QLineEdit *edtLocalPathName = nullptr;
@@ -69,10 +69,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile m_partial;
     bool m_headersTaken = false;
-    qint64 m_resumeFrom = 0;        // bytes already in the partial file when the request was sent
-    qint64 m_written = 0;           // bytes in the partial file now
-    qint64 m_total = -1;            // announced size of the whole file
-    QByteArray m_validator;         // ETag or Last-Modified of the first answer, for If-Range
+    qint64 m_resumeFrom = 0;   // bytes already in the partial file when the request was sent
+    qint64 m_written = 0;   // bytes in the partial file now
+    qint64 m_total = -1;   // announced size of the whole file
+    QByteArray m_validator;   // ETag or Last-Modified of the first answer, for If-Range
     QElapsedTimer m_clock;
 };
 
@@ -82,4 +82,4 @@ bool DownloadFile(const QString &address, const QString &localFile, QWidget *par
 // "" when the address may be downloaded (http or https with a host); else why not.
 QString RefuseDownloadAddress(const QString &address);
 
-} // namespace shell
+}   // namespace shell

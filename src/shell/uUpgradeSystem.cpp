@@ -75,7 +75,7 @@ QLabel *UrlLabel(QWidget *parent, const QString &name, const QString &address, i
     return label;
 }
 
-} // namespace
+}   // namespace
 
 QByteArray UpgradePublicKey()
 {
@@ -122,7 +122,8 @@ QString FetchAndStartUpgradeProgram(const QString &downloadLink, const QString &
         }
         if (const QString refusal = core::VerifyFileSignature(package, signature, publicKey); !refusal.isEmpty()) {
             discard();
-            return Translate(QStringLiteral("升级包的签名无效，已删除，没有运行其中的程序。")) + QStringLiteral("\r\n") + refusal;
+            return Translate(QStringLiteral("升级包的签名无效，已删除，没有运行其中的程序。")) +
+                QStringLiteral("\r\n") + refusal;
         }
         const QString extractError = ExtractZip(package, program);
         discard();
@@ -173,15 +174,18 @@ void TfrmUpgradeSystem::BuildContents()
                                                 Translate(QStringLiteral("系统需要升级才能正常工作。"))));
     wholeRow(lblDownloading = RowLabel(pnlMain, QStringLiteral("lblDownloading"),
                                        Translate(QStringLiteral("系统正在从官方网站上下载新版本。"))));
-    pairRow(lblUrlCaption = RowLabel(pnlMain, QStringLiteral("lblUrlCaption"), Translate(QStringLiteral("官方网站下载地址：")), true),
+    pairRow(lblUrlCaption = RowLabel(pnlMain, QStringLiteral("lblUrlCaption"),
+                                     Translate(QStringLiteral("官方网站下载地址：")), true),
             lblUrl = UrlLabel(pnlMain, QStringLiteral("lblUrl"), link, 12));
     wholeRow(lblManualDownloading = RowLabel(pnlMain, QStringLiteral("lblManualDownloading"),
                                              Translate(QStringLiteral("您也可以手动升级。手动升级方式："))));
     // The package of the client itself, as the hand-over names it.
     const QString packageAddress = link + QLatin1Char('/') + CompressedFileName(QFileInfo(programFile).fileName());
-    pairRow(lblUrlCaption2 = RowLabel(pnlMain, QStringLiteral("lblUrlCaption2"), Translate(QStringLiteral("下载压缩包：")), true),
+    pairRow(lblUrlCaption2 =
+                RowLabel(pnlMain, QStringLiteral("lblUrlCaption2"), Translate(QStringLiteral("下载压缩包：")), true),
             lblUrl2 = UrlLabel(pnlMain, QStringLiteral("lblUrl2"), packageAddress, 10));
-    pairRow(lblUnZipCaption = RowLabel(pnlMain, QStringLiteral("lblUnZipCaption"), Translate(QStringLiteral("解压并覆盖到：")), true),
+    pairRow(lblUnZipCaption =
+                RowLabel(pnlMain, QStringLiteral("lblUnZipCaption"), Translate(QStringLiteral("解压并覆盖到：")), true),
             lblExePath = RowLabel(pnlMain, QStringLiteral("lblExePath"), programFile));
     QFont pathFont = lblExePath->font();
     pathFont.setPointSize(10);
@@ -215,4 +219,4 @@ bool UpgradeSystem(QWidget *parent)
     return form.UpgradeStarted;
 }
 
-} // namespace shell
+}   // namespace shell

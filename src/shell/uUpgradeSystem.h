@@ -60,4 +60,4 @@ private:
 // Shows the upgrade window modally; true when the upgrade program was started.
 bool UpgradeSystem(QWidget *parent = nullptr);
 
-} // namespace shell
+}   // namespace shell

@@ -45,16 +45,10 @@ struct ErrorLog {
 
 class DownloadWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString target() const { return dir.filePath(QStringLiteral("file.bin")); }
     // Nothing of the download is left in the folder.
-    void expectNothingLeft() const
-    {
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
-    }
+    void expectNothingLeft() const { EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()); }
 
     QApplication &app = testApp();   // before the server's sockets
     QTemporaryDir dir;
@@ -95,8 +89,8 @@ TEST_F(DownloadWindow, CancelLeavesNoFile)
     shell::TfrmHttpTool form;
     form.ServerPathName = http.url(QStringLiteral("/slow"));
     form.LocalPathName = target();
-    QObject::connect(&form, &shell::TfrmHttpTool::progressed, &form, [&form] { form.btnCancel->click(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &form, &shell::TfrmHttpTool::progressed, &form, [&form] { form.btnCancel->click(); }, Qt::QueuedConnection);
     form.exec();
     EXPECT_FALSE(form.IsOK);
     expectNothingLeft();
@@ -116,7 +110,8 @@ TEST_F(DownloadWindow, CutAnswerIsRefusedAndTheOldFileKept)
     errors.onError = [] { QApplication::activeModalWidget()->close(); };
     EXPECT_FALSE(shell::DownloadFile(http.url(QStringLiteral("/cut")), target()));
     ASSERT_EQ(errors.titles.size(), 1);
-    EXPECT_TRUE(errors.titles.first().contains(http.url(QStringLiteral("/cut")))) << errors.titles.first().toStdString();
+    EXPECT_TRUE(errors.titles.first().contains(http.url(QStringLiteral("/cut"))))
+        << errors.titles.first().toStdString();
     EXPECT_TRUE(errors.titles.first().contains(target()));
     EXPECT_EQ(ReadFile(target()), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("file.bin")});
@@ -183,8 +178,9 @@ TEST_F(DownloadWindow, OnlyHttpAddressesAreFetched)
 {
     http.serve(QStringLiteral("/f"), {.body = Body(100)});
     const QString port = http.url(QString()).section(QLatin1Char(':'), -1);
-    for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1:%1/f").arg(port),
-                                   QStringLiteral("javascript:alert(1)"), QStringLiteral("127.0.0.1/f")}) {
+    for (const QString &address :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1:%1/f").arg(port),
+          QStringLiteral("javascript:alert(1)"), QStringLiteral("127.0.0.1/f")}) {
         SCOPED_TRACE(address.toStdString());
         ErrorLog errors;
         errors.onError = [] { QApplication::activeModalWidget()->close(); };
@@ -195,4 +191,4 @@ TEST_F(DownloadWindow, OnlyHttpAddressesAreFetched)
     EXPECT_TRUE(http.requests().isEmpty());
 }
 
-} // namespace
+}   // namespace

@@ -34,7 +34,7 @@ void SendBody(QTcpSocket *socket, QByteArray body, int chunkBytes, int delayMs)
     timer->start(delayMs);
 }
 
-} // namespace
+}   // namespace
 
 TestHttpServer::TestHttpServer()
 {
@@ -67,8 +67,8 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
     for (const QByteArray &line : lines)
         if (line.toLower().startsWith("range:"))
             request.range = line.mid(6).trimmed();
-    const bool first = std::none_of(m_requests.cbegin(), m_requests.cend(),
-                                    [&](const Request &r) { return r.path == request.path; });
+    const bool first =
+        std::none_of(m_requests.cbegin(), m_requests.cend(), [&](const Request &r) { return r.path == request.path; });
     const auto found = m_resources.constFind(request.path);
     if (found == m_resources.cend()) {
         request.status = 404;
@@ -89,7 +89,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
     const qint64 size = resource.body.size();
     if (start > 0)
         answerHead += "Content-Range: bytes " + QByteArray::number(start) + '-' + QByteArray::number(size - 1) + '/' +
-                      QByteArray::number(size) + "\r\n";
+            QByteArray::number(size) + "\r\n";
     if (resource.announceSize)
         answerHead += "Content-Length: " + QByteArray::number(size - start) + "\r\n";
     if (resource.ranges)

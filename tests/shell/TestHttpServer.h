@@ -12,16 +12,16 @@ class TestHttpServer final : public QObject {
 public:
     struct Resource {
         QByteArray body;
-        bool ranges = true;           // answers "Range: bytes=N-" with 206
-        bool announceSize = true;     // Content-Length (else the answer ends when the connection closes)
-        qint64 cutFirstAnswerAt = -1; // the first answer closes the connection after this many body bytes
-        int chunkBytes = 0;           // 0: the body at once; else this many bytes ...
-        int chunkDelayMs = 0;         // ... every so many milliseconds
+        bool ranges = true;   // answers "Range: bytes=N-" with 206
+        bool announceSize = true;   // Content-Length (else the answer ends when the connection closes)
+        qint64 cutFirstAnswerAt = -1;   // the first answer closes the connection after this many body bytes
+        int chunkBytes = 0;   // 0: the body at once; else this many bytes ...
+        int chunkDelayMs = 0;   // ... every so many milliseconds
     };
     struct Request {
         QString path;
         QByteArray range;   // the Range header, empty when none
-        int status = 0;     // the status answered
+        int status = 0;   // the status answered
     };
 
     TestHttpServer();

@@ -51,7 +51,8 @@ QByteArray MakeZip(const QList<ZipEntry> &entries)
     for (const ZipEntry &e : entries) {
         zip_source_t *source = zip_source_buffer(archive, e.content.constData(), zip_uint64_t(e.content.size()), 0);
         const zip_int64_t index = zip_file_add(archive, e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100000 | e.mode) << 16);
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(0100000 | e.mode) << 16);
     }
     zip_close(archive);
     QFile file(path);
@@ -98,8 +99,8 @@ protected:
         keys = core::NewSigningKeyPair();
         shell::Globals().UpgradePublicKey = QString::fromLatin1(keys.publicKey.toBase64());
         shell::SetSoftwareDataPath(dataDir.path());
-        package = MakeZip({{QStringLiteral("UpgradeSystem"), HarmlessProgram, 0755},
-                           {QStringLiteral("docs/readme.txt"), "read me"}});
+        package = MakeZip(
+            {{QStringLiteral("UpgradeSystem"), HarmlessProgram, 0755}, {QStringLiteral("docs/readme.txt"), "read me"}});
         ASSERT_FALSE(package.isEmpty());
     }
     void TearDown() override { shell::Globals().UpgradePublicKey.clear(); }
@@ -111,7 +112,10 @@ protected:
     }
     QString link() const { return http.url(QStringLiteral("/site")); }
     QString data(const QString &name) const { return QDir(dataDir.path()).filePath(name); }
-    QString fetchAndStart() { return shell::FetchAndStartUpgradeProgram(link(), dataDir.path(), shell::UpgradePublicKey()); }
+    QString fetchAndStart()
+    {
+        return shell::FetchAndStartUpgradeProgram(link(), dataDir.path(), shell::UpgradePublicKey());
+    }
 
     QApplication &app = testApp();   // before the server's sockets
     QTemporaryDir dataDir;
@@ -156,7 +160,8 @@ TEST_F(Upgrade, BadSignatureIsRefusedAndThePackageDeleted)
 TEST_F(Upgrade, PresentUpgradeProgramIsStartedWithoutDownload)
 {
     ASSERT_TRUE(WriteFile(data(QStringLiteral("UpgradeSystem")), HarmlessProgram));
-    QFile::setPermissions(data(QStringLiteral("UpgradeSystem")), QFile::permissions(data(QStringLiteral("UpgradeSystem"))) | QFile::ExeOwner | QFile::ExeUser);
+    QFile::setPermissions(data(QStringLiteral("UpgradeSystem")),
+                          QFile::permissions(data(QStringLiteral("UpgradeSystem"))) | QFile::ExeOwner | QFile::ExeUser);
     EXPECT_EQ(fetchAndStart(), QString());
     EXPECT_TRUE(WaitForFile(data(Marker)));
     EXPECT_TRUE(http.requests().isEmpty());
@@ -207,8 +212,11 @@ TEST(UpgradeHandOver, ConfigIniNamesLinkProgramAndPackage)
 {
     QTemporaryDir dir;
     const QString ini = QDir(dir.path()).filePath(QStringLiteral("Config.ini"));
-    shell::WriteUpgradeHandOver(ini, QStringLiteral("https://dl.example/yc"), QStringLiteral("/opt/yc/yanchuan.client.exe"));
-    const auto key = [&](const char *name) { return core::IniReadString(ini, QStringLiteral("Application"), QLatin1String(name)); };
+    shell::WriteUpgradeHandOver(ini, QStringLiteral("https://dl.example/yc"),
+                                QStringLiteral("/opt/yc/yanchuan.client.exe"));
+    const auto key = [&](const char *name) {
+        return core::IniReadString(ini, QStringLiteral("Application"), QLatin1String(name));
+    };
     EXPECT_EQ(key("ApplicationExeDownloadLink"), QStringLiteral("https://dl.example/yc"));
     EXPECT_EQ(key("MainSoftwareFileName"), QStringLiteral("yanchuan.client.exe"));
     EXPECT_EQ(key("CompressedFile"), QStringLiteral("yanchuan.zip"));
@@ -245,9 +253,11 @@ TEST_F(Upgrade, ServerOfAnotherVersionHandsOverToTheUpgradeProgram)
     EXPECT_EQ(windowCaption, QStringLiteral("升级系统"));
     EXPECT_EQ(shownLink, link());
     EXPECT_EQ(g.ApplicationExeDownloadLink, link());
-    EXPECT_EQ(core::IniReadString(g.ConfigIniFileName, QStringLiteral("Application"), QStringLiteral("ApplicationExeDownloadLink")), link());
+    EXPECT_EQ(core::IniReadString(g.ConfigIniFileName, QStringLiteral("Application"),
+                                  QStringLiteral("ApplicationExeDownloadLink")),
+              link());
     EXPECT_TRUE(WaitForFile(data(Marker)));
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
 }
 
-} // namespace
+}   // namespace
