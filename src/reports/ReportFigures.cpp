@@ -143,4 +143,80 @@ SalaryFigures SalaryOf(const SalaryLine &l)
     return f;
 }
 
+void SpreadParentFinishAmount(std::vector<ParentFinishRow> &rows)
+{
+    QString previousKey = QStringLiteral("-1");
+    double carry = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ParentFinishRow &row = rows[i];
+        const bool sameParent = !row.parentKey.isEmpty() && row.parentKey == previousKey;
+        previousKey = row.parentKey;
+        if (!sameParent) {
+            // What the last parent paid beyond its rows stays on its last row.
+            if (carry > 0 && i > 0) {
+                rows[i - 1].finished += carry;
+                rows[i - 1].unfinished = -carry;
+                rows[i - 1].unfinishedNull = false;
+            }
+            carry = row.finished;
+        }
+        if (row.paid + carry >= row.amount) {
+            row.finished = row.amount - row.paid;
+            row.unfinishedNull = true;
+            row.unfinished = 0;
+            carry -= row.finished;
+            if (carry > 0 && i + 1 == rows.size()) {
+                row.finished += carry;
+                row.unfinished = -carry;
+                row.unfinishedNull = false;
+            }
+        } else {
+            row.finished = carry;
+            row.unfinished = row.amount - row.paid - carry;
+            row.unfinishedNull = false;
+            carry = 0;
+        }
+        row.finished = fixed4(row.finished);
+        row.unfinished = fixed4(row.unfinished);
+    }
+}
+
+bool AllocateParentFinishAmount(core::DataSet &rows, const ParentFinishFields &fields)
+{
+    core::Field *key = rows.findField(fields.parentKey);
+    core::Field *finished = rows.findField(fields.finished);
+    core::Field *paid = rows.findField(fields.paid);
+    core::Field *amount = rows.findField(fields.amount);
+    core::Field *unfinished = rows.findField(fields.unfinished);
+    if (!key || !finished || !paid || !amount || !unfinished || !rows.isActive())
+        return false;
+    finished->setReadOnly(false);
+    unfinished->setReadOnly(false);
+    rows.disableControls();
+    // The oldest child of a parent first.
+    const bool hasOrderNo = rows.findField(QStringLiteral("OrderNo")) != nullptr;
+    rows.setIndexFieldNames(fields.parentKey + (hasOrderNo ? QStringLiteral(";OrderNo") : QString()));
+    std::vector<ParentFinishRow> spread;
+    std::vector<core::Bookmark> marks;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        marks.push_back(rows.bookmark());
+        spread.push_back({key->isNull() ? QString() : key->asString(), finished->value().toDouble(), paid->value().toDouble(),
+                          amount->value().toDouble()});
+    }
+    SpreadParentFinishAmount(spread);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        rows.gotoBookmark(marks[i]);
+        rows.edit();
+        finished->setValue(core::Value(spread[i].finished));
+        unfinished->setValue(spread[i].unfinishedNull ? core::Value() : core::Value(spread[i].unfinished));
+        rows.post();
+    }
+    rows.mergeChangeLog();
+    if (hasOrderNo)
+        rows.setIndexFieldNames(QStringLiteral("OrderNo"));
+    rows.first();
+    rows.enableControls();
+    return true;
+}
+
 } // namespace reports

@@ -59,4 +59,26 @@ struct SalaryFigures {
 };
 SalaryFigures SalaryOf(const SalaryLine &line);
 
+// Unpaid-payment reports: the rows are child documents paying off parent documents, and the server gives
+// each row its parent's whole finished (paid) amount. Spread over the parent's rows in order, each row takes
+// what it still needs (amount less its own payment) while the parent's amount lasts; a row it does not
+// cover keeps the rest as unfinished, and what the parent paid beyond its rows lands on its last row as a
+// negative unfinished amount.
+struct ParentFinishRow {
+    QString parentKey;   // empty: a row of no parent, a group of its own
+    double finished = 0, paid = 0, amount = 0;
+    // results
+    bool unfinishedNull = true;
+    double unfinished = 0;
+};
+// `rows` in parent order; finished and unfinished are rewritten.
+void SpreadParentFinishAmount(std::vector<ParentFinishRow> &rows);
+
+struct ParentFinishFields {
+    QString parentKey, finished, paid, amount, unfinished;
+};
+// The same on a report's rows (sorted by the parent key while spreading, by OrderNo afterwards). False
+// when the data lacks one of the fields.
+bool AllocateParentFinishAmount(core::DataSet &rows, const ParentFinishFields &fields);
+
 } // namespace reports

@@ -439,6 +439,12 @@ void TfrmBaseReport::AfterDataSetOpen()
     pnlChart->setVisible(charts);
     m_sortFields.clear();
     m_sortDescending.clear();
+    static const QStringList unpaidPayments = {QStringLiteral("frmReportPurchaseOrderPaymentUnfinished"),
+                                               QStringLiteral("frmReportPurchaseMaterialOrderPaymentUnfinished"),
+                                               QStringLiteral("frmReportSaleOrderPaymentUnfinished")};
+    if (unpaidPayments.contains(MP->ModuleCode, Qt::CaseInsensitive))
+        AllocateParentFinishAmount(*dtsDetail, {MP->FieldRefToParentOrderNo, MP->ParentOrderFinishAmountField, MP->AccountPaymentAmountField,
+                                                MP->AmountField, MP->UnFinishAmountField});
     dtsDetail->first();
 }
 

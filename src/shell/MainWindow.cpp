@@ -197,6 +197,9 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     form->setParent(page, Qt::Widget);
+    // However wide a window's own rows of controls are, it never widens the main window (and with it every
+    // tab) beyond the screen: what does not fit is cut off in that window alone.
+    form->setMinimumSize(1, 1);
     pageLayout->addWidget(form);
     form->show();
     forms::SetHelpKeyword(form, strFormName);

@@ -8,6 +8,8 @@
 #include "reports/StatementOfFinancialPosition.h"
 
 #include <array>
+#include <optional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +175,70 @@ TEST(SpecialReports, TheStatementOfFinancialPositionSumsBothSidesAndBalancesWith
                     {false, "负债及所有者权益总计", {1000, 360, 1360}}};
     for (const auto &e : expected)
         EXPECT_EQ(named(e.asset, e.name), e.figures) << e.name;
+}
+
+TEST(ReportFigures, AParentsFinishedAmountIsSpreadOverItsRowsAndTheExcessStaysOnItsLastRow)
+{
+    struct Row {
+        const char *parent;
+        double finished, paid, amount;
+        double expectedFinished;
+        std::optional<double> expectedUnfinished;
+    };
+    const std::vector<std::vector<Row>> cases = {
+        // 150 paid on the parent: the first row is covered, the second gets the rest
+        {{"P1", 150, 0, 100, 100, {}}, {"P1", 150, 0, 100, 50, 50}},
+        // more paid than the rows need: the excess on the last row, as a negative unfinished amount
+        {{"P1", 300, 0, 100, 100, {}}, {"P1", 300, 0, 100, 200, -100}},
+        // ... also when another parent follows; a row's own payment counts first
+        {{"P1", 300, 0, 100, 100, {}}, {"P1", 300, 0, 100, 200, -100}, {"P2", 0, 10, 50, 0, 40}},
+        {{"P1", 50, 30, 100, 50, 20}},
+        // rows of no parent are groups of their own
+        {{"", 20, 0, 50, 20, 30}, {"", 60, 0, 50, 60, -10}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        std::vector<reports::ParentFinishRow> rows;
+        for (const Row &row : cases[c])
+            rows.push_back({QString::fromLatin1(row.parent), row.finished, row.paid, row.amount});
+        reports::SpreadParentFinishAmount(rows);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_DOUBLE_EQ(rows[i].finished, cases[c][i].expectedFinished) << "case " << c << " row " << i;
+            EXPECT_EQ(rows[i].unfinishedNull, !cases[c][i].expectedUnfinished.has_value()) << "case " << c << " row " << i;
+            if (cases[c][i].expectedUnfinished)
+                EXPECT_DOUBLE_EQ(rows[i].unfinished, *cases[c][i].expectedUnfinished) << "case " << c << " row " << i;
+        }
+    }
+}
+
+TEST(ReportFigures, AllocatingOnAReportsRowsSortsByParentAndBackByOrder)
+{
+    core::DataSet rows;
+    rows.addField(QStringLiteral("OrderNo"), core::FieldKind::Integer);
+    rows.addField(QStringLiteral("ParentOrderNo"), core::FieldKind::Integer);
+    rows.addField(QStringLiteral("ParentFinish"), core::FieldKind::Float);
+    rows.addField(QStringLiteral("Paid"), core::FieldKind::Float);
+    rows.addField(QStringLiteral("Amount"), core::FieldKind::Float);
+    rows.addField(QStringLiteral("Unfinished"), core::FieldKind::Float);
+    rows.createDataSet();
+    // Order 3 belongs to parent 1 with order 1; order 2 to parent 2.
+    for (const auto &[order, parent, finish, amount] : std::vector<std::tuple<qint64, qint64, double, double>>{{3, 1, 120, 80}, {2, 2, 0, 40}, {1, 1, 120, 80}}) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("OrderNo")).setValue(core::Value(order));
+        rows.fieldByName(QStringLiteral("ParentOrderNo")).setValue(core::Value(parent));
+        rows.fieldByName(QStringLiteral("ParentFinish")).setValue(core::Value(finish));
+        rows.fieldByName(QStringLiteral("Paid")).setValue(core::Value(0.0));
+        rows.fieldByName(QStringLiteral("Amount")).setValue(core::Value(amount));
+        rows.post();
+    }
+    ASSERT_TRUE(reports::AllocateParentFinishAmount(rows, {QStringLiteral("ParentOrderNo"), QStringLiteral("ParentFinish"), QStringLiteral("Paid"),
+                                                          QStringLiteral("Amount"), QStringLiteral("Unfinished")}));
+    std::vector<std::pair<double, double>> got;
+    for (rows.first(); !rows.eof(); rows.next())
+        got.emplace_back(rows.fieldByName(QStringLiteral("ParentFinish")).value().toDouble(),
+                         rows.fieldByName(QStringLiteral("Unfinished")).value().toDouble());
+    // By order number again: 1 (parent 1, covered), 2 (parent 2, nothing paid), 3 (parent 1, 40 of 80).
+    EXPECT_EQ(got, (std::vector<std::pair<double, double>>{{80, 0}, {0, 40}, {40, 40}}));
+    EXPECT_FALSE(reports::AllocateParentFinishAmount(rows, {QStringLiteral("NoSuchField"), {}, {}, {}, {}}));
 }
 
 } // namespace
