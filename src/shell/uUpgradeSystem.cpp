@@ -107,6 +107,9 @@ QString FetchAndStartUpgradeProgram(const QString &downloadLink, const QString &
 {
     const QString program = UpgradeProgramFile(softwareDataPath);
     if (!QFileInfo::exists(program)) {
+        // No link (the server has none set, or the version call failed): nothing to fetch from.
+        if (!RefuseDownloadAddress(downloadLink).isEmpty())
+            return Translate(QStringLiteral("服务器没有提供有效的升级下载地址。")) + QStringLiteral("\r\n") + downloadLink;
         const QString package = QDir(softwareDataPath).filePath(UpgradeProgramName + QStringLiteral(".zip"));
         const QString signature = package + QStringLiteral(".sig");
         const QString address = downloadLink + QLatin1Char('/') + UpgradeProgramName + QStringLiteral(".zip");

@@ -157,6 +157,15 @@ TEST_F(Upgrade, BadSignatureIsRefusedAndThePackageDeleted)
     EXPECT_FALSE(QFileInfo::exists(data(Marker)));
 }
 
+TEST_F(Upgrade, NoDownloadLinkIsSaidPlainly)
+{
+    for (const QString &link : {QString(), QStringLiteral("file:///srv/site")}) {
+        const QString refusal = shell::FetchAndStartUpgradeProgram(link, dataDir.path(), shell::UpgradePublicKey());
+        EXPECT_TRUE(refusal.contains(QStringLiteral("升级下载地址"))) << refusal.toStdString();
+    }
+    EXPECT_EQ(QDir(dataDir.path()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(Upgrade, PresentUpgradeProgramIsStartedWithoutDownload)
 {
     ASSERT_TRUE(WriteFile(data(QStringLiteral("UpgradeSystem")), HarmlessProgram));
