@@ -6,12 +6,23 @@
 //     lines' delta and sending it.
 // Times are the client thread's CPU time (the server works in its own threads, in both runs alike).
 //
-// Release runs on the shared 2-core machine (load average about 12):
-//   open a 500-line document               2.4-3.0 ms vs 0.60-0.67 ms   x = 4.0-4.5
-//   amounts after a head discount change   24-26 ms vs 26-29 ms          x = 0.9
-//   save a 500-line document               20.5 ms vs 14.6 ms            x = 1.4
-// Opening is above 3x: beside the two packets it fills the grid's model, masks finance columns, attaches
-// the line handlers and sets the states of every control.
+// Release build (-O3, NDEBUG; the distribution's benchmark library reports itself as a debug build, which
+// touches only its own bookkeeping), shared 2-core machine, load average 10-12, client thread CPU time:
+//                                          before                          after
+//   open a 500-line document               1.9-3.0 ms vs 0.50-0.67 ms      1.05-1.4 ms vs 0.54-0.64 ms
+//                                          x = 3.9-4.5                     x = 1.8-2.4
+//   amounts after a head discount change   26 ms vs 28 ms, x = 0.9 (*)     25 ms vs 35 ms, x = 0.7
+//   save a 500-line document               16.9 ms vs 12.9 ms, x = 1.3     17.3 ms vs 14.1 ms, x = 1.2
+// (*) before, the window's lines never recomputed amounts: the amount columns were looked up while the
+//     lines were still closed; now they are looked up whenever the lines open.
+//
+// Profile of opening (valgrind --tool=callgrind, collecting inside BM_OpenDocument, inclusive instructions):
+//   before: DataGrid::applyPresentation 59% (QFontMetrics::horizontalAdvance of every column title, on each
+//           of the several model resets of one open: 56%), DataSetModel::closeReset 50%,
+//           DataSet::loadPacket 39%, SetFinanceColumnMask 20%, FieldBinder::refresh 10%
+//   after:  DataSet::loadPacket 67% (the same decoding the baseline does), FieldBinder::refresh 15%
+//           (the head's controls), notifyReset 12%, afterLinesOpen 11%
+// The titles' widths are measured once per font and title; the lines' grid hears one reset per open.
 #include "support/RatioReporter.h"
 #include "ShellServer.h"
 

@@ -4,6 +4,7 @@
 #include "core/DataSetModel.h"
 
 #include <QAction>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -86,6 +87,20 @@ private:
     DataGrid *m_grid;
 };
 
+// The width of a title in a font, measured once: shaping text is slow, and a document's grid lays its
+// columns out again every time its lines are read.
+int TitleWidth(const QFont &font, const QString &fontKey, const QString &title)
+{
+    static QHash<QString, int> widths;
+    const QString key = fontKey + QLatin1Char('\n') + title;
+    const auto known = widths.constFind(key);
+    if (known != widths.constEnd())
+        return *known;
+    const int width = QFontMetrics(font).horizontalAdvance(title);
+    widths.insert(key, width);
+    return width;
+}
+
 } // namespace Internal
 
 DataGrid::DataGrid(QWidget *parent)
@@ -161,14 +176,15 @@ void DataGrid::applyColumns()
 
 void DataGrid::applyPresentation()
 {
-    const QFontMetrics metrics(horizontalHeader()->font());
+    const QFont font = horizontalHeader()->font();
+    const QString fontKey = font.key();
     for (const GridColumnSpec &spec : m_columns) {
         const int column = m_model->columnOfField(spec.fieldName);
         if (column < 0)
             continue;
         setColumnHidden(column, !spec.visible);
         // Wide enough for its title.
-        horizontalHeader()->resizeSection(column, qMax(spec.width, metrics.horizontalAdvance(spec.title) + 24));
+        horizontalHeader()->resizeSection(column, qMax(spec.width, Internal::TitleWidth(font, fontKey, spec.title) + 24));
     }
     bool sums = false;
     for (const GridColumnSpec &spec : m_columns)

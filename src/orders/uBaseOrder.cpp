@@ -878,6 +878,8 @@ void TfrmBaseOrder::openLines(const QString &orderNo)
         return;
     const sql::ModuleDataRequest lines{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = MP->ModuleNo, .tableNo = 2,
                                        .condition = sql::OrderDetailCondition(*MP, orderNo)};
+    // The grid and the line controls follow once, when the lines stand as they will be shown.
+    const ControlsDisabled quietLines(dtsDetail);
     if (server::GetModuleData(dtsDetail, lines))
         afterLinesOpen();
 }
