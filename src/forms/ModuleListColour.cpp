@@ -1,6 +1,7 @@
 #include "forms/ModuleListColour.h"
 
 #include "core/DataSet.h"
+#include "forms/CustomerReminders.h"
 
 namespace forms {
 namespace Internal {
@@ -23,7 +24,8 @@ bool Is(const QString &fieldName, const char *column) { return fieldName.compare
 
 } // namespace Internal
 
-CellStyle ModuleListCellStyle(const QString &moduleCode, const core::DataSet &rows, int row, const QString &fieldName)
+CellStyle ModuleListCellStyle(const QString &moduleCode, const core::DataSet &rows, int row, const QString &fieldName,
+                              const QDateTime &now)
 {
     using Internal::Is;
     const Internal::RowReader r{rows, row};
@@ -45,6 +47,12 @@ CellStyle ModuleListCellStyle(const QString &moduleCode, const core::DataSet &ro
         const qint64 account = r.number("UpdateAccountFlag");
         style.bold = inventory == 1 || account == 1;
         style.underline = !style.bold && (inventory == -1 || account == -1);
+    } else if (moduleCode.compare(QLatin1String("frmCustomer"), Qt::CaseInsensitive) == 0) {
+        if (IsBirthdayToday(r.value("BirthDate").toDate(), now.date()))
+            style.background = ReminderColour;
+    } else if (moduleCode.compare(QLatin1String("frmCustomerContact"), Qt::CaseInsensitive) == 0) {
+        if (IsContactOverdue(rows, row, now))
+            style.background = ReminderColour;
     }
     return style;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The edit form of a base-data module: the module's own form where it has one (employees), else the
+// The edit form of a base-data module: the module's own form where it has one (employees, goods, promotions), else the
 // generic one.
 #include "masterdata/uBaseDataEdit.h"
 

@@ -17,6 +17,7 @@
 #include "masterdata/SortMarkers.h"
 #include "masterdata/TypeTree.h"
 #include "masterdata/uCacheFunctions.h"
+#include "masterdata/uCustomerClass.h"
 #include "metadata/Language.h"
 #include "metadata/ModuleStores.h"
 #include "output/widgets/OutputDialogs.h"
@@ -422,6 +423,8 @@ void TfrmBaseData::afterDetailOpen()
     // Names of referenced records as the caches hold them now (a renamed type shows its new name).
     CacheInitForeignTable(env(), MP->ModuleNo, 1, *dtsDetail, true);
     dtsDetail->mergeChangeLog();
+    if (MP->ModuleCode == QLatin1String("frmCustomer"))
+        TCustomerClass::CalcIsBirthDate(*dtsDetail, env().now().date());
     rebuildTypeTree();
     rebuildGroupIndex();
     if (isActiveWindow() && isVisible())
@@ -539,7 +542,7 @@ void TfrmBaseData::drawCells()
     const QString moduleCode = MP->ModuleCode;
     const QStringList keys = MP->PrimaryKeyField.split(QLatin1Char(','), Qt::SkipEmptyParts);
     dbgDetail->setCellStyle([this, moduleCode, keys](int row, const QString &fieldName) {
-        forms::CellStyle style = forms::ModuleListCellStyle(moduleCode, *dtsDetail, row, fieldName);
+        forms::CellStyle style = forms::ModuleListCellStyle(moduleCode, *dtsDetail, row, fieldName, env().now());
         if (!GroupIndexList.isEmpty() && GroupIndexList.value(RowKey(*dtsDetail, row, keys)) % 2 == 0)
             style.background = GroupShade;
         return style;

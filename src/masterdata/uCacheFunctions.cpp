@@ -6,6 +6,7 @@
 #include "forms/MessageDialog.h"
 #include "forms/PublicProgressBar.h"
 #include "forms/Translate.h"
+#include "masterdata/FixedAssets.h"
 #include "metadata/ModuleStores.h"
 #include "server/BaseDataCaches.h"
 
@@ -19,7 +20,9 @@ constexpr int ProgressFromRows = 512;
 QMap<QString, RowDerivation> &RowDerivations()
 {
     static QMap<QString, RowDerivation> derivations{
-        {QStringLiteral("PricePercentage"), [](const metadata::TModuleClass &module, core::DataSet &dataSet) {
+        {QStringLiteral("FixedAsset"),
+         [](const metadata::TModuleClass &, core::DataSet &dataSet, const QDateTime &now) { DeriveFixedAssetValues(dataSet, now); }},
+        {QStringLiteral("PricePercentage"), [](const metadata::TModuleClass &module, core::DataSet &dataSet, const QDateTime &) {
              core::Field *percentage = dataSet.findField(QStringLiteral("PricePercentage"));
              const core::Field *discount =
                  module.DiscountRateField.isEmpty() ? nullptr : dataSet.findField(module.DiscountRateField);
@@ -133,6 +136,7 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
     }
 
     QStringList failures;
+    const QDateTime now = env.now();
     auto fillRow = [&] {
         try {
             if (dataSet.state() == core::DataSetState::Browse)
@@ -156,7 +160,7 @@ void CacheInitForeignTable(const forms::FormEnvironment &env, int moduleNo, int 
         }
         try {
             for (const RowDerivation &derive : Internal::RowDerivations())
-                derive(*module, dataSet);
+                derive(*module, dataSet, now);
             dataSet.post();
         } catch (const core::DataSetError &e) {
             failures << e.message();

@@ -1,6 +1,7 @@
 #pragma once
 // Filling the reference display fields of a data set (a customer's name beside its number) from the
 // base-data caches instead of from joins on the server, and the values derived per row after them.
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -32,7 +33,8 @@ QList<ForeignTableFieldRecordType> ForeignFieldChain(const forms::FormEnvironmen
 
 // Values a later window derives per row once the references are filled (invoice year, shelf-life dates,
 // fixed-asset values); the price percentage of a module with a discount rate is built in.
-using RowDerivation = std::function<void(const metadata::TModuleClass &module, core::DataSet &dataSet)>;
+// `now` is the server's time.
+using RowDerivation = std::function<void(const metadata::TModuleClass &module, core::DataSet &dataSet, const QDateTime &now)>;
 void RegisterRowDerivation(const QString &name, RowDerivation derivation);
 
 // Synchronises the referenced caches, then fills every reference display field of the module table that the

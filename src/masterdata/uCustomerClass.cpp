@@ -1,37 +1,31 @@
 #include "masterdata/uCustomerClass.h"
 
+#include "forms/BaseDataAccess.h"
+#include "forms/CustomerReminders.h"
+#include "forms/FormEnvironment.h"
+
 namespace masterdata {
 
 bool TCustomerClass::IsBirthDate(const QDate &birthDate, const QDate &today)
 {
-    if (!birthDate.isValid() || !today.isValid())
-        return false;
-    int day = birthDate.day();
-    // A day the month lacks this year (29 February) is kept on the month's last day.
-    const int lastDay = QDate(today.year(), birthDate.month(), 1).daysInMonth();
-    day = std::min(day, lastDay);
-    return birthDate.month() == today.month() && day == today.day();
+    return forms::IsBirthdayToday(birthDate, today);
 }
 
 int TCustomerClass::CalcIsBirthDate(core::DataSet &dts, const QDate &today)
 {
-    const core::Field *birth = dts.findField(QStringLiteral("BirthDate"));
-    if (!birth || !dts.isActive())
-        return 0;
-    core::Field *flag = dts.findField(QStringLiteral("IsBirthDate"));
-    int count = 0;
-    const core::Bookmark at = dts.bookmark();
-    for (dts.first(); !dts.eof(); dts.next()) {
-        const bool birthday = IsBirthDate(birth->value().toDate(), today);
-        count += birthday ? 1 : 0;
-        if (flag && flag->asBoolean() != birthday) {
-            dts.edit();
-            flag->setValue(core::Value(birthday));
-            dts.post();
-        }
-    }
-    dts.gotoBookmark(at);
-    return count;
+    return forms::CountBirthdays(dts, today);
+}
+
+int TCustomerClass::GetIsBirthDateCount(const forms::FormEnvironment &env)
+{
+    core::DataSet *customers = forms::CachedBaseData(env, QStringLiteral("frmCustomer"), true);
+    return customers ? CalcIsBirthDate(*customers, env.now().date()) : 0;
+}
+
+int TCustomerClass::GetUnFinishedContactCount(const forms::FormEnvironment &env)
+{
+    const core::DataSet *contacts = forms::CachedBaseData(env, QStringLiteral("frmCustomerContact"), true);
+    return contacts ? forms::CountOverdueContacts(*contacts, env.now()) : 0;
 }
 
 } // namespace masterdata

@@ -314,65 +314,6 @@ void FillMapCatalogLookups(const core::DataSet &controlTypes, const core::DataSe
 
 // ---- badges
 
-bool IsBirthdayToday(const QDate &birthDate, const QDate &today)
-{
-    if (!birthDate.isValid() || !today.isValid())
-        return false;
-    if (birthDate.month() == today.month() && birthDate.day() == today.day())
-        return true;
-    const bool leapDayBirthday = birthDate.month() == 2 && birthDate.day() == 29;
-    return leapDayBirthday && !QDate::isLeapYear(today.year()) && today.month() == 2 && today.day() == 28;
-}
-
-int CountBirthdays(core::DataSet &customers, const QDate &today)
-{
-    if (!customers.isActive())
-        return 0;
-    const core::Field *birthDate = customers.findField(QStringLiteral("BirthDate"));
-    if (!birthDate)
-        return 0;
-    core::Field *flag = customers.findField(QStringLiteral("IsBirthDate"));
-    // The flag is a display aid of the cache, not a change to send: keep the change log as it was.
-    const bool hadChanges = customers.hasChanges();
-    const core::Bookmark current = customers.bookmark();
-    int count = 0;
-    for (int r = 0; r < customers.recordCount(); ++r) {
-        const bool isToday = IsBirthdayToday(customers.valueAt(r, birthDate->index()).toDate(), today);
-        count += isToday ? 1 : 0;
-        if (!flag || flag->isReadOnly() || customers.valueAt(r, flag->index()).toBool() == isToday)
-            continue;
-        customers.setRecNo(r + 1);
-        customers.edit();
-        flag->setValue(isToday);
-        customers.post();
-    }
-    if (flag && !hadChanges && customers.hasChanges())
-        customers.mergeChangeLog();
-    if (current != 0)
-        customers.gotoBookmark(current);
-    return count;
-}
-
-int CountOverdueContacts(const core::DataSet &contacts, const QDateTime &now)
-{
-    if (!contacts.isActive())
-        return 0;
-    const core::Field *next = contacts.findField(QStringLiteral("NextContactDatetime"));
-    if (!next)
-        return 0;
-    const core::Field *finished = contacts.findField(QStringLiteral("NextContactFinishFlag"));
-    int count = 0;
-    for (int r = 0; r < contacts.recordCount(); ++r) {
-        const core::Value when = contacts.valueAt(r, next->index());
-        if (when.isNull() || !(when.toDateTime() < now))
-            continue;
-        if (finished && contacts.valueAt(r, finished->index()).toBool())
-            continue;
-        ++count;
-    }
-    return count;
-}
-
 BadgeCountProvider MakeBadgeCountProvider(BadgeCountSources sources)
 {
     return [sources = std::move(sources)](BadgeCountKind kind, const QString &, int moduleNo) -> int {

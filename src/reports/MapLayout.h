@@ -1,6 +1,8 @@
 #pragma once
 // Navigation map rules without widgets: the elements of a map laid out from its map-detail rows,
 // the badges and their counts, the fixed buttons, the refresh countdown and the centring.
+#include "forms/CustomerReminders.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -115,12 +117,10 @@ QString BadgeText(int count);
 // The count behind one badge: module code and number of the element's module.
 using BadgeCountProvider = std::function<int(BadgeCountKind kind, const QString &moduleCode, int moduleNo)>;
 
-// A birthday counts today; a 29 February birthday counts on 28 February in a year without 29 February.
-bool IsBirthdayToday(const QDate &birthDate, const QDate &today);
-// Customers whose "BirthDate" is today; sets "IsBirthDate" of every row when the field exists.
-int CountBirthdays(core::DataSet &customers, const QDate &today);
-// Contacts with "NextContactDatetime" set, in the past and "NextContactFinishFlag" false.
-int CountOverdueContacts(const core::DataSet &contacts, const QDateTime &now);
+// The customer reminders' rules, shared with the lists that colour them.
+using forms::CountBirthdays;
+using forms::CountOverdueContacts;
+using forms::IsBirthdayToday;
 
 // Where each kind of count comes from. The data sets are the synchronised caches of the customer and
 // contact modules; the three remote counts are server calls (their wrapper reports a failure and gives 0).

@@ -389,11 +389,11 @@ int ServerApplyUpdates(core::DataSet &dataSet, int moduleNo, int tableNo)
     });
 }
 
-int ApplyUpdatesAndBackupDeleted(core::DataSet &dataSet, int moduleNo)
+int ApplyUpdatesAndBackupDeleted(core::DataSet &dataSet, int moduleNo, bool showRefusal)
 {
     if (!hasChangesToSend(dataSet))
         return 0;
-    return hintCode(true, [&](Proxy &p, qint64 code) {
+    return hintCode(showRefusal, [&](Proxy &p, qint64 code) {
         return p.ApplyUpdatesAndBackupDeleted(code, moduleNo, core::wrapPacket(dataSet.deltaPacket()));
     });
 }

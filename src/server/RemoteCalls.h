@@ -82,7 +82,8 @@ bool InterfaceUserDatabaseModifyPassword(const QString &userDatabaseName, const 
 int ServerDeleteOrder(int moduleNo, int operatorNo, const QString &orderNo, int &useModuleNo, QString &keyFieldValue);
 // A pending edit is posted first; a data set without changes makes no call and gives 0; sends the changes.
 int ServerApplyUpdates(core::DataSet &dataSet, int moduleNo, int tableNo);
-int ApplyUpdatesAndBackupDeleted(core::DataSet &dataSet, int moduleNo);
+// `showRefusal` false: the caller words the refusal itself.
+int ApplyUpdatesAndBackupDeleted(core::DataSet &dataSet, int moduleNo, bool showRefusal = true);
 int ServerInsertEmployeeModuleRight(int employeeNo);
 int ServerInsertEmployeeModuleOperationRight(int employeeNo);
 int UpdateProfitLossQuantity(int moduleNo, const QString &orderNo, bool isAll);

@@ -13,6 +13,9 @@
 #include "metadata/uModuleFunctions.h"
 #include "metadata/SystemDataSets.h"
 #include "masterdata/uEmployeeModuleOperationRight.h"
+#include "masterdata/uCustomerContact.h"
+#include "masterdata/uGoodsSKU.h"
+#include "masterdata/uSizeGroup.h"
 #include "orders/uBaseOrder.h"
 #include "reports/BaseMap.h"
 #include "reports/SpecialOrders.h"
@@ -199,6 +202,22 @@ void RegisterFormClasses()
     RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
         return WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code));
     });
+    // The goods' own lists and the customer contacts.
+    const auto registerList = [](const char *className, auto create) {
+        RegisterFormClass(QString::fromLatin1(className), [create](const QString &code) -> QWidget * {
+            return create(TheClientEnvironment().formEnvironment(), code);
+        });
+    };
+    registerList("TfrmGoodsSKU", [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsSKU(env, code); });
+    registerList("TfrmGoodsUniqueCode",
+                 [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsUniqueCode(env, code); });
+    registerList("TfrmGoodsSKUPrint",
+                 [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsSKUPrint(env, code); });
+    registerList("TfrmGoodsUniqueCodePrint",
+                 [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsUniqueCodePrint(env, code); });
+    registerList("TfrmCustomerContact",
+                 [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmCustomerContact(env, code); });
+    registerList("TfrmSizeGroup", [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmSizeGroup(env, code); });
     RegisterFormClass(QStringLiteral("TfrmEmployeeModuleOperationRight"), [](const QString &) -> QWidget * {
         return new masterdata::TfrmEmployeeModuleOperationRight(TheClientEnvironment().formEnvironment());
     });

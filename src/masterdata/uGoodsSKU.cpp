@@ -1,0 +1,122 @@
+#include "masterdata/uGoodsSKU.h"
+
+#include "core/DataSet.h"
+#include "forms/DataGrid.h"
+#include "forms/FormEnvironment.h"
+#include "forms/MessageDialog.h"
+#include "forms/Translate.h"
+#include "server/InterfaceHints.h"
+#include "server/RemoteCalls.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace masterdata {
+
+namespace Internal {
+
+const QString GoodsModule = QStringLiteral("frmGoods");
+const QString PrintingCountColumn = QStringLiteral("PrintingCount");
+
+} // namespace Internal
+
+// ---- SKUs
+
+TfrmGoodsSKU::TfrmGoodsSKU(const forms::FormEnvironment &env, const QString &formName, QWidget *parent)
+    : TfrmBaseData(env, formName, parent)
+{
+}
+
+void TfrmGoodsSKU::InitForm()
+{
+    TfrmBaseData::InitForm();
+    EditModuleCode = Internal::GoodsModule + QStringLiteral("Edit");
+    if (btnPrint)
+        btnPrint->hide();
+    // A sheet of SKUs would need the goods' matrix: SKUs come in through the goods.
+    if (btnImport)
+        btnImport->hide();
+}
+
+void TfrmGoodsSKU::DoAdd()
+{
+    forms::ShowTimedHint(forms::Translate(QStringLiteral("请在商品模块中新增SKU。")));
+    if (env().openModule)
+        env().openModule(Internal::GoodsModule, QString());
+}
+
+void TfrmGoodsSKU::DoEdit()
+{
+    if (dtsDetail->isEmpty())
+        return;
+    const qint64 goodsNo = dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asLargeInt();
+    const EditOutcome outcome = OpenBaseDataEdit(env(), {Internal::GoodsModule, EditMode::Edit, QString::number(goodsNo), {}}, this);
+    if (outcome.saved)
+        btnSearchClick();
+    dtsDetail->locate(QStringLiteral("GoodsNo"), {core::Value(goodsNo)});
+}
+
+void TfrmGoodsSKU::DoDelete()
+{
+    forms::ShowTimedHint(forms::Translate(QStringLiteral("请在商品模块中删除该SKU。")));
+    DoEdit();
+}
+
+// ---- unique codes
+
+void TfrmGoodsUniqueCode::DoEdit()
+{
+    const QString key = CurrentKey();
+    if (key.isEmpty())
+        return;
+    int useModuleNo = 0;
+    QString useKey;
+    if (const int hint = server::CheckDataUsage(MP->ModuleNo, key, useModuleNo, useKey); hint != 0) {
+        forms::ShowHintMessage(server::DescribeUsage(hint, useModuleNo, useKey));
+        return;
+    }
+    TfrmBaseData::DoEdit();
+}
+
+// ---- labels
+
+void TfrmGoodsLabelPrint::InitForm()
+{
+    TfrmBaseData::InitForm();
+    // The number of labels is the one thing typed here.
+    dbgDetail->gridReadOnly = false;
+    QList<forms::GridColumnSpec> columns = dbgDetail->columns();
+    for (forms::GridColumnSpec &column : columns)
+        column.readOnly = column.fieldName.compare(Internal::PrintingCountColumn, Qt::CaseInsensitive) != 0;
+    dbgDetail->setColumns(columns);
+    dbgDetail->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    if (core::Field *count = dtsDetail->findField(Internal::PrintingCountColumn))
+        count->setReadOnly(false);
+    if (btnPrint && pmnPrint) {
+        btnPrint->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(btnPrint, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { pmnPrint->popup(btnPrint->mapToGlobal(at)); });
+    }
+}
+
+void TfrmGoodsSKUPrint::RestrictToGoods(qint64 goodsNo, const QString &goodsCode, const QString &goodsName)
+{
+    // The list filters its cached rows on the client: the condition names the column alone.
+    FixedSQLCondition = QStringLiteral("GoodsNo=") + QString::number(goodsNo);
+    setWindowTitle(forms::Translate(QStringLiteral("打印商品SKU")));
+    const struct {
+        const char *column;
+        const QString &text;
+    } shown[] = {{"GoodsCode", goodsCode}, {"GoodsName", goodsName}};
+    for (const auto &item : shown)
+        for (QLineEdit *edit : pnlSearch->findChildren<QLineEdit *>())
+            if (edit->objectName().contains(QString::fromLatin1(item.column), Qt::CaseInsensitive)) {
+                edit->setText(item.text);
+                break;
+            }
+    FilterRecords();
+}
+
+} // namespace masterdata
