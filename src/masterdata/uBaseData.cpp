@@ -4,6 +4,7 @@
 #include "core/DataSetModel.h"
 #include "core/FieldText.h"
 #include "forms/BaseDataPicker.h"
+#include "forms/ControlFactory.h"
 #include "forms/DataGrid.h"
 #include "forms/FieldControls.h"
 #include "forms/GridColumns.h"
@@ -71,9 +72,12 @@ QString FailedText(const QString &word)
 bool IsSet(const core::Field *field) { return field && !field->isNull() && field->value().toInt64() != 0; }
 
 // The cache's rows as a new data set; with a tick column for multi-selection when the cache has none.
-std::unique_ptr<core::DataSet> CopyOfCache(const core::DataSet &cache, bool withCheckedFlag)
+// The rows shown: the cache's columns and, where the cache lacks them, `extra` ones (a picker's tick box, the
+// module's computed fields), empty but for the tick box.
+std::unique_ptr<core::DataSet> CopyOfCache(const core::DataSet &cache, std::vector<core::FieldDef> extra)
 {
-    if (!withCheckedFlag || cache.findField(CheckedFlagField) || !cache.isActive())
+    std::erase_if(extra, [&](const core::FieldDef &def) { return cache.findField(def.name) != nullptr; });
+    if (extra.empty() || !cache.isActive())
         return cache.clone();
     auto copy = std::make_unique<core::DataSet>();
     for (int c = 0; c < cache.fieldCount(); ++c) {
@@ -81,19 +85,34 @@ std::unique_ptr<core::DataSet> CopyOfCache(const core::DataSet &cache, bool with
         field.setDisplayLabel(cache.field(c).displayLabel());
         field.setDisplayFormat(cache.field(c).displayFormat());
     }
-    copy->addField(CheckedFlagField, core::FieldKind::Boolean);
+    for (const core::FieldDef &def : extra)
+        copy->addField(def);
     copy->createDataSet();
     copy->disableControls();
-    std::vector<core::Value> values(size_t(cache.fieldCount()) + 1);
+    std::vector<core::Value> values(size_t(copy->fieldCount()));
+    for (size_t i = 0; i < extra.size(); ++i)
+        if (extra[i].name == CheckedFlagField)
+            values[size_t(cache.fieldCount()) + i] = core::Value(false);
     for (int row = 0; row < cache.recordCount(); ++row) {
         for (int c = 0; c < cache.fieldCount(); ++c)
             values[size_t(c)] = cache.valueAt(row, c);
-        values.back() = core::Value(false);
         copy->appendRowUnlogged(values);
     }
     copy->enableControls();
     copy->first();
     return copy;
+}
+
+// Fields of the module that no table holds (computed on the client), as columns.
+std::vector<core::FieldDef> ComputedFields(const metadata::ModuleStores &stores, int moduleNo)
+{
+    std::vector<core::FieldDef> defs;
+    for (const metadata::TModuleFieldClass *field : stores.TableFields(moduleNo, 1))
+        if (field->IsTempField) {
+            const core::ColumnType type = core::columnTypeOfCode(field->FieldDataTypeCode);
+            defs.push_back({forms::ColumnOfFieldName(field->FieldName), type.kind, type.size});
+        }
+    return defs;
 }
 
 } // namespace
@@ -400,7 +419,10 @@ void TfrmBaseData::procSearch()
     if (!cache)
         return;
     dbgDetail->setDataSet(nullptr);
-    dtsDetail = CopyOfCache(cache->dtsDetailSource, CanSelect && CanMultiSelect);
+    std::vector<core::FieldDef> extra = ComputedFields(*env().modules, MP->ModuleNo);
+    if (CanSelect && CanMultiSelect)
+        extra.push_back({CheckedFlagField, core::FieldKind::Boolean});
+    dtsDetail = CopyOfCache(cache->dtsDetailSource, std::move(extra));
     if (metadata::LanguageIndex() != 0 && dtsDetail->isActive()) {
         QStringList translated{MP->PrimaryNameField};
         for (const char *name : {"GenderName", "EducationBackgroundName", "WarehouseTypeName"})

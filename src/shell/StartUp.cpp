@@ -17,6 +17,7 @@
 #include "masterdata/uGoodsSKU.h"
 #include "masterdata/uSizeGroup.h"
 #include "orders/uBaseOrder.h"
+#include "orders/uCustomerPointsExchangeDepositOrder.h"
 #include "reports/BaseMap.h"
 #include "reports/SpecialOrders.h"
 #include "reports/SpecialReports.h"
@@ -201,6 +202,9 @@ void RegisterFormClasses()
     // Every document module opens in the one order window; a special document registers its own class.
     RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
         return WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code));
+    });
+    RegisterFormClass(QStringLiteral("TfrmCustomerPointsExchangeDepositOrder"), [](const QString &code) -> QWidget * {
+        return WithMapRefresh(new orders::TfrmCustomerPointsExchangeDepositOrder(TheClientEnvironment().formEnvironment(), code));
     });
     // The goods' own lists and the customer contacts.
     const auto registerList = [](const char *className, auto create) {

@@ -10,7 +10,7 @@
 #include "masterdata/BaseDataEditForms.h"
 #include "masterdata/BaseDataEditing.h"
 #include "masterdata/FixedAssets.h"
-#include "masterdata/PointsExchange.h"
+#include "orders/PointsExchange.h"
 #include "masterdata/uBaseData.h"
 #include "masterdata/uCacheFunctions.h"
 #include "masterdata/uCustomerClass.h"
@@ -223,6 +223,23 @@ TEST_F(GoodsLists, AFixedAssetsReferencesAreFilledWithItsHoldDaysAndWhatIsLeft)
     EXPECT_TRUE(assets.fieldByName(QStringLiteral("CurrentAmount")).isNull());
 }
 
+TEST_F(GoodsLists, TheFixedAssetListShowsTheComputedValues)
+{
+    const QDateTime now(QDate(2026, 6, 1), QTime(15, 30));
+    environment.setServerClock([now] { return now; });
+    const metadata::TModuleClass &assets = module("frmFixedAsset");
+    autoSaved(assets.ModuleCode, {{assets.PrimaryCodeField, QStringLiteral("FA-MAY")}, {assets.PrimaryNameField, QStringLiteral("五月买的")},
+                                  {QStringLiteral("ObtainDate"), QStringLiteral("2026-05-01")},
+                                  {QStringLiteral("OriginalAmount"), QStringLiteral("1000")},
+                                  {QStringLiteral("DepreciationRate"), QStringLiteral("10")}});
+    masterdata::TfrmBaseData list(env(), assets.ModuleCode);
+    list.InitForm();
+    ASSERT_TRUE(list.dtsDetail->locate(assets.PrimaryCodeField, {core::Value(QStringLiteral("FA-MAY"))}));
+    EXPECT_EQ(list.dtsDetail->fieldByName(QStringLiteral("HoldDays")).asInteger(), 32);
+    // 1000 × 0.9912 (1 − 32 × 0.1 / 365.25 with four decimals)
+    EXPECT_EQ(list.dtsDetail->fieldByName(QStringLiteral("CurrentAmount")).asCurrency(), core::Currency::fromDouble(991.2));
+}
+
 TEST(FixedAssetRules, HoldDaysAndCurrentAmount)
 {
     const QDateTime now(QDate(2026, 6, 1), QTime(8, 0));
@@ -237,11 +254,11 @@ TEST(FixedAssetRules, HoldDaysAndCurrentAmount)
 
 TEST(PointsExchangeRules, DepositForPoints)
 {
-    EXPECT_EQ(masterdata::DepositForPoints(250, QStringLiteral("100")), core::Currency::fromDouble(2.5));
-    EXPECT_EQ(masterdata::DepositForPoints(1, QStringLiteral("3")), core::Currency::fromDouble(0.3333));
-    EXPECT_FALSE(masterdata::DepositForPoints(250, QStringLiteral("0")).has_value());
-    EXPECT_FALSE(masterdata::DepositForPoints(250, QStringLiteral("")).has_value());
-    EXPECT_EQ(masterdata::ZeroRateText(QStringLiteral("0")), QStringLiteral("【0】不允许为零。"));
+    EXPECT_EQ(orders::DepositForPoints(250, QStringLiteral("100")), core::Currency::fromDouble(2.5));
+    EXPECT_EQ(orders::DepositForPoints(1, QStringLiteral("3")), core::Currency::fromDouble(0.3333));
+    EXPECT_FALSE(orders::DepositForPoints(250, QStringLiteral("0")).has_value());
+    EXPECT_FALSE(orders::DepositForPoints(250, QStringLiteral("")).has_value());
+    EXPECT_EQ(orders::ZeroRateText(QStringLiteral("0")), QStringLiteral("【0】不允许为零。"));
 }
 
 } // namespace

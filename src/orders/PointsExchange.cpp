@@ -1,8 +1,8 @@
-#include "masterdata/PointsExchange.h"
+#include "orders/PointsExchange.h"
 
 #include "forms/Translate.h"
 
-namespace masterdata {
+namespace orders {
 
 std::optional<core::Currency> DepositForPoints(double points, const QString &rateText)
 {
@@ -18,4 +18,4 @@ QString ZeroRateText(const QString &rateText)
     return QStringLiteral("【") + forms::Translate(rateText) + QStringLiteral("】") + forms::Translate(QStringLiteral("不允许为零。"));
 }
 
-} // namespace masterdata
+} // namespace orders

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace masterdata {
+namespace orders {
 
 inline const QString PointsExchangeRateParameter = QStringLiteral("CustomerPointsExchangeDepositOrderRate");
 
@@ -15,4 +15,4 @@ std::optional<core::Currency> DepositForPoints(double points, const QString &rat
 // The refusal of a zero (or unreadable) rate: "【" + the parameter's value + "】" + "不允许为零。".
 QString ZeroRateText(const QString &rateText);
 
-} // namespace masterdata
+} // namespace orders
