@@ -100,6 +100,8 @@ void GoodsSkuMatrix::build(const QList<MatrixSize> &sizes, const core::DataSet &
                 Internal::ValueOf(skus, row, QStringLiteral("SKU")).toString());
     }
     m_matrix.first();
+    if (m_unchosen.fieldCount() == 0)
+        Internal::DefineColourColumns(m_unchosen);
     refillUnchosen();
 }
 
@@ -122,7 +124,8 @@ void GoodsSkuMatrix::appendColourRow(qint64 colorNo, const QString &code, const 
 
 void GoodsSkuMatrix::refillUnchosen()
 {
-    Internal::DefineColourColumns(m_unchosen);
+    // The columns stay: the list's grid keeps its titles.
+    m_unchosen.close();
     m_unchosen.createDataSet();
     const QList<qint64> chosen = chosenColours();
     for (int row = 0; m_colours && row < m_colours->recordCount(); ++row) {

@@ -34,9 +34,9 @@ const QString UniqueCodeEnabledColumn = QStringLiteral("UniqueCodeEnabled");
 const QString GoodsSkuModule = QStringLiteral("frmGoodsSKU");
 constexpr qint64 NoColour = 0;
 constexpr int SkuPanelHeight = 300;
-constexpr int FormMinimumWidth = 800;
-constexpr int ColourListWidth = 220;
-constexpr int MatrixCellWidth = 120;
+constexpr int FormMinimumWidth = 960;
+constexpr int ColourListWidth = 190;
+constexpr int MatrixCellWidth = 100;
 constexpr int ButtonWidth = 110;
 const QString LineBreak = QStringLiteral("\n");
 
@@ -99,8 +99,8 @@ void TfrmGoodsEdit::buildSkuPanel()
     dbgColorBase->gridReadOnly = true;
     dbgColorBase->setDataSet(&Matrix.unchosen());
     dbgColorBase->setColumns({{.fieldName = QStringLiteral("ColorNo"), .visible = false},
-                              {.fieldName = QStringLiteral("ColorCode"), .title = forms::Translate(QStringLiteral("颜色编号")), .width = 90},
-                              {.fieldName = QStringLiteral("ColorName"), .title = forms::Translate(QStringLiteral("颜色名称")), .width = 100}});
+                              {.fieldName = QStringLiteral("ColorCode"), .title = forms::Translate(QStringLiteral("颜色编号")), .width = 80},
+                              {.fieldName = QStringLiteral("ColorName"), .title = forms::Translate(QStringLiteral("颜色名称")), .width = 90}});
     dbgColorBase->setFixedWidth(Internal::ColourListWidth);
     connect(dbgColorBase, &QAbstractItemView::doubleClicked, this, &TfrmGoodsEdit::btnAddClick);
     colourSide->addWidget(dbgColorBase, 1);
