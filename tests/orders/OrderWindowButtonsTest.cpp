@@ -1,7 +1,9 @@
 // The line units behind the order window's own buttons, against the in-process server with the demo account
 // set: import from a workbook, the calculate-quantity assistant, the storage-location dialog, the colour/size
 // view, the abandon box of an audited parent, the order guide, the order-number picker and the finance notice.
-// Modal dialogs are answered as a user would, from the event loop once they are up.
+// Modal dialogs are answered as a user would, from the event loop once they are up. With YC_SCREENSHOT_DIR set,
+// the colour/size view is saved there as 09-order-size-group.png and the audited sales order with its abandon box
+// as 09-order-abandon-box.png.
 #include "QtTestApp.h"
 
 #include "OrderWindowFixture.h"
@@ -21,6 +23,7 @@
 #include "output/GridExport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,6 +234,8 @@ TEST_F(OrderWindowButtons, TheColourSizeViewLaysTheGoodsLinesOutByColourAndSize)
                 cells << view.grdQuantity->item(row, column)->text();
             shownTable << cells;
         }
+        if (const QString dir = qEnvironmentVariable("YC_SCREENSHOT_DIR"); !dir.isEmpty())
+            EXPECT_TRUE(view.grab().save(QDir(dir).filePath(QStringLiteral("09-order-size-group.png"))));
         view.reject();
     });
     form->btnColorSizeGroup->click();
@@ -279,6 +284,14 @@ TEST_F(OrderWindowButtons, TheAbandonBoxOfAnAuditedParentStopsItsRestFromLoading
     order->btnAuditClick();
     ASSERT_TRUE(order->orderAudited()) << shown.all().toStdString();
     EXPECT_TRUE(box->isEnabled());
+    if (const QString dir = qEnvironmentVariable("YC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        order->FormIsInitialized = true;   // initialised by open()
+        order->resize(1100, 560);
+        order->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(order->grab().save(QDir(dir).filePath(QStringLiteral("09-order-abandon-box.png"))));
+        order->hide();
+    }
 
     box->click();
     EXPECT_EQ(order->KeyFieldValue, orderNo);
