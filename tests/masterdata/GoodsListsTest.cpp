@@ -15,6 +15,7 @@
 #include "masterdata/uCacheFunctions.h"
 #include "masterdata/uCustomerClass.h"
 #include "masterdata/uGoodsPromotionSettingEdit.h"
+#include "masterdata/uGoodsSKU.h"
 #include "masterdata/uSizeGroup.h"
 #include "metadata/ModuleStores.h"
 #include "server/ModuleData.h"
@@ -259,6 +260,35 @@ TEST(PointsExchangeRules, DepositForPoints)
     EXPECT_FALSE(orders::DepositForPoints(250, QStringLiteral("0")).has_value());
     EXPECT_FALSE(orders::DepositForPoints(250, QStringLiteral("")).has_value());
     EXPECT_EQ(orders::ZeroRateText(QStringLiteral("0")), QStringLiteral("【0】不允许为零。"));
+}
+
+} // namespace
+
+namespace {
+
+class GoodsLabels : public DemoAccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        DemoAccountSetFixture::SetUp();
+        logIn(QStringLiteral("admin"));
+    }
+};
+
+TEST_F(GoodsLabels, TheSkuLabelListOfOneGoodsTakesOnlyTheNumberOfLabels)
+{
+    masterdata::TfrmGoodsSKUPrint labels(environment.formEnvironment(), QStringLiteral("frmGoodsSKUPrint"));
+    labels.InitForm();
+    labels.FormIsInitialized = true;
+    labels.RestrictToGoods(2, QStringLiteral("J001"), QStringLiteral("直筒牛仔裤"));
+    // J001 comes in black, in four sizes.
+    EXPECT_EQ(labels.dtsDetail->recordCount(), 4);
+    for (labels.dtsDetail->first(); !labels.dtsDetail->eof(); labels.dtsDetail->next())
+        EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("GoodsNo")).asLargeInt(), 2);
+    EXPECT_FALSE(labels.dbgDetail->gridReadOnly);
+    ASSERT_TRUE(labels.dbgDetail->columnSpec(QStringLiteral("PrintingCount")));
+    for (const forms::GridColumnSpec &column : labels.dbgDetail->columns())
+        EXPECT_EQ(column.readOnly, column.fieldName != QStringLiteral("PrintingCount")) << column.fieldName.toStdString();
 }
 
 } // namespace
