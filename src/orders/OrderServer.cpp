@@ -137,7 +137,8 @@ PaymentInfo OrderServer::paymentInfo(qint64 orderNo) const
         throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error);
     row.first();
     auto money = [&](const char *column) { return core::Currency::fromDouble(row.fieldByName(QString::fromLatin1(column)).asFloat()); };
-    return {money("GoodsAmount"), money("UnassignedParentPaymentAmount"), money("PaidAmount"), money("UnPaidAmount")};
+    return {money("GoodsAmount"), money("UnassignedParentPaymentAmount"), money("PaidAmount"), money("UnPaidAmount"),
+            row.fieldByName(QStringLiteral("GoodsAmount")).isNull()};
 }
 
 void OrderServer::sendToPartner(qint64 orderNo) const

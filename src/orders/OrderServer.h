@@ -40,6 +40,9 @@ struct PaymentInfo {
     core::Currency paidByOthers;     // UnassignedParentPaymentAmount: a prepayment on the parent's parent
     core::Currency paidAmount;
     core::Currency unpaidAmount;
+    // The goods amount is a finance figure this employee may not see: goods, paid by others and unpaid are
+    // not known here (the server still checks the payment at audit).
+    bool goodsHidden = false;
 };
 
 class OrderServer final {

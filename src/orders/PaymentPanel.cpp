@@ -24,6 +24,7 @@ const QString PaidByOthersKey = QStringLiteral("UnassignedParentPaymentAmount");
 const QString UnPaidAmountKey = QStringLiteral("UnPaidAmount");
 const QString ThisPaymentKey = QStringLiteral("ThisOrderPaymentAmount");
 const QString ReturnAmountKey = QStringLiteral("ReturnAmount");
+const QString FinanceMaskText = QStringLiteral("******");
 
 struct PanelEntry {
     QString key;
@@ -99,6 +100,8 @@ QString MoneyText(core::Currency amount) { return QString::number(amount.toDoubl
 
 QString CheckPaymentAmount(core::Currency pay, const PaymentInfo &info, PaymentRule rule)
 {
+    if (info.goodsHidden)
+        return {};
     const core::Currency due = AmountDue(info);
     const bool refused = rule == PaymentRule::AtMostDue ? pay > due : pay != due;
     if (!refused)
@@ -162,18 +165,19 @@ void PaymentPanel::setPaidByOthersShown(bool shown)
 void PaymentPanel::showFigures(const std::optional<PaymentInfo> &info)
 {
     m_info = info;
-    valueLabel(GoodsAmountKey)->setText(info ? MoneyText(info->goodsAmount) : QString());
+    auto shown = [&](core::Currency amount) { return !info ? QString() : info->goodsHidden ? FinanceMaskText : MoneyText(amount); };
     const core::Currency others = info ? std::max(info->paidByOthers, core::Currency()) : core::Currency();
-    valueLabel(PaidByOthersKey)->setText(info ? MoneyText(others) : QString());
+    valueLabel(GoodsAmountKey)->setText(shown(info ? info->goodsAmount : core::Currency()));
+    valueLabel(PaidByOthersKey)->setText(shown(others));
     setPaidByOthersShown(others != core::Currency());
-    valueLabel(UnPaidAmountKey)->setText(info ? MoneyText(AmountDue(*info)) : QString());
+    valueLabel(UnPaidAmountKey)->setText(shown(info ? AmountDue(*info) : core::Currency()));
 }
 
 void PaymentPanel::showPayment(core::Currency thisPayment)
 {
     valueLabel(ThisPaymentKey)->setText(MoneyText(thisPayment));
     const core::Currency change = m_info ? thisPayment - AmountDue(*m_info) : core::Currency();
-    valueLabel(ReturnAmountKey)->setText(MoneyText(change));
+    valueLabel(ReturnAmountKey)->setText(m_info && m_info->goodsHidden ? FinanceMaskText : MoneyText(change));
 }
 
 // ---- payment lines

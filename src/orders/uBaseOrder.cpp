@@ -575,7 +575,10 @@ void TfrmBaseOrder::giveChange()
     const qint64 paidNo = HeadText(dtsMain, OrderNoColumn).toLongLong();
     if (!paymentPanel || !MustPayFull || paidNo <= 0)
         return;
-    const core::Currency change = TakeChangeOffLines(lineContext(), AmountDue(server().paymentInfo(paidNo)));
+    const PaymentInfo figures = server().paymentInfo(paidNo);
+    if (figures.goodsHidden)
+        return;
+    const core::Currency change = TakeChangeOffLines(lineContext(), AmountDue(figures));
     if (change > core::Currency())
         forms::ShowHintMessage(T("退回金额") + QStringLiteral("：【") + MoneyText(change) + QStringLiteral("】"));
 }

@@ -138,6 +138,28 @@ TEST_P(FinanceMasking, LinePricesOfPurchasesAreFinanceFiguresToo)
     EXPECT_EQ(price(clerk->session, calls[0].method, calls[0].params), 5.0);
 }
 
+TEST_P(FinanceMasking, PaymentFiguresOfAPurchaseHideItsCostButNotWhatWasPaid)
+{
+    auto figures = [](ServerSession &session) {
+        const auto rows = ServerSession::unpack(session.client.call(
+            QStringLiteral("InterfaceGetPaymentInfo"),
+            {WireValue::int64(session.code), WireValue::int32(PurchasePayment), WireValue::string(QStringLiteral("101"))}).result);
+        rows->first();
+        QStringList values;
+        for (const char *column : {"GoodsAmount", "UnassignedParentPaymentAmount", "PaidAmount", "UnPaidAmount"}) {
+            const core::Value value = rows->fieldByName(QString::fromLatin1(column)).value();
+            values << (value.isNull() ? QStringLiteral("-") : QString::number(value.toDouble()));
+        }
+        return values.join(QLatin1Char(' '));
+    };
+    for (const qint64 employee : {Stock, Finance})
+        grantModule(employee, PurchasePayment);
+    auto stock = loggedIn(Stock);
+    auto finance = loggedIn(Finance);
+    EXPECT_EQ(figures(*finance), QStringLiteral("50 0 0 50"));
+    EXPECT_EQ(figures(*stock), QStringLiteral("- - 0 -"));
+}
+
 TEST_P(FinanceMasking, AConditionOnAFinanceColumnIsRefusedToEmployeesWithoutTheRight)
 {
     auto read = [](ServerSession &session, const QString &condition) {

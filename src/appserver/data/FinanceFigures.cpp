@@ -39,7 +39,8 @@ bool namesHiddenColumn(const tsql::Expr *e, const FinanceMask &mask)
     return namesHiddenColumn(e->caseOperand.get(), mask) || namesHiddenColumn(e->caseElse.get(), mask);
 }
 
-// The finance figures the call's employee may not see, for the module: empty when the employee sees them.
+} // namespace
+
 FinanceMask hiddenFinanceOf(CallContext &call, const FinanceMask &mask)
 {
     if (mask.isEmpty())
@@ -47,8 +48,6 @@ FinanceMask hiddenFinanceOf(CallContext &call, const FinanceMask &mask)
     const std::optional<store::EmployeeLogin> employee = accountSetStore(call)->employee(call.session()->employeeNo);
     return employee && seesFinanceFigures(*employee) ? FinanceMask() : mask;
 }
-
-} // namespace
 
 void refuseFinanceConditions(CallContext &call)
 {

@@ -11,6 +11,10 @@ namespace appserver {
 // System employees and those with CanViewFinanceField.
 bool seesFinanceFigures(const store::EmployeeLogin &employee);
 
+// The columns of `mask` the call's employee may not see: `mask` itself, or nothing for an employee who sees
+// finance figures.
+FinanceMask hiddenFinanceOf(CallContext &call, const FinanceMask &mask);
+
 // Empties the finance columns of the call's result packet unless the call's employee sees finance figures
 // (and answers 0 for a line price that is one). The dispatcher runs it after every method, so no read method
 // can forget it. The columns are those of the answer's module (CallContext::answerModule), of every module

@@ -1,6 +1,7 @@
 // What is paid on a document, for the payment panel of the order window.
 #include "MethodRegistry.h"
 
+#include "data/FinanceFigures.h"
 #include "data/ModuleCatalogue.h"
 #include "data/ModuleRights.h"
 #include "data/RowsPacket.h"
@@ -23,6 +24,16 @@ posting::PaymentFigures figuresOf(CallContext &call, qint64 orderNo)
 
 core::Value money(double amount) { return core::Value(core::Currency::fromDouble(amount).toDouble()); }
 
+// The goods amount of a document is a finance figure where its line amounts are one (what was bought in is a
+// cost); so are the figures bounded by it. Payments themselves are not.
+bool goodsAmountHidden(CallContext &call, const posting::PaymentFigures &figures)
+{
+    const metadata::ModuleStores &stores = call.services.modules->stores();
+    const metadata::TModuleClass *paid = stores.GetModuleProperty(figures.paidModuleNo);
+    return paid && !paid->AmountField.isEmpty() &&
+           hiddenFinanceOf(call, FinanceMask::ofModule(stores, paid->ModuleNo)).hides(paid->AmountField);
+}
+
 // InterfaceGetPaymentInfo(intCode, intModuleNo, strOrderNo): one row of the paid document's figures.
 void paymentInfo(CallContext &call)
 {
@@ -31,8 +42,10 @@ void paymentInfo(CallContext &call)
     store::QueryRows rows;
     rows.columns = {QStringLiteral("ModuleNo"), QStringLiteral("OrderNo"), QStringLiteral("GoodsAmount"),
                     QStringLiteral("UnassignedParentPaymentAmount"), QStringLiteral("PaidAmount"), QStringLiteral("UnPaidAmount")};
-    rows.rows.push_back({core::Value(qint64(figures.paidModuleNo)), core::Value(figures.paidOrderNo), money(figures.goodsAmount),
-                         money(figures.paidByOthers), money(figures.paid), money(figures.unpaid())});
+    const bool hidden = goodsAmountHidden(call, figures);
+    auto goodsBased = [&](double amount) { return hidden ? core::Value() : money(amount); };
+    rows.rows.push_back({core::Value(qint64(figures.paidModuleNo)), core::Value(figures.paidOrderNo), goodsBased(figures.goodsAmount),
+                         goodsBased(figures.paidByOthers), money(figures.paid), goodsBased(figures.unpaid())});
     call.setResult(rpc::WireValue::packet(core::wrapPacket(rowsToPacket(rows))));
 }
 
@@ -40,7 +53,8 @@ void paymentInfo(CallContext &call)
 void unassignedParentPayment(CallContext &call)
 {
     const posting::PaymentFigures figures = figuresOf(call, call.int64(2));
-    call.setVar(3, rpc::WireValue::currency(core::Currency::fromDouble(figures.paidByOthers)));
+    const double paidByOthers = goodsAmountHidden(call, figures) ? 0.0 : figures.paidByOthers;
+    call.setVar(3, rpc::WireValue::currency(core::Currency::fromDouble(paidByOthers)));
     call.setResult(rpc::WireValue::boolean(true));
 }
 
