@@ -194,8 +194,9 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || !m_form)
             return false;
+        // The form's own window, or the form docked inside another window (a tab of the main window).
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window() != m_form)
+        if (!widget || (widget != m_form && !m_form->isAncestorOf(widget)))
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->isAutoRepeat() && key->key() == Qt::Key_Escape)

@@ -23,4 +23,12 @@ QList<int> TabsToCloseForOthers(const QStringList &tabKeywords, const QString &a
     return closing;
 }
 
+bool IsKeyForTabWindow(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return true;
+    const bool modifierOnly = key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    return modifiers.testFlag(Qt::ControlModifier) && !modifierOnly && key != Qt::Key_Escape;
+}
+
 } // namespace shell

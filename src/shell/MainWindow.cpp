@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "forms/FormProperties.h"
+#include "forms/HotKey.h"
 #include "forms/ImageList.h"
 #include "forms/Translate.h"
 #include "forms/uBase.h"
@@ -15,6 +16,7 @@
 #include "shell/ServerClock.h"
 #include "shell/SystemInfoBar.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -86,6 +88,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(RzPageControlNavigator, &QTabWidget::tabCloseRequested, this,
             [this](int index) { RzPageControlNavigatorClose(index); });
     connect(RzPageControlNavigator, &QTabWidget::tabBarClicked, this, [this](int index) { showTabForm(index); });
+    connect(RzPageControlNavigator, &QTabWidget::currentChanged, this, [this](int index) { showTabForm(index); });
     connect(pnlMenu, &MainMenuPanel::mapButtonClicked, this, &TfrmMain::MapButtonClick);
 
     Timer1ForInitApplication = new QTimer(this);
@@ -138,17 +141,49 @@ int TfrmMain::TabIndexOf(const QString &formName) const
     return -1;
 }
 
+namespace {
+
+// A docked window takes the keys once its tab is shown: its last focused control gets the focus back, else the
+// window itself.
+void FocusDockedForm(QWidget *form)
+{
+    if (form->isAncestorOf(QApplication::focusWidget()))
+        return;
+    QWidget *last = form->focusWidget();
+    (last && last->isVisible() && last->isEnabled() ? last : form)->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void TfrmMain::showTabForm(int index)
 {
-    if (index < 0)
+    if (index < 0 || m_destroying)
         return;
     QWidget *page = RzPageControlNavigator->widget(index);
     if (QWidget *form = FindOpenForm(forms::HelpKeyword(page))) {
         forms::SetHelpKeyword(form, forms::HelpKeyword(page));
         form->show();
-        form->setFocus();
+        FocusDockedForm(form);
         setWindowTitle(RzPageControlNavigator->tabText(index));
     }
+}
+
+forms::TfrmBase *TfrmMain::CurrentTabForm() const
+{
+    return qobject_cast<forms::TfrmBase *>(FindOpenForm(forms::HelpKeyword(RzPageControlNavigator->currentWidget())));
+}
+
+bool TfrmMain::handOnToTabForm(const QKeyEvent &event)
+{
+    if (!IsKeyForTabWindow(event.key(), event.modifiers()))
+        return false;
+    forms::TfrmBase *form = CurrentTabForm();
+    // A key pressed inside the window went through its own key preview already.
+    if (!form || form->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    bool handled = false;
+    forms::DispatchHotKey(form, event.key(), event.modifiers(), &handled);
+    return handled;
 }
 
 namespace {
@@ -212,7 +247,7 @@ bool TfrmMain::LoadTabForm(const QString &strFormName, const QString &strKeyFiel
                           : RzPageControlNavigator->addTab(page, caption);
     RzPageControlNavigator->setTabToolTip(index, caption);
     RzPageControlNavigator->setCurrentIndex(index);
-    form->setFocus();   // the window's own keys (a map's element keys) work at once
+    FocusDockedForm(form);   // the window's own keys (a map's element keys, F-keys) work at once
     setWindowTitle(caption);
     // A window that closes itself takes its tab with it.
     connect(form, &QObject::destroyed, this, [this, strFormName] {
@@ -316,6 +351,8 @@ void TfrmMain::Timer1ForInitApplicationTimer()
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)
 {
+    if (handOnToTabForm(*event))
+        return;
     if (!event->text().isEmpty() && pnlMenu->HandleMenuKey(event->text()))
         return;
     QMainWindow::keyPressEvent(event);

@@ -10,6 +10,10 @@ class QMenu;
 class QTabWidget;
 class QTimer;
 
+namespace forms {
+class TfrmBase;
+}
+
 namespace shell {
 
 class MainMenuPanel;
@@ -45,6 +49,8 @@ public:
     void tabButtonClick(QObject *sender);
     // The tab page of a form name; -1 when none.
     int TabIndexOf(const QString &formName) const;
+    // The module window of the current tab; nullptr for a map or no tab.
+    forms::TfrmBase *CurrentTabForm() const;
     // One second after start-up: the system map tab and the information bar.
     void Timer1ForInitApplicationTimer();
 
@@ -53,6 +59,8 @@ protected:
 
 private:
     void showTabForm(int index);
+    // Function keys and Ctrl combinations pressed outside the current tab's window go to it; true when used.
+    bool handOnToTabForm(const QKeyEvent &event);
     void rebuildRecentMenu();
 
     std::unique_ptr<RecentMapModuleList> m_recentMaps;

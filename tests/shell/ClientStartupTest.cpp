@@ -23,6 +23,7 @@
 #include "shell/FormRegistry.h"
 #include "shell/MainWindow.h"
 #include "shell/MainMenu.h"
+#include "shell/MainMenuPanel.h"
 #include "shell/RememberedLogin.h"
 #include "shell/SelectUserDatabase.h"
 #include "shell/StartUp.h"
@@ -39,8 +40,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +473,68 @@ TEST_F(ClientAgainstServer, MainWindowTabs)
     EXPECT_EQ(tabs->count(), 1);
     ASSERT_EQ(log.titles.size(), 1);
     EXPECT_TRUE(log.titles[0].contains(QStringLiteral("尚未提供"))) << log.titles[0].toStdString();
+}
+
+// A module window docked as a tab takes its function keys and Ctrl combinations: pressed in one of its
+// controls (before the control's own use of Ctrl+arrows), and handed on by the main window when the focus is
+// outside the window (the tab strip).
+TEST_F(ClientAgainstServer, DockedWindowTakesItsFunctionKeys)
+{
+    ASSERT_EQ(server::ServerCheckDatabase(AccountSetName, AccountSetPassword), QString());
+    ASSERT_EQ(server::ServerEmployeeLogin(1, QString()), QString());
+    useServerMetadata();
+    ASSERT_TRUE(shell::TheClientEnvironment().loggedIn(1));
+    shell::RegisterFormClasses();
+
+    QStringList pressed;
+    shell::RegisterFormClass(QStringLiteral("TfrmKeyTarget"), [&pressed](const QString &code) -> QWidget * {
+        auto *form = new forms::TfrmBase(shell::TheClientEnvironment().formEnvironment(), code);
+        auto *layout = new QVBoxLayout(form);
+        auto *newButton = new QPushButton(QStringLiteral("新增(F2)"), form);
+        auto *nextButton = new QPushButton(QStringLiteral(">"), form);
+        nextButton->setToolTip(QStringLiteral("下一个 (Ctrl+→)"));
+        auto *edit = new QLineEdit(QStringLiteral("text"), form);
+        edit->setObjectName(QStringLiteral("edtProbe"));
+        QObject::connect(newButton, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("new"); });
+        QObject::connect(nextButton, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("next"); });
+        layout->addWidget(newButton);
+        layout->addWidget(nextButton);
+        layout->addWidget(edit);
+        return form;
+    });
+
+    shell::TfrmMain main;
+    main.show();
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmMapSystemNavigation")));
+    ASSERT_TRUE(main.LoadTabForm(QStringLiteral("frmKeyTarget")));
+    auto *form = qobject_cast<forms::TfrmBase *>(shell::FindOpenForm(QStringLiteral("frmKeyTarget")));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(main.CurrentTabForm(), form);
+    auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtProbe"));
+
+    QTest::keyClick(edit, Qt::Key_F2);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(pressed, QStringList({"new", "next"}));
+    EXPECT_EQ(edit->text(), QStringLiteral("text"));
+
+    pressed.clear();
+    main.RzPageControlNavigator->tabBar()->setFocus();
+    QTest::keyClick(main.RzPageControlNavigator->tabBar(), Qt::Key_F2);
+    main.pnlMenu->setFocus();
+    QTest::keyClick(main.pnlMenu, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(pressed, QStringList({"new", "next"}));
+
+    // Another tab's window does not get them.
+    pressed.clear();
+    main.RzPageControlNavigator->setCurrentIndex(0);
+    QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_TRUE(pressed.isEmpty());
+
+    // Esc in the docked window closes it with its tab, as it closes a window of its own.
+    main.RzPageControlNavigator->setCurrentIndex(main.TabIndexOf(QStringLiteral("frmKeyTarget")));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.TabIndexOf(QStringLiteral("frmKeyTarget")), -1);
 }
 
 TEST_F(ClientAgainstServer, HelpWindowsShowTheClientAndSendSuggestionsToTheOperationLog)

@@ -21,6 +21,24 @@ TEST(MainTabs, SystemMapTabStaysAndCloseOthersKeepsTheFixedAndActiveTabs)
     EXPECT_EQ(TabsToCloseForOthers(tabs, "frmMapSystemNavigation"), QList<int>({4, 3, 1}));
 }
 
+TEST(MainTabs, FunctionKeysAndCtrlCombinationsGoToTheTabWindow)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool forTab;
+    };
+    const Case cases[] = {
+        {Qt::Key_F2, Qt::NoModifier, true},        {Qt::Key_F12, Qt::ShiftModifier, true},
+        {Qt::Key_Left, Qt::ControlModifier, true}, {Qt::Key_S, Qt::ControlModifier, true},
+        {Qt::Key_1, Qt::NoModifier, false},        {Qt::Key_Left, Qt::NoModifier, false},
+        {Qt::Key_Escape, Qt::NoModifier, false},   {Qt::Key_Escape, Qt::ControlModifier, false},
+        {Qt::Key_Control, Qt::ControlModifier, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsKeyForTabWindow(c.key, c.modifiers), c.forTab) << c.key;
+}
+
 TEST(SystemInfoBar, EntriesInOrderWithTheServerShownByName)
 {
     const auto entries = SystemInfoEntries({"127.0.0.1", "演示账套", "张三", 605, "12345"});
