@@ -193,6 +193,18 @@ void DataGrid::applyPresentation()
     updateFooterGeometry();
 }
 
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // A view through a proxy moves the record itself; a refused move (the left row does not post) keeps
+    // the view on the record.
+    if (model() != m_model || !current.isValid() || current.row() == m_model->currentRow())
+        return;
+    m_model->setCurrentRow(current.row());
+    if (m_model->currentRow() != current.row() && m_model->currentRow() >= 0)
+        setCurrentIndex(m_model->index(m_model->currentRow(), current.column()));
+}
+
 QString DataGrid::focusedFieldName() const
 {
     const QModelIndex index = currentIndex();

@@ -83,6 +83,8 @@ protected:
     void updateGeometries() override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The row the user moves to becomes the data set's current record (what a picker or a button acts on).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     friend class GridFooter;

@@ -270,6 +270,29 @@ TEST_F(ControlFactoryTest, GridColumnsFromFields)
     EXPECT_FALSE(grid.isColumnHidden(1));
 }
 
+// The row the user moves to in a grid is the record a picker returns or a button acts on, also when the
+// data set's cursor stood elsewhere before the grid showed it.
+TEST(DataGridCursor, TheRowMovedToBecomesTheCurrentRecord)
+{
+    testApp();
+    core::DataSet data;
+    data.addField(QStringLiteral("Code"), core::FieldKind::String, 10);
+    data.createDataSet();
+    for (const char *code : {"T001", "J001", "A001"})
+        data.appendRowUnlogged({QString::fromLatin1(code)});
+    data.last();
+    DataGrid grid;
+    grid.setDataSet(&data);
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    EXPECT_EQ(data.recNo(), 1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(data.recNo(), 2);
+    EXPECT_EQ(data.fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("J001"));
+    // Moving the record moves the view as before.
+    data.last();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
 TEST_F(ControlFactoryTest, AFunctionKeyInAColumnTitleFocusesItAndOpensItsPicker)
 {
     build.field(ModuleNo, 2, QStringLiteral("GoodsName"), [](auto &f) { f.ControlTypeNo = PopUpBox; });
