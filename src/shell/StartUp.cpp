@@ -36,6 +36,7 @@
 #include "shell/EmployeeLogin.h"
 #include "shell/FormRegistry.h"
 #include "shell/MainWindow.h"
+#include "shell/ReportOrderPicker.h"
 #include "shell/SelectUserDatabase.h"
 #include "shell/ServerClock.h"
 #include "shell/SystemDataCache.h"
@@ -196,6 +197,8 @@ void RegisterFormClasses()
     });
     // The base-data pickers choose in the module's list.
     masterdata::InstallBaseDataPickerWindow();
+    // The parent-order pickers of the documents choose in the report of unfinished parents.
+    InstallReportOrderPicker();
     RegisterGenericFormClass(QStringLiteral("Map"), [](const QString &code) -> QWidget * {
         return new reports::TfrmBaseMap(code, MapEnvironmentForMain(frmMain()));
     });
