@@ -569,7 +569,8 @@ void OrderLines::PostLine()
 void OrderLines::RememberPrice()
 {
     core::DataSet &lines = *m_context.detail;
-    const core::Field *price = m_context.module->PriceField.isEmpty() ? nullptr : lines.findField(m_context.module->PriceField);
+    const QString column = m_context.module->PriceField;
+    const core::Field *price = column.isEmpty() ? nullptr : lines.findField(column);
     if (price && lines.bookmark() != 0)
         d->acceptedPrices.insert(lines.bookmark(), price->value());
 }

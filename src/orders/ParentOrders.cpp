@@ -91,7 +91,9 @@ QString AbandonedParentRefusal(const metadata::TModuleClass &parent, const QStri
     if (parent.QuantityAbandonFinishFlagField.isEmpty())
         return {};
     core::DataSet head;
-    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = parent.ModuleNo, .tableNo = 1,
+    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::SqlData,
+                                         .moduleNo = parent.ModuleNo,
+                                         .tableNo = 1,
                                          .condition = sql::OrderMasterCondition(parentOrderNo)};
     if (!server::GetModuleData(head, request) || head.isEmpty()
         || !IsTrueText(ColumnText(head, parent.QuantityAbandonFinishFlagField)))

@@ -232,7 +232,8 @@ void TfrmBaseOrder::createHeadBar()
     connect(btnSearchOrder, &QPushButton::clicked, this, jump);
     connect(edtOrderNo, &QLineEdit::returnPressed, this, jump);
     // The box's button: an order picked from the module's report.
-    QAction *pick = edtOrderNo->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction *pick =
+        edtOrderNo->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("actSelectOrderNo"));
     connect(pick, &QAction::triggered, this, [this] {
         if (!isEditing())
@@ -434,7 +435,8 @@ void TfrmBaseOrder::InitForm()
         CreateGridColumns(*dbgDetail, MP->ModuleNo, 2);
         forms::AddDetailGridFunctionKeys(*env().modules, *dbgDetail, *MP);
         connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] {
-            if (!MP->QuantityField.isEmpty() && dbgDetail->focusedFieldName().compare(MP->QuantityField, Qt::CaseInsensitive) == 0)
+            const QString column = dbgDetail->focusedFieldName();
+            if (!MP->QuantityField.isEmpty() && column.compare(MP->QuantityField, Qt::CaseInsensitive) == 0)
                 CalculateQuantityOfCurrentLine();
         });
         EnlargePaymentGrid(*dbgDetail, *MP, width());

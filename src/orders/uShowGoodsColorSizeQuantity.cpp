@@ -28,9 +28,12 @@ QString CurrentText(const core::DataSet &data, const QString &column)
     return field && data.recNo() > 0 ? field->asString() : QString();
 }
 
-core::Currency QuantityOf(const QString &text) { return core::Currency::parse(text.trimmed()).value_or(core::Currency()); }
+core::Currency QuantityOf(const QString &text)
+{
+    return core::Currency::parse(text.trimmed()).value_or(core::Currency());
+}
 
-} // namespace Internal
+}   // namespace Internal
 
 QList<QStringList> ColorSizeTable(const QStringList &sizeGroup, const QList<ColorSizeQuantity> &quantities)
 {
@@ -74,8 +77,8 @@ QString ColorSizeQuantityColumn(const metadata::ModuleStores &stores, const meta
 {
     const metadata::TModuleFieldClass *focused =
         focusedField.isEmpty() ? nullptr : stores.GetModuleFieldRecord(module.ModuleNo, tableNo, focusedField);
-    for (const QString &column : {focused && focused->SumFlag ? focusedField : QString(), module.QuantityField,
-                                  QStringLiteral("Quantity")}) {
+    for (const QString &column :
+         {focused && focused->SumFlag ? focusedField : QString(), module.QuantityField, QStringLiteral("Quantity")}) {
         if (!column.isEmpty() && data.findField(column))
             return column;
     }
@@ -84,8 +87,10 @@ QString ColorSizeQuantityColumn(const metadata::ModuleStores &stores, const meta
 
 QStringList SizeGroupOfGoods(const forms::FormEnvironment &env, const QString &goodsNo)
 {
-    const QString sizeType = env.caches->GetBaseDataFieldValue(QStringLiteral("frmGoods"), goodsNo, QStringLiteral("SizeTypeNo"), false);
-    const core::DataSet *group = sizeType.isEmpty() ? nullptr : env.caches->GetSyncedBaseDataSet(QStringLiteral("frmSizeGroup"));
+    const QString sizeType =
+        env.caches->GetBaseDataFieldValue(QStringLiteral("frmGoods"), goodsNo, QStringLiteral("SizeTypeNo"), false);
+    const core::DataSet *group =
+        sizeType.isEmpty() ? nullptr : env.caches->GetSyncedBaseDataSet(QStringLiteral("frmSizeGroup"));
     const core::Field *type = group ? group->findField(QStringLiteral("SizeTypeNo")) : nullptr;
     const core::Field *size = group ? group->findField(QStringLiteral("SizeNo")) : nullptr;
     const core::Field *serial = group ? group->findField(QStringLiteral("SerialNo")) : nullptr;
@@ -94,12 +99,14 @@ QStringList SizeGroupOfGoods(const forms::FormEnvironment &env, const QString &g
     QList<std::pair<qint64, QString>> ordered;   // serial number, size number
     for (int row = 0; row < group->recordCount(); ++row) {
         if (group->valueAt(row, type->index()).toString() == sizeType)
-            ordered.append({serial ? group->valueAt(row, serial->index()).toInt64() : row, group->valueAt(row, size->index()).toString()});
+            ordered.append({serial ? group->valueAt(row, serial->index()).toInt64() : row,
+                            group->valueAt(row, size->index()).toString()});
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList names;
     for (const auto &[serialNo, sizeNo] : ordered)
-        names.append(env.caches->GetBaseDataFieldValue(QStringLiteral("frmSize"), sizeNo, QStringLiteral("SizeName"), false));
+        names.append(
+            env.caches->GetBaseDataFieldValue(QStringLiteral("frmSize"), sizeNo, QStringLiteral("SizeName"), false));
     return names;
 }
 
@@ -121,7 +128,8 @@ QList<ColorSizeQuantity> ColorSizeQuantitiesOfCurrentGoods(const core::DataSet &
             return data.valueAt(row, key.first).toString() == key.second;
         });
         if (sameGoods)
-            quantities.append({data.valueAt(row, color->index()).toString(), data.valueAt(row, size->index()).toString(),
+            quantities.append({data.valueAt(row, color->index()).toString(),
+                               data.valueAt(row, size->index()).toString(),
                                data.valueAt(row, quantity->index()).toString()});
     }
     return quantities;
@@ -156,7 +164,8 @@ TfrmShowGoodsColorSizeQuantity::TfrmShowGoodsColorSizeQuantity(QWidget *parent) 
     resize(640, 360);
 }
 
-void TfrmShowGoodsColorSizeQuantity::ShowTable(const QString &goodsCode, const QString &goodsName, const QList<QStringList> &table)
+void TfrmShowGoodsColorSizeQuantity::ShowTable(const QString &goodsCode, const QString &goodsName,
+                                               const QList<QStringList> &table)
 {
     edtGoodsCode->setText(goodsCode);
     edtGoodsName->setText(goodsName);
@@ -177,8 +186,8 @@ void TfrmShowGoodsColorSizeQuantity::ShowTable(const QString &goodsCode, const Q
     }
 }
 
-bool ShowColorSizeOfCurrentRow(const forms::FormEnvironment &env, const core::DataSet &data, const QString &quantityColumn,
-                               bool isReport, QWidget *parent)
+bool ShowColorSizeOfCurrentRow(const forms::FormEnvironment &env, const core::DataSet &data,
+                               const QString &quantityColumn, bool isReport, QWidget *parent)
 {
     QStringList keyColumns{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")};
     if (!isReport)
@@ -190,14 +199,16 @@ bool ShowColorSizeOfCurrentRow(const forms::FormEnvironment &env, const core::Da
     const QString goodsNo = Internal::CurrentText(data, QStringLiteral("GoodsNo"));
     const auto goodsText = [&](const QString &column) {
         const QString shown = Internal::CurrentText(data, column);
-        return shown.isEmpty() && !goodsNo.isEmpty() ? env.caches->GetBaseDataFieldValue(QStringLiteral("frmGoods"), goodsNo, column, false)
-                                                     : shown;
+        return shown.isEmpty() && !goodsNo.isEmpty()
+            ? env.caches->GetBaseDataFieldValue(QStringLiteral("frmGoods"), goodsNo, column, false)
+            : shown;
     };
     TfrmShowGoodsColorSizeQuantity dialog(parent);
-    dialog.ShowTable(goods ? goodsText(goods->PrimaryCodeField) : QString(), goods ? goodsText(goods->PrimaryNameField) : QString(),
+    dialog.ShowTable(goods ? goodsText(goods->PrimaryCodeField) : QString(),
+                     goods ? goodsText(goods->PrimaryNameField) : QString(),
                      ColorSizeTable(SizeGroupOfGoods(env, goodsNo), quantities));
     dialog.exec();
     return true;
 }
 
-} // namespace orders
+}   // namespace orders

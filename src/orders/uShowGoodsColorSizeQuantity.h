@@ -20,7 +20,7 @@ struct FormEnvironment;
 namespace metadata {
 class ModuleStores;
 struct TModuleClass;
-}
+}   // namespace metadata
 
 namespace orders {
 
@@ -64,7 +64,7 @@ public:
 
 // The view of the current row of `data` (an order's lines, or a report's rows when `isReport`): nothing
 // happens (false) when the data lacks the quantity column, "ColorName" or "SizeName", or has no current row.
-bool ShowColorSizeOfCurrentRow(const forms::FormEnvironment &env, const core::DataSet &data, const QString &quantityColumn,
-                               bool isReport, QWidget *parent = nullptr);
+bool ShowColorSizeOfCurrentRow(const forms::FormEnvironment &env, const core::DataSet &data,
+                               const QString &quantityColumn, bool isReport, QWidget *parent = nullptr);
 
-} // namespace orders
+}   // namespace orders

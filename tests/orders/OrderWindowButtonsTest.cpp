@@ -60,7 +60,8 @@ void WhenShown(std::function<void(Dialog &)> act)
 class OrderWindowButtons : public OrderWindow {
 protected:
     // A new document whose lines come from typed SKUs.
-    std::unique_ptr<orders::TfrmBaseOrder> withSkus(const QString &moduleCode, const QList<std::pair<QString, QString>> &skus)
+    std::unique_ptr<orders::TfrmBaseOrder> withSkus(const QString &moduleCode,
+                                                    const QList<std::pair<QString, QString>> &skus)
     {
         auto form = open(moduleCode);
         fillNew(*form, {});
@@ -85,8 +86,9 @@ TEST_F(OrderWindowButtons, ImportReadsTheChosenWorkbookIntoTheLines)
     const int moduleNo = stores.GetModuleNoByCode(SalesDelivery);
     const QList<QStringList> rows = {{"T001-RED-S", "2", "50"}, {"J001-BLK-M", "3", "100"}};
     output::GridData sheet;
-    for (const QString &caption : {QStringLiteral("SKU"), stores.GetModuleFieldCaption(moduleNo, 2, QStringLiteral("Quantity")),
-                                   stores.GetModuleFieldCaption(moduleNo, 2, QStringLiteral("Price"))})
+    for (const QString &caption :
+         {QStringLiteral("SKU"), stores.GetModuleFieldCaption(moduleNo, 2, QStringLiteral("Quantity")),
+          stores.GetModuleFieldCaption(moduleNo, 2, QStringLiteral("Price"))})
         sheet.columns.append({caption});
     sheet.rowCount = int(rows.size());
     sheet.value = [&rows](int row, int column) { return core::Value(rows[row][column]); };
@@ -116,10 +118,8 @@ TEST_F(OrderWindowButtons, BadInputIsToldAndLeavesTheDocumentAsItWas)
     auto form = withSkus(SalesDelivery, {{QStringLiteral("T001-RED-S"), QStringLiteral("2")}});
     auto expense = open(QStringLiteral("frmOtherExpenseOrder"));   // a document without goods lines
     expense->btnAddClick();
-    forms::ScopedBaseDataPickerWindow cancelled(
-        [](const forms::FormEnvironment &, const forms::BaseDataPickRequest &, forms::BaseDataPickResult &result) {
-            result.IsSelected = false;
-        });
+    forms::ScopedBaseDataPickerWindow cancelled([](const forms::FormEnvironment &, const forms::BaseDataPickRequest &,
+                                                   forms::BaseDataPickResult &result) { result.IsSelected = false; });
     form->dtsMain.post();
     const auto enter = [&form](const char *quantity, const char *code) {
         return [&form, quantity, code] {
@@ -216,10 +216,11 @@ TEST_F(OrderWindowButtons, TheStorageLocationCellOpensItsDialogWhileEditing)
 
 TEST_F(OrderWindowButtons, TheColourSizeViewLaysTheGoodsLinesOutByColourAndSize)
 {
-    auto form = withSkus(PurchaseReceipt, {{QStringLiteral("T001-RED-S"), QStringLiteral("2")},
-                                           {QStringLiteral("T001-RED-M"), QStringLiteral("3")},
-                                           {QStringLiteral("T001-BLK-S"), QStringLiteral("1")},
-                                           {QStringLiteral("J001-BLK-M"), QStringLiteral("7")}});
+    auto form = withSkus(PurchaseReceipt,
+                         {{QStringLiteral("T001-RED-S"), QStringLiteral("2")},
+                          {QStringLiteral("T001-RED-M"), QStringLiteral("3")},
+                          {QStringLiteral("T001-BLK-S"), QStringLiteral("1")},
+                          {QStringLiteral("J001-BLK-M"), QStringLiteral("7")}});
     form->btnSaveClick();
     ASSERT_EQ(form->editState(), orders::OrderEditState::Browse);
     ASSERT_NE(form->btnColorSizeGroup, nullptr);
@@ -250,12 +251,13 @@ TEST_F(OrderWindowButtons, TheColourSizeViewLaysTheGoodsLinesOutByColourAndSize)
 
 TEST(ColorSizeTable, ASizeOutsideTheGroupIsAppendedAndALaterRowOverwritesItsCell)
 {
-    const QList<QStringList> table = orders::ColorSizeTable(
-        {QStringLiteral("S"), QStringLiteral("M")},
-        {{QStringLiteral("红色"), QStringLiteral("XXL"), QStringLiteral("1")},
-         {QStringLiteral("红色"), QStringLiteral("S"), QStringLiteral("2")},
-         {QStringLiteral("红色"), QStringLiteral("S"), QStringLiteral("4.5")}});
-    const QList<QStringList> expected = {{"", "S", "M", "XXL", "合计"}, {"红色", "4.5", "", "1", "5.5"}, {"合计", "4.5", "0", "1", "5.5"}};
+    const QList<QStringList> table =
+        orders::ColorSizeTable({QStringLiteral("S"), QStringLiteral("M")},
+                               {{QStringLiteral("红色"), QStringLiteral("XXL"), QStringLiteral("1")},
+                                {QStringLiteral("红色"), QStringLiteral("S"), QStringLiteral("2")},
+                                {QStringLiteral("红色"), QStringLiteral("S"), QStringLiteral("4.5")}});
+    const QList<QStringList> expected = {
+        {"", "S", "M", "XXL", "合计"}, {"红色", "4.5", "", "1", "5.5"}, {"合计", "4.5", "0", "1", "5.5"}};
     EXPECT_EQ(table, expected);
 }
 
@@ -346,11 +348,12 @@ TEST_F(OrderWindowButtons, TheNumberBoxPicksAnOrderFromTheReportAndTheGuideStart
             existing->click();
     });
     QStringList pickers;
-    forms::ScopedBaseDataPickerWindow cancelled(
-        [&pickers](const forms::FormEnvironment &, const forms::BaseDataPickRequest &request, forms::BaseDataPickResult &result) {
-            pickers << request.moduleCode;
-            result.IsSelected = false;
-        });
+    forms::ScopedBaseDataPickerWindow cancelled([&pickers](const forms::FormEnvironment &,
+                                                           const forms::BaseDataPickRequest &request,
+                                                           forms::BaseDataPickResult &result) {
+        pickers << request.moduleCode;
+        result.IsSelected = false;
+    });
     ShownMessages shown;
     form->btnGuideClick();
     forms::SetReportPickerWindow({});
@@ -382,4 +385,4 @@ TEST_F(OrderWindowButtons, AnEmployeeWithoutTheFinanceRightIsToldOnceWhenTheWind
     EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("允许查看财务字段"))) << shown.all().toStdString();
 }
 
-} // namespace
+}   // namespace

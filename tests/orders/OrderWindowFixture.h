@@ -34,7 +34,8 @@ protected:
         DemoAccountSetFixture::SetUp();
         logIn(QStringLiteral("admin"));
         environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
-        previousSink = server::installMessageSink([this](const server::ShownMessage &m) { messages << m.title + m.detail; });
+        previousSink =
+            server::installMessageSink([this](const server::ShownMessage &m) { messages << m.title + m.detail; });
     }
     void TearDown() override { server::installMessageSink(previousSink); }
 
@@ -90,9 +91,14 @@ protected:
     {
         core::DataSet rows;
         const bool read = server::GetModuleData(
-            rows, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData, .moduleNo = 16001,
-                                         .condition = QStringLiteral("a.WarehouseNo=1 and a.GoodsNo=%1 and a.ColorNo=%2 and a.SizeNo=%3")
-                                                          .arg(goods).arg(color).arg(size)});
+            rows,
+            sql::ModuleDataRequest{
+                .kind = sql::ModuleRequestKind::TableData,
+                .moduleNo = 16001,
+                .condition = QStringLiteral("a.WarehouseNo=1 and a.GoodsNo=%1 and a.ColorNo=%2 and a.SizeNo=%3")
+                                 .arg(goods)
+                                 .arg(color)
+                                 .arg(size)});
         EXPECT_TRUE(read);
         double total = 0;
         for (rows.first(); !rows.eof(); rows.next())
@@ -109,7 +115,6 @@ protected:
     }};
 };
 
-
 // Every message the forms would show, in order.
 struct ShownMessages {
     QStringList texts;
@@ -120,4 +125,4 @@ struct ShownMessages {
     QString all() const { return texts.join(QLatin1Char('\n')); }
 };
 
-} // namespace orderwindowtest
+}   // namespace orderwindowtest
