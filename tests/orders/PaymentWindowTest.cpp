@@ -11,6 +11,8 @@
 #include "masterdata/BaseDataEditing.h"
 #include "masterdata/uBaseData.h"
 #include "metadata/ModuleStores.h"
+#include "orders/OrderLineEntry.h"
+#include "orders/OrderLines.h"
 #include "orders/OrderOptions.h"
 #include "orders/PaymentPanel.h"
 #include "orders/SupplyChainSend.h"
@@ -176,8 +178,9 @@ TEST_F(PaymentWindow, ASalesDeliveryIsPaidInTwoReceiptsAndAnOverpaymentIsRefused
     EXPECT_EQ(panel.valueText(QStringLiteral("UnPaidAmount")), QStringLiteral("100.00"));
     EXPECT_FALSE(panel.isShown(QStringLiteral("UnassignedParentPaymentAmount")));
 
-    // First receipt: 40. The line is stamped with who took the money and when.
-    addPayment(*receipt, 40);
+    // First receipt: 40 in cash (account code 1) through the entry line. The line is stamped with who took the
+    // money and when.
+    ASSERT_EQ(receipt->entryLine->lines().AddItemByCode(QStringLiteral("1"), core::Currency::fromInteger(40)), 1);
     EXPECT_EQ(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerNo")).asString(), QString::number(employeeNo));
     EXPECT_EQ(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentHandlerName")).asString(), env().employee.name);
     EXPECT_FALSE(receipt->dtsDetail.fieldByName(QStringLiteral("PaymentDate")).isNull());
