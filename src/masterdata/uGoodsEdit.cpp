@@ -169,8 +169,8 @@ void TfrmGoodsEdit::OpenThisDataset(const QString &strKeyFieldValue)
     core::Field *sizeType = dtsDetail.findField(Internal::SizeTypeNoColumn);
     if (!sizeType || dtsDetail.isEmpty())
         return;
-    if (strKeyFieldValue.isEmpty()) {
-        // A new goods starts with the size type without sizes of its own (one "均码").
+    if (strKeyFieldValue.isEmpty() && sizeType->isNull()) {
+        // A new goods starts with the size type without sizes of its own (one "均码"), unless one was handed in.
         dtsDetail.edit();
         sizeType->setValue(core::Value(qint64(0)));
         if (core::Field *name = dtsDetail.findField(Internal::SizeTypeNameColumn))

@@ -63,10 +63,10 @@ void TfrmSizeGroup::ShowEditForm(EditMode mode)
         sizeType = dtsDetail->fieldByName(QStringLiteral("SizeTypeNo")).asString();
     }
     if (!sizeType.isEmpty())
-        EditSizeGroup(sizeType.toLongLong());
+        EditSizeGroup(sizeType.toLongLong(), mode == EditMode::Add);
 }
 
-QString TfrmSizeGroup::EditSizeGroup(qint64 sizeTypeNo)
+QString TfrmSizeGroup::EditSizeGroup(qint64 sizeTypeNo, bool newGroup)
 {
     core::DataSet *sizes = forms::CachedBaseData(env(), QStringLiteral("frmSize"), true);
     core::DataSet *groups = forms::CachedBaseData(env(), QStringLiteral("frmSizeGroup"), true);
@@ -107,7 +107,9 @@ QString TfrmSizeGroup::EditSizeGroup(qint64 sizeTypeNo)
     }
     const int previousRow = dtsDetail->recNo();
     btnSearchClick();
-    if (!LocateKey(QStringLiteral("%1,%2").arg(sizeTypeNo).arg(chosenSizes.last())) && previousRow > 0)
+    if (newGroup)
+        dtsDetail->last();
+    else if (previousRow > 0)
         dtsDetail->setRecNo(qMin(previousRow, dtsDetail->recordCount()));
     return {};
 }

@@ -19,8 +19,9 @@ public:
     void InitForm() override;
     void ShowEditForm(EditMode mode) override;
     // Lets the user choose the sizes of the size type and stores the group; an error text (shown already),
-    // "" when stored or cancelled.
-    QString EditSizeGroup(qint64 sizeTypeNo);
+    // "" when stored or cancelled. Afterwards the list stands on its last row (a new group) or on the row it
+    // stood on.
+    QString EditSizeGroup(qint64 sizeTypeNo, bool newGroup = false);
 };
 
 } // namespace masterdata

@@ -6,6 +6,7 @@
 #include "forms/DataGrid.h"
 #include "forms/MessageDialog.h"
 #include "masterdata/BaseDataEditForms.h"
+#include "masterdata/BaseDataEditing.h"
 #include "masterdata/uGoodsEdit.h"
 #include "metadata/ModuleStores.h"
 #include "server/ModuleData.h"
@@ -161,6 +162,20 @@ TEST_F(GoodsEdit, AGoodsWithoutColoursGetsTheColourlessSkus)
     const QMap<QString, QString> skus = storedSkus(key);
     EXPECT_EQ(skus.size(), 4);
     EXPECT_EQ(skus.value(QStringLiteral("0/2")), QStringLiteral("G000-M"));
+}
+
+TEST_F(GoodsEdit, AGoodsSavedWithoutTheWindowKeepsItsSizeTypeAndGetsItsSkus)
+{
+    // As the goods list's import saves a sheet row.
+    const masterdata::EditOutcome outcome = masterdata::OpenBaseDataEdit(
+        environment.formEnvironment(),
+        {goods->ModuleCode, masterdata::EditMode::AutoSave, {},
+         {{QStringLiteral("GoodsCode"), QStringLiteral("G-IMP")}, {QStringLiteral("GoodsName"), QStringLiteral("导入的商品")},
+          {QStringLiteral("GoodsTypeNo"), QStringLiteral("2")}, {QStringLiteral("SizeTypeNo"), QStringLiteral("1")}}});
+    ASSERT_TRUE(outcome.saved) << outcome.error.toStdString();
+    const QMap<QString, QString> skus = storedSkus(outcome.keyValue);
+    EXPECT_EQ(skus.size(), 4);
+    EXPECT_EQ(skus.value(QStringLiteral("0/4")), QStringLiteral("G-IMP-XL"));
 }
 
 TEST_F(GoodsEdit, AColourADocumentUsesIsNotTakenOffAndAnUnusedOneTakesItsSkus)
