@@ -9,6 +9,7 @@
 #include "server/RemoteCalls.h"
 
 #include <QLineEdit>
+#include <cmath>
 #include <QMenu>
 #include <QPushButton>
 
@@ -117,6 +118,35 @@ void TfrmGoodsSKUPrint::RestrictToGoods(qint64 goodsNo, const QString &goodsCode
                 break;
             }
     FilterRecords();
+}
+
+void TfrmGoodsSKUPrint::LoadOutsideRows(const core::DataSet &lines)
+{
+    pnlSearch->hide();
+    if (btnSearch)
+        btnSearch->hide();
+    FixedSQLCondition.clear();
+    dbgDetail->setDataSet(nullptr);
+    dtsDetail->setFiltered(false);
+    dtsDetail->close();
+    dtsDetail->createDataSet();
+    const core::Field *quantity = lines.findField(QStringLiteral("Quantity"));
+    std::vector<int> sourceOf(size_t(dtsDetail->fieldCount()), -1);
+    for (int c = 0; c < dtsDetail->fieldCount(); ++c)
+        if (const core::Field *source = lines.findField(dtsDetail->field(c).name()))
+            sourceOf[size_t(c)] = source->index();
+    const core::Field *count = dtsDetail->findField(Internal::PrintingCountColumn);
+    std::vector<core::Value> values(size_t(dtsDetail->fieldCount()));
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        for (int c = 0; c < dtsDetail->fieldCount(); ++c)
+            values[size_t(c)] = sourceOf[size_t(c)] < 0 ? core::Value() : lines.valueAt(row, sourceOf[size_t(c)]);
+        if (count && quantity)
+            core::coerceValue(count->kind(), core::Value(qint64(std::ceil(lines.valueAt(row, quantity->index()).toDouble()))),
+                              values[size_t(count->index())]);
+        dtsDetail->appendRowUnlogged(values);
+    }
+    dtsDetail->first();
+    dbgDetail->setDataSet(dtsDetail.get());
 }
 
 } // namespace masterdata

@@ -39,6 +39,9 @@ public:
     using TfrmGoodsLabelPrint::TfrmGoodsLabelPrint;
     // Only this goods' SKUs, its code and name in the search panel.
     void RestrictToGoods(qint64 goodsNo, const QString &goodsCode, const QString &goodsName);
+    // The lines of a document as the rows, without search: each line's Quantity (a part counts whole) as its
+    // number of labels.
+    void LoadOutsideRows(const core::DataSet &lines);
 };
 
 class TfrmGoodsUniqueCodePrint final : public TfrmGoodsLabelPrint {

@@ -291,4 +291,29 @@ TEST_F(GoodsLabels, TheSkuLabelListOfOneGoodsTakesOnlyTheNumberOfLabels)
         EXPECT_EQ(column.readOnly, column.fieldName != QStringLiteral("PrintingCount")) << column.fieldName.toStdString();
 }
 
+TEST_F(GoodsLabels, TheLinesOfADocumentBecomeTheSkuLabelsByTheirQuantity)
+{
+    core::DataSet lines;
+    for (const char *name : {"GoodsNo", "ColorNo", "SizeNo"})
+        lines.addField(QString::fromLatin1(name), core::FieldKind::Integer);
+    lines.addField(QStringLiteral("SKU"), core::FieldKind::WideString, 64);
+    lines.addField(QStringLiteral("Quantity"), core::FieldKind::Currency);
+    lines.createDataSet();
+    lines.appendRowUnlogged({core::Value(qint64(1)), core::Value(qint64(1)), core::Value(qint64(2)), core::Value(QStringLiteral("T001-RED-M")),
+                             core::Value(core::Currency::fromDouble(3))});
+    lines.appendRowUnlogged({core::Value(qint64(2)), core::Value(qint64(2)), core::Value(qint64(1)), core::Value(QStringLiteral("J001-BLK-S")),
+                             core::Value(core::Currency::fromDouble(1))});
+    masterdata::TfrmGoodsSKUPrint labels(environment.formEnvironment(), QStringLiteral("frmGoodsSKUPrint"));
+    labels.InitForm();
+    labels.FormIsInitialized = true;
+    labels.LoadOutsideRows(lines);
+    EXPECT_TRUE(labels.pnlSearch->isHidden());
+    ASSERT_EQ(labels.dtsDetail->recordCount(), 2);
+    labels.dtsDetail->first();
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("SKU")).asString(), QStringLiteral("T001-RED-M"));
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 3);
+    labels.dtsDetail->last();
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 1);
+}
+
 } // namespace
