@@ -139,7 +139,8 @@ public:
     bool IsOptionOn(const QString &key) const;
 
     // Shows the order (an empty number: an empty head with all columns); false when it does not exist.
-    bool OpenOrderNo(const QString &strOrderNo);
+    // Callable by name: the shell turns an open document window to a number it is asked for.
+    Q_INVOKABLE bool OpenOrderNo(const QString &strOrderNo);
     // The order of KeyFieldValue, else the first one navigation finds.
     bool OpenDefaultOrderNo();
     // New: an empty head stamped with its creator and the server's time (what the add button does).

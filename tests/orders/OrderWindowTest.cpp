@@ -7,7 +7,10 @@
 #include "core/DataSet.h"
 #include "forms/BaseDataPicker.h"
 #include "forms/MessageDialog.h"
+#include "metadata/LoadModuleData.h"
 #include "metadata/ModuleStores.h"
+#include "metadata/SystemDataSets.h"
+#include "metadata/uModuleFunctions.h"
 #include "orders/OrderLineEntry.h"
 #include "orders/OrderOptions.h"
 #include "orders/uBaseOrder.h"
@@ -18,9 +21,15 @@
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 #include "shell/ClientEnvironment.h"
+#include "shell/FormRegistry.h"
+#include "shell/MainWindow.h"
+#include "shell/StartUp.h"
+#include "shell/SystemDataCache.h"
+#include "sql/ReportQuery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +173,52 @@ TEST_F(OrderWindow, StockShortAuditNamesTheAffectedLinesAndChangesNothing)
     EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("SKU【"))) << shown.all().toStdString();
     EXPECT_FALSE(form->orderAudited());
     EXPECT_TRUE(form->btnAudit->isEnabled());
+}
+
+// The shell's "open this module at this document" path (drill-down, badges): the docked window opens at the
+// number it is asked for; open and not being edited, it turns to another number; being edited, it keeps its work.
+TEST_F(OrderWindow, ModuleTabOpensAtTheDocumentAskedFor)
+{
+    auto form = open(PurchaseReceipt);
+    QStringList numbers;
+    for (int i = 0; i < 2; ++i) {
+        fillNew(*form, {{1, 2, 1, double(i + 1), 1}});
+        form->btnSaveClick();
+        numbers << form->KeyFieldValue;
+    }
+    ASSERT_EQ(numbers.size(), 2);
+    // The shell's own environment and metadata, as after the start-up.
+    ASSERT_EQ(ShellServer::openInEnvironment(shell::TheClientEnvironment(), AccountSet, dataDir.path()), QString());
+    const shell::SystemDataLoadResult data = shell::LoadSystemData(dataDir.path(), true, shell::ServerSystemDataFetch());
+    metadata::SystemDataSets sets;
+    ASSERT_TRUE(shell::SystemDataSetsFromPackets(data.packets, sets).isEmpty());
+    metadata::LoadModuleData(sets, &sql::ComposeBuiltInReports);
+    shell::UseModuleStores(metadata::CurrentModuleStoresShared());
+    ASSERT_TRUE(shell::TheClientEnvironment().loggedIn(logIn(QStringLiteral("admin"))));
+    shell::RegisterFormClasses();
+    shell::TfrmMain main;
+    main.show();
+    const auto shownNumber = [](orders::TfrmBaseOrder *window, const QString &number) {
+        QElapsedTimer waited;   // a docked window opens its order once it has been shown
+        waited.start();
+        while (window->edtOrderNo->text() != number && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return window->edtOrderNo->text();
+    };
+
+    ASSERT_TRUE(shell::OpenModuleTabWithOrder(PurchaseReceipt, numbers[0]));
+    auto *docked = qobject_cast<orders::TfrmBaseOrder *>(shell::FindOpenForm(PurchaseReceipt));
+    ASSERT_NE(docked, nullptr);
+    EXPECT_EQ(shownNumber(docked, numbers[0]), numbers[0]);
+    ASSERT_TRUE(shell::OpenModuleTabWithOrder(PurchaseReceipt, numbers[1]));
+    EXPECT_EQ(docked->edtOrderNo->text(), numbers[1]);
+
+    docked->btnEditClick();
+    ASSERT_EQ(docked->editState(), orders::OrderEditState::Edit);
+    ASSERT_TRUE(shell::OpenModuleTabWithOrder(PurchaseReceipt, numbers[0]));
+    EXPECT_EQ(docked->edtOrderNo->text(), numbers[1]);
+    EXPECT_EQ(docked->editState(), orders::OrderEditState::Edit);
+    docked->btnCancelClick();
 }
 
 TEST_F(OrderWindow, NavigationFollowsTheAuditFilter)
