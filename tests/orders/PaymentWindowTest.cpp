@@ -238,6 +238,24 @@ TEST_F(PaymentWindow, ASalesDeliveryIsPaidInTwoReceiptsAndAnOverpaymentIsRefused
     receipt->btnCancelClick();
 }
 
+// Invoice lines are checked at save: a code too short to name bureau, region, year and industry is refused
+// before anything is numbered or sent.
+TEST_F(PaymentWindow, AnInvoiceWithAMalformedCodeIsNotSaved)
+{
+    auto invoices = open(QStringLiteral("frmSaleOrderInvoice"));
+    const qint64 before = server::ServerGetMaxOrderNo(moduleNo(QStringLiteral("frmSaleOrderInvoice")));
+    invoices->NewOrder();
+    invoices->btnAddNewRowClick();
+    setColumns(invoices->dtsDetail, {{QStringLiteral("InvoiceCode"), V("1440")}});
+    invoices->dtsDetail.post();
+    ShownMessages shown;
+    invoices->btnSaveClick();
+    ASSERT_EQ(shown.texts.size(), 1) << shown.all().toStdString();
+    EXPECT_TRUE(shown.texts[0].startsWith(QStringLiteral("【发票代码】不正确。"))) << shown.all().toStdString();
+    EXPECT_EQ(invoices->editState(), orders::OrderEditState::Insert);
+    EXPECT_EQ(server::ServerGetMaxOrderNo(moduleNo(QStringLiteral("frmSaleOrderInvoice"))), before);
+}
+
 // The retail sale's pay-now dialog as the cashier uses it: `pay` runs in the dialog once it is up.
 class RetailPayment : public PaymentWindow {
 protected:
