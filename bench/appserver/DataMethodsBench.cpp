@@ -28,11 +28,10 @@
 // times slower on these repetitive columns (bench/core), so zlib keeps writing. Left for later: the rows
 // still pass through QueryRows (kinds follow the values, so the header needs them all first); a delta
 // still checks and writes row by row (statement texts are cached per connection, not yet batched).
-#include "AppServer.h"
-#include "net/Log.h"
-#include "store/Postgres.h"
-#include "store/PostgresStore.h"
-#include "store/Store.h"
+#include "support/BenchServer.h"
+#include "support/BulkRows.h"
+#include "support/RatioReporter.h"
+
 #include "tsql/Parser.h"
 #include "tsql/Writer.h"
 
@@ -52,7 +51,6 @@
 #include <array>
 #include <libpq-fe.h>
 #include <optional>
-#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -62,12 +60,13 @@
 
 namespace {
 
+using benchsupport::Backend;
+using benchsupport::BenchServer;
 using rpc::WireValue;
 
 constexpr int TableRows = 100000;
 constexpr int ChangedRows = 10;
 constexpr int DeltaRows = 1000;
-const QString EmployeePassword = QStringLiteral("bench-pw");
 
 QJsonArray seedRows(const QString &file)
 {
@@ -95,116 +94,28 @@ QString goodsStatement(int moduleNo)
     throw std::runtime_error("the seed has no goods statement");
 }
 
-enum class Backend { Sqlite, Postgres };
-
-// The shared test server's address with a fresh database prefix; empty when none is set.
-QString postgresUrl()
-{
-    const QString conninfo = qEnvironmentVariable("YC_TEST_PG_CONNINFO");
-    if (conninfo.isEmpty())
-        return {};
-    const QString prefix = QStringLiteral("ycb_%1").arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QLatin1Char('0'));
-    if (conninfo.startsWith(QLatin1String("postgres")) && conninfo.contains(QLatin1String("://")))
-        return conninfo + (conninfo.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("dbname=") + prefix;
-    return conninfo + QStringLiteral(" dbname=") + prefix;
-}
-
 // A server with one account set whose goods table holds TableRows rows, ChangedRows of them edited later
-// than the rest; on PostgreSQL its databases are dropped at the end.
+// than the rest.
 struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<appserver::AppServer> server;
-    QString databaseUrl;   // empty: SQLite
-    qint64 code = 0;
-    int goods = 0;
-    QString accountSetFile;
+    BenchServer server;
+    int goods = goodsModuleNo();
     QString since = QStringLiteral("20260301 00:00:00");
 
-    explicit Fixture(const QString &url) : databaseUrl(url)
+    explicit Fixture(const QString &url) : server(url)
     {
-        appserver::log::setSink([](const QString &) {});
-        appserver::ServerSettings settings;
-        settings.dataDir = dir.filePath(QStringLiteral("data"));
-        settings.seedDir = appserver::AppServer::defaultSeedDir();
-        settings.databaseUrl = databaseUrl;
-        settings.port = 0;
-        settings.logCalls = false;
-        settings.selfServiceAccountSets = true;   // the bench creates its account set without an administrator
-        settings.hashCost = appserver::security::HashCost::Minimum;
-        settings.initialEmployeePassword = EmployeePassword;
-        server = std::make_unique<appserver::AppServer>(settings);
-        server->start();
-        goods = goodsModuleNo();
-
-        rpc::Client c = client(false);
-        c.call(QStringLiteral("ServerCreateUserDatabase3"), {WireValue::string({}), WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")),
-                                                            WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("bench"))});
-        code = c.call(QStringLiteral("ServerCheckDatabase"), {WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")), WireValue::int64(0)})
-                   .params[2].toInt64();
-        accountSetFile = QDir(settings.dataDir).filePath(QStringLiteral("accountsets/%1.db").arg(code));
-        fillGoods(settings);
-    }
-
-    ~Fixture()
-    {
-        server.reset();
-        if (!databaseUrl.isEmpty()) {
-            try {
-                appserver::store::PostgresStore::dropAllDatabases(databaseUrl);
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "dropping the bench databases: %s\n", e.what());
-            }
-        }
-    }
-
-    void fillGoods(const appserver::ServerSettings &settings)
-    {
-        auto store = appserver::store::openStore(settings.dataDir, settings.databaseUrl);
-        auto accountSet = store->accountSet(*store->system().accountSetByCode(code));
-        accountSet->transaction([&] {
-            const QString sql = QStringLiteral(R"(INSERT INTO "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "Remark", "EditDate") VALUES (%1, %2, %3, %4, %5))")
-                                    .arg(accountSet->placeholder(1), accountSet->placeholder(2), accountSet->placeholder(3),
-                                         accountSet->placeholder(4), accountSet->placeholder(5));
+        benchsupport::bulkRowsOf(server)->write("Goods", {"GoodsNo", "GoodsCode", "GoodsName", "Remark", "EditDate"}, [](const benchsupport::RowSink &row) {
             for (int i = 1; i <= TableRows; ++i) {
                 const bool changed = i % (TableRows / ChangedRows) == 0;
-                accountSet->execute(sql, {qint64(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品 %1").arg(i),
-                                          QStringLiteral("备注"), changed ? QStringLiteral("2026-06-01 10:00:00") : QStringLiteral("2026-01-01 10:00:00")});
+                row({QByteArray::number(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(), QStringLiteral("商品 %1").arg(i).toUtf8(),
+                     QStringLiteral("备注").toUtf8(), changed ? "2026-06-01 10:00:00" : "2026-01-01 10:00:00"});
             }
         });
     }
-
-    rpc::Client client(bool loggedIn = true) const
-    {
-        rpc::Client c;
-        c.connect(QStringLiteral("127.0.0.1"), server->port());
-        if (loggedIn) {
-            c.call(QStringLiteral("ServerCheckDatabase"), {WireValue::string(QStringLiteral("bench")), WireValue::string(QStringLiteral("pw")), WireValue::int64(0)});
-            const QString error = c.call(QString::fromUtf16(rpc::method::EmployeeLogin), {WireValue::int64(code), WireValue::int32(1), WireValue::string(EmployeePassword)})
-                                      .result.toString();
-            if (!error.isEmpty())
-                throw std::runtime_error(error.toStdString());
-        }
-        return c;
-    }
+    qint64 code() const { return server.code(); }
+    rpc::Client client() const { return server.client(); }
 };
 
-// One fixture per backend, made when a benchmark first needs it; null when PostgreSQL is not set up.
-Fixture *fixtureOf(Backend backend)
-{
-    static std::unique_ptr<Fixture> sqlite, postgres;
-    static bool postgresTried = false;
-    if (backend == Backend::Sqlite) {
-        if (!sqlite)
-            sqlite = std::make_unique<Fixture>(QString());
-        return sqlite.get();
-    }
-    if (!postgresTried) {
-        postgresTried = true;
-        if (const QString url = postgresUrl(); !url.isEmpty())
-            postgres = std::make_unique<Fixture>(url);
-    }
-    return postgres.get();
-}
+benchsupport::FixturePerBackend<Fixture> fixtures;
 
 int loadPacket(const WireValue &value)
 {
@@ -218,7 +129,7 @@ int loadPacket(const WireValue &value)
 int fetchThroughMethod(const Fixture &f, rpc::Client &c)
 {
     std::vector<WireValue> params;
-    params.push_back(WireValue::int64(f.code));
+    params.push_back(WireValue::int64(f.code()));
     params.push_back(WireValue::int32(f.goods));
     params.push_back(WireValue::string(QString()));   // no condition: the whole table
     return loadPacket(c.call(QStringLiteral("InterfaceGetModuleTableData"), std::move(params)).result);
@@ -228,25 +139,13 @@ int syncThroughMethod(const Fixture &f, rpc::Client &c)
 {
     int rows = 0;
     for (int index = 0; index < 2; ++index)
-        rows += loadPacket(c.call(QStringLiteral("InterfaceSyncModuleTable"), {WireValue::int64(f.code), WireValue::int32(f.goods),
+        rows += loadPacket(c.call(QStringLiteral("InterfaceSyncModuleTable"), {WireValue::int64(f.code()), WireValue::int32(f.goods),
                                                                              WireValue::string(f.since), WireValue::int32(index)}).result);
     return rows;
 }
 
-struct Sqlite {
-    sqlite3 *db = nullptr;
-    explicit Sqlite(const QString &path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the account set file");
-        sqlite3_busy_timeout(db, 5000);
-    }
-    ~Sqlite() { sqlite3_close_v2(db); }
-    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-};
-
 // The module's select stepped to the end, every column read as the server reads it.
-int fetchThroughSqlite(Sqlite &db, const QByteArray &sql)
+int fetchThroughSqlite(benchsupport::RawSqlite &db, const QByteArray &sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db.db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
@@ -273,7 +172,7 @@ qint64 nextKey()
     return next;
 }
 
-void insertThroughSqlite(Sqlite &db, qint64 firstKey)
+void insertThroughSqlite(benchsupport::RawSqlite &db, qint64 firstKey)
 {
     db.exec("BEGIN");
     sqlite3_stmt *stmt = nullptr;
@@ -312,87 +211,45 @@ protected:
 
 class SqliteEngine final : public RawEngine {
 public:
-    explicit SqliteEngine(const Fixture &f) : m_db(f.accountSetFile), m_sql(goodsStatement(f.goods).toUtf8()) {}
+    explicit SqliteEngine(const Fixture &f) : m_db(f.server.accountSetFile()), m_sql(goodsStatement(f.goods).toUtf8()) {}
     int fetchGoods() override { return fetchThroughSqlite(m_db, m_sql); }
     void insertRows(qint64 firstKey) override { insertThroughSqlite(m_db, firstKey); }
 
 private:
     void exec(const QByteArray &sql) override { m_db.exec(sql.constData()); }
-    Sqlite m_db;
+    benchsupport::RawSqlite m_db;
     QByteArray m_sql;
 };
 
 // libpq's COPY: the select's rows in the binary form, the new rows as text lines.
 class PostgresEngine final : public RawEngine {
 public:
-    explicit PostgresEngine(const Fixture &f)
+    explicit PostgresEngine(const Fixture &f) : m_db(f.server)
     {
-        const appserver::store::PostgresAddress address(f.databaseUrl);
-        std::vector<const char *> keys, values;
-        const auto parameters = address.connectionParameters(address.prefix() + QStringLiteral("_%1").arg(f.code));
-        for (const auto &[key, value] : parameters) {
-            keys.push_back(key.c_str());
-            values.push_back(value.c_str());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(m_conn));
         const tsql::ParsedQuery parsed = tsql::parseStatement(goodsStatement(f.goods));
         const tsql::SqlText select = tsql::writeQuery(*parsed.query, tsql::WriteOptions{tsql::Dialect::PostgreSQL, {}});
         if (!parsed.error.isEmpty() || !select.ok())
             throw std::runtime_error("the goods statement does not translate");
-        m_copyOut = QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select.text).toUtf8();
+        m_select = select.text.toUtf8();
     }
-    ~PostgresEngine() override { PQfinish(m_conn); }
 
-    int fetchGoods() override
-    {
-        expect(PQexec(m_conn, m_copyOut.constData()), PGRES_COPY_OUT);
-        int rows = 0;
-        char *data = nullptr;
-        while (PQgetCopyData(m_conn, &data, 0) > 0) {
-            PQfreemem(data);
-            ++rows;
-        }
-        expect(PQgetResult(m_conn), PGRES_COMMAND_OK);
-        expect(PQgetResult(m_conn), PGRES_EMPTY_QUERY, true);
-        return rows;
-    }
+    int fetchGoods() override { return m_db.copyOut(m_select); }
 
     void insertRows(qint64 firstKey) override
     {
-        expect(PQexec(m_conn, "BEGIN"), PGRES_COMMAND_OK);
-        expect(PQexec(m_conn, R"(COPY "Goods" ("GoodsNo", "GoodsCode", "GoodsName", "EditDate") FROM STDIN)"), PGRES_COPY_IN);
         QByteArray lines;
         for (qint64 key = firstKey; key < firstKey + DeltaRows; ++key)
             lines += QStringLiteral("%1\tN%1\t新商品 %1\t2026-07-01 10:00:00\n").arg(key).toUtf8();
-        if (PQputCopyData(m_conn, lines.constData(), int(lines.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
-            throw std::runtime_error(PQerrorMessage(m_conn));
-        expect(PQgetResult(m_conn), PGRES_COMMAND_OK);
-        expect(PQgetResult(m_conn), PGRES_EMPTY_QUERY, true);
-        expect(PQexec(m_conn, "COMMIT"), PGRES_COMMAND_OK);
+        m_db.exec("BEGIN");
+        m_db.copyIn(R"("Goods" ("GoodsNo", "GoodsCode", "GoodsName", "EditDate"))", lines);
+        m_db.exec("COMMIT");
     }
 
 private:
-    void exec(const QByteArray &sql) override { expect(PQexec(m_conn, sql.constData()), PGRES_COMMAND_OK); }
-    // Checks and frees a result; mayBeNull: the end of a command's results.
-    void expect(PGresult *result, ExecStatusType status, bool mayBeNull = false)
-    {
-        if (!result) {
-            if (mayBeNull)
-                return;
-            throw std::runtime_error(PQerrorMessage(m_conn));
-        }
-        const bool ok = PQresultStatus(result) == status;
-        PQclear(result);
-        if (!ok)
-            throw std::runtime_error(PQerrorMessage(m_conn));
-    }
+    void exec(const QByteArray &sql) override { m_db.exec(sql.constData()); }
 
-    PGconn *m_conn = nullptr;
-    QByteArray m_copyOut;
+    benchsupport::RawPostgres m_db;
+    QByteArray m_select;
 };
 
 std::unique_ptr<RawEngine> rawEngine(Backend backend, const Fixture &f)
@@ -447,7 +304,7 @@ QByteArray goodsPacket(const Fixture &f)
 {
     rpc::Client c = f.client();
     const WireValue result = c.call(QStringLiteral("InterfaceGetModuleTableData"),
-                                    {WireValue::int64(f.code), WireValue::int32(f.goods), WireValue::string(QString())}).result;
+                                    {WireValue::int64(f.code()), WireValue::int32(f.goods), WireValue::string(QString())}).result;
     QString error;
     return core::unwrapPacket(result.toPacket(), &error);
 }
@@ -501,7 +358,7 @@ void interleaved(benchmark::State &state, Fn &&fn, const std::vector<Baseline> &
 // The fixture of a backend, or null after skipping the benchmark when the backend is not set up.
 Fixture *fixtureFor(benchmark::State &state, Backend backend)
 {
-    Fixture *f = fixtureOf(backend);
+    Fixture *f = fixtures.of(backend);
     if (!f)
         state.SkipWithError("PostgreSQL not set up: set YC_TEST_PG_CONNINFO to a server");
     return f;
@@ -580,7 +437,7 @@ void BM_ApplyThousandRowDelta_Method(benchmark::State &state, Backend backend)
         state.ResumeTiming();
         int hint = -1;
         measured += nanosOf([&] {
-            hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(f->code), WireValue::int32(f->goods), WireValue::int32(1),
+            hint = c.call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(f->code()), WireValue::int32(f->goods), WireValue::int32(1),
                                                                 WireValue::packet(delta)}).result.toInt32();
         });
         if (hint != 0)
@@ -612,5 +469,7 @@ void registerBenchmarks()
 int main(int argc, char **argv)
 {
     registerBenchmarks();
-    return benchsupport::runPrintingCounters(argc, argv);
+    const int result = benchsupport::runPrintingCounters(argc, argv);
+    fixtures.clear();
+    return result;
 }

@@ -297,9 +297,8 @@ bool LoadUserDatabaseInfo()
     return true;
 }
 
-void LoadBaseDataCaches()
+QStringList StartUpBaseDataModuleCodes(const metadata::ModuleStores &stores)
 {
-    const metadata::ModuleStores &stores = metadata::CurrentModuleStores();
     QStringList codes;
     for (int i = 0; i < stores.ModuleCount(); ++i) {
         const metadata::TModuleClass *m = stores.ModuleAt(i);
@@ -309,6 +308,12 @@ void LoadBaseDataCaches()
             !IsExcludedSystemTable(m->TableName))
             codes << m->ModuleCode;
     }
+    return codes;
+}
+
+void LoadBaseDataCaches()
+{
+    const QStringList codes = StartUpBaseDataModuleCodes(metadata::CurrentModuleStores());
     forms::ShowProgress(forms::Translate(QStringLiteral("加载")) + QStringLiteral("【") +
                             forms::Translate(QStringLiteral("系统数据")) + QStringLiteral("】"),
                         int(codes.size()));

@@ -3,6 +3,7 @@
 // system data through the disk cache, language table, account set, switches, metadata, hints, login,
 // rights, base-data caches, company and product texts, server clock, menu.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,8 @@ bool InitUserDatabase();
 // The employee login (operatorNo -1: anyone); false when it was closed without success.
 bool InitLogin(int operatorNo);
 bool LoadUserDatabaseInfo();
+// The system's own base-data modules whose caches the start-up opens.
+QStringList StartUpBaseDataModuleCodes(const metadata::ModuleStores &stores);
 // Opens and synchronises the caches of the system's own base-data modules.
 void LoadBaseDataCaches();
 bool InitDeveloperInfo();

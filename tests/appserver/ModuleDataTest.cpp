@@ -248,6 +248,55 @@ TEST_P(ModuleData, AppliedDeltaIsSeenByTheNextSync)
     ASSERT_EQ(backup.rows.size(), 1u);
 }
 
+// New rows reach the engine several to a statement: every row lands stamped, rows of other kinds between them
+// keep their place, and one taken key among them still refuses the whole delta.
+TEST_P(ModuleData, ManyNewRowsApplyTogetherAndATakenKeyAmongThemRefusesAll)
+{
+    loginEmployee();
+    const qint64 takenKey = 3;
+    for (const bool withTakenKey : {false, true}) {
+        SCOPED_TRACE(withTakenKey ? "with a taken key" : "all new");
+        auto goods = sqlData(GoodsModule, 1, {});
+        const qint64 before = goods->recordCount();
+        for (int i = 0; i < 250; ++i) {
+            if (i == 120) {   // an edit in the middle of the new rows
+                ASSERT_TRUE(locate(*goods, 2));
+                goods->edit();
+                goods->fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("改名"));
+                goods->post();
+            }
+            const qint64 key = withTakenKey && i == 180 ? takenKey : 1000 + i + (withTakenKey ? 1000 : 0);
+            goods->append();
+            goods->fieldByName(QStringLiteral("GoodsNo")).setValue(key);
+            goods->fieldByName(QStringLiteral("GoodsCode")).setValue(QStringLiteral("N%1").arg((withTakenKey ? 5000 : 1000) + i));
+            goods->fieldByName(QStringLiteral("GoodsName")).setValue(QStringLiteral("新 %1").arg(i));
+            goods->post();
+        }
+        int hint = -1;   // stays so when the refusal comes as an error (this fixture's hints lack the duplicate one)
+        try {
+            hint = client->call(QStringLiteral("ServerApplyUpdates"), {WireValue::int64(code), WireValue::int32(GoodsModule), WireValue::int32(1),
+                                                                      WireValue::packet(core::wrapPacket(goods->deltaPacket()))})
+                       .result.toInt32();
+        } catch (const std::exception &) {
+        }
+        auto after = sqlData(GoodsModule, 1, {});
+        if (withTakenKey) {
+            EXPECT_NE(hint, 0);
+            EXPECT_EQ(after->recordCount(), before);
+            continue;
+        }
+        EXPECT_EQ(hint, 0);
+        EXPECT_EQ(after->recordCount(), before + 250);
+        ASSERT_TRUE(locate(*after, 2));
+        EXPECT_EQ(after->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("改名"));
+        for (const qint64 key : {1000, 1099, 1100, 1249}) {
+            ASSERT_TRUE(locate(*after, key)) << key;
+            EXPECT_EQ(after->fieldByName(QStringLiteral("GoodsName")).value().toString(), QStringLiteral("新 %1").arg(key - 1000));
+            EXPECT_FALSE(after->fieldByName(QStringLiteral("EditDate")).value().isNull()) << key;
+        }
+    }
+}
+
 TEST_P(ModuleData, AConcurrentEditRefusesTheWholeDelta)
 {
     loginEmployee();

@@ -11,7 +11,9 @@
 #include "core/DataSet.h"
 
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonObject>
+#include <algorithm>
 #include <stdexcept>
 
 namespace appserver {
@@ -46,6 +48,61 @@ QString placeholders(store::AccountSetStore &store, int count)
         list << store.placeholder(i);
     return list.join(QLatin1String(", "));
 }
+
+// Inserted rows that follow each other in a delta go to the engine together, up to RowsPerStatement rows per
+// INSERT, so that a delta of many new rows costs a few statements (and round trips), not one per row. Rows
+// of other kinds flush it first, so the delta's order holds.
+class InsertBatch final {
+public:
+    InsertBatch(store::AccountSetStore &store, const QString &quotedTable, const QStringList &quotedColumns)
+        : m_store(store), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quotedTable, quotedColumns.join(QLatin1String(", ")))),
+          m_columns(int(quotedColumns.size())), m_rowsPerStatement(std::clamp(MaxParameters / std::max(m_columns, 1), 1, MaxRows))
+    {
+    }
+    // One row's values, in the order of the columns.
+    void add(std::vector<core::Value> &&values)
+    {
+        std::move(values.begin(), values.end(), std::back_inserter(m_values));
+        if (++m_rows == m_rowsPerStatement)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        m_store.execute(statement(m_rows), m_values);
+        m_values.clear();
+        m_rows = 0;
+    }
+
+private:
+    static constexpr int MaxParameters = 999;   // the smallest limit of the engines' builds
+    static constexpr int MaxRows = 100;
+
+    const QString &statement(int rows)
+    {
+        QString &text = m_statements[rows];
+        if (text.isEmpty()) {
+            QStringList tuples;
+            for (int r = 0; r < rows; ++r) {
+                QStringList marks;
+                for (int c = 1; c <= m_columns; ++c)
+                    marks << m_store.placeholder(r * m_columns + c);
+                tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+            text = m_head + tuples.join(QLatin1String(", "));
+        }
+        return text;
+    }
+
+    store::AccountSetStore &m_store;
+    const QString m_head;
+    const int m_columns;
+    const int m_rowsPerStatement;
+    std::vector<core::Value> m_values;
+    int m_rows = 0;
+    QHash<int, QString> m_statements;   // by row count: a full batch's text is made once
+};
 
 } // namespace
 
@@ -157,26 +214,57 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
         return i < 0 ? core::Value() : rows.rows[0][size_t(i)];
     };
     // "AND EditDate IS <stored>": the write finds its row only while no other write came between.
+    auto versionCondition = [&](int placeholderNo) {
+        return editDate.isEmpty() ? QString()
+                                  : QStringLiteral(" AND ") + sameValueCondition(m_store.dialect(), q(editDate), m_store.placeholder(placeholderNo));
+    };
     auto whereVersion = [&](const store::QueryRows &stored, std::vector<core::Value> &params) {
         if (editDate.isEmpty())
             return QString();
         params.push_back(storedValue(stored, editDate));
-        return QStringLiteral(" AND ") + sameValueCondition(m_store.dialect(), q(editDate), m_store.placeholder(int(params.size())));
+        return versionCondition(int(params.size()));
     };
 
-    auto whereKey = [&](int row, std::vector<core::Value> &params) {
+    // Key columns and the statements every row of a kind shares are made once per delta; a row binds its values.
+    QStringList keyColumns;
+    for (const QString &k : keys)
+        keyColumns << q(columnIn(tableColumns, k));
+    auto keyCondition = [&](int firstPlaceholder) {
         QStringList parts;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            params.push_back(delta.oldValueAt(row, keyIndexes[i]));
-            parts << QStringLiteral("%1 = %2").arg(q(columnIn(tableColumns, keys[int(i)])), m_store.placeholder(int(params.size())));
-        }
+        for (qsizetype i = 0; i < keyColumns.size(); ++i)
+            parts << keyColumns[i] + QStringLiteral(" = ") + m_store.placeholder(firstPlaceholder + int(i));
         return parts.join(QLatin1String(" AND "));
     };
+    auto appendOldKey = [&](int row, std::vector<core::Value> &params) {
+        for (int index : keyIndexes)
+            params.push_back(delta.oldValueAt(row, index));
+    };
+    auto whereKey = [&](int row, std::vector<core::Value> &params) {
+        const int first = int(params.size()) + 1;
+        appendOldKey(row, params);
+        return keyCondition(first);
+    };
+    const QString selectStored = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(q(table), keyCondition(1));
+    const QString deleteStored = QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), keyCondition(1)) + versionCondition(int(keys.size()) + 1);
+    // An insert writes the delta's columns, then the stamps.
+    std::vector<int> insertedIndexes;
+    QStringList insertedNames;
+    for (const auto &[index, column] : columns) {
+        if (column == editDate || column == editor)
+            continue;
+        insertedIndexes.push_back(index);
+        insertedNames << q(column);
+    }
+    for (const QString &stamp : {editDate, editor})
+        if (!stamp.isEmpty())
+            insertedNames << q(stamp);
+    InsertBatch inserts(m_store, q(table), insertedNames);
+
     // The stored row must still hold the original values the client saw.
     auto storedRow = [&](int row) {
         std::vector<core::Value> params;
-        const QString where = whereKey(row, params);
-        const store::QueryRows rows = m_store.select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(q(table), where), params);
+        appendOldKey(row, params);
+        const store::QueryRows rows = m_store.select(selectStored, params);
         if (rows.rows.size() != 1)
             throw EditedByOthers();
         for (const auto &[index, column] : columns) {
@@ -204,27 +292,21 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                     throw Refused();
             }
             for (int row = 0; row < delta.recordCount(); ++row) {
+                if (delta.statusAt(row) != core::UpdateStatus::Inserted)
+                    inserts.flush();
                 switch (delta.statusAt(row)) {
                 case core::UpdateStatus::Inserted: {
                     if (makesSystemRecord(row))
                         require(SystemRecordChange::Make);
-                    QStringList names, marks;
                     std::vector<core::Value> params;
-                    for (const auto &[index, column] : columns) {
-                        if (column == editDate || column == editor)
-                            continue;
-                        names << q(column);
+                    params.reserve(insertedNames.size());
+                    for (int index : insertedIndexes)
                         params.push_back(delta.valueAt(row, index));
-                        marks << m_store.placeholder(int(params.size()));
-                    }
-                    for (const auto &[column, value] : {std::pair{editDate, core::Value(nextEditTime())}, std::pair{editor, core::Value(editorNo)}}) {
-                        if (column.isEmpty())
-                            continue;
-                        names << q(column);
-                        params.push_back(value);
-                        marks << m_store.placeholder(int(params.size()));
-                    }
-                    m_store.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))), params);
+                    if (!editDate.isEmpty())
+                        params.emplace_back(nextEditTime());
+                    if (!editor.isEmpty())
+                        params.emplace_back(editorNo);
+                    inserts.add(std::move(params));
                     break;
                 }
                 case core::UpdateStatus::Modified: {
@@ -262,9 +344,10 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                         require(SystemRecordChange::Delete);
                     recordDeletion(m_store, table, keyText(row), stored, editorNo, now);
                     std::vector<core::Value> params;
-                    QString where = whereKey(row, params);
-                    where += whereVersion(stored, params);
-                    if (m_store.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table), where), params) != 1)
+                    appendOldKey(row, params);
+                    if (!editDate.isEmpty())
+                        params.push_back(storedValue(stored, editDate));
+                    if (m_store.execute(deleteStored, params) != 1)
                         throw EditedByOthers();
                     break;
                 }
@@ -272,6 +355,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                     break;
                 }
             }
+            inserts.flush();
         });
     } catch (const EditedByOthers &) {
         return Outcome::EditedByOthers;

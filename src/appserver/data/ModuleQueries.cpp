@@ -22,25 +22,34 @@ namespace {
 
 } // namespace
 
-QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
+ModuleQueries::Statement ModuleQueries::statement(const sql::ModuleDataRequest &query)
 {
     // What a client may name leaves the secret columns out, so a condition cannot test them either.
     const auto statement = m_catalogue.statement(query.moduleNo, query.tableNo,
                                                  [this](const QString &table) { return withoutSecretColumns(m_store.tableColumns(table)); });
     sql::ModuleDataRequest request = query;
     request.sumFields = statement->sumFields;
-    const LookedUpColumns lookedUp(m_catalogue.stores(), query.moduleNo, query.tableNo, statement->columns.outputs);
-    QStringList groupedNames;
-    request.groupBy = lookedUp.onKeys(query.groupBy, groupedNames);
+    Statement composed{.lookedUp = LookedUpColumns(m_catalogue.stores(), query.moduleNo, query.tableNo, statement->columns.outputs)};
+    request.groupBy = composed.lookedUp.onKeys(query.groupBy, composed.groupedNames);
     if (!request.groupBy.isEmpty())
-        request.fieldList = lookedUp.onKeys(query.fieldList, groupedNames);
+        request.fieldList = composed.lookedUp.onKeys(query.fieldList, composed.groupedNames);
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
         refuse(text.error);
+    composed.text = text.text;
+    composed.emptyColumns = request.fieldList.isEmpty() ? statement->columns.outputs : request.fieldList.split(QLatin1Char(','));
+    for (QString &c : composed.emptyColumns)
+        c = c.trimmed();
+    return composed;
+}
+
+QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
+{
+    const Statement statement = this->statement(query);
     try {
-        store::QueryRows rows = m_store.select(text.text);
-        lookedUp.fill(rows, m_store, groupedNames);
+        store::QueryRows rows = m_store.select(statement.text);
+        statement.lookedUp.fill(rows, m_store, statement.groupedNames);
         return rowsToPacket(rows, secretColumnNames());
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::MissingTableOrColumn)
@@ -50,9 +59,7 @@ QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
         log::warning(QStringLiteral("module %1 table %2 reads what the account set lacks, answered empty: %3")
                          .arg(query.moduleNo).arg(query.tableNo).arg(QString::fromUtf8(e.what())));
         store::QueryRows empty;
-        empty.columns = request.fieldList.isEmpty() ? statement->columns.outputs : request.fieldList.split(QLatin1Char(','));
-        for (QString &c : empty.columns)
-            c = c.trimmed();
+        empty.columns = statement.emptyColumns;
         return rowsToPacket(empty);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Module data for clients: a module table's own statement restricted by the client's condition, grouped
 // by its group-by list, cut to its field list; and the incremental synchronisation of base data.
+#include "LookedUpColumns.h"
 #include "ModuleCatalogue.h"
 #include "store/Store.h"
 
@@ -19,6 +20,15 @@ public:
     // module, its statement or the client's text is refused. Secret columns (SecretColumns.h) never leave.
     // The request's own sum fields are ignored: the module's metadata names them.
     QByteArray fetch(const sql::ModuleDataRequest &query);
+
+    // The engine's statement fetch runs for a request, with what it does to the rows afterwards.
+    struct Statement {
+        LookedUpColumns lookedUp;
+        QStringList groupedNames;   // looked-up names grouped on their keys, filled after the select
+        QString text;
+        QStringList emptyColumns;   // the columns of an answer without rows
+    };
+    Statement statement(const sql::ModuleDataRequest &query);
 
     // "YYYYMMDD HH:NN:SS" of the client; nullopt when it does not read as such a time.
     static std::optional<QDateTime> syncTime(const QString &text);
