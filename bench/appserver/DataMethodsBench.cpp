@@ -57,6 +57,9 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <zlib.h>
+#ifdef YC_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace {
 
@@ -448,6 +451,51 @@ void BM_ApplyThousandRowDelta_Method(benchmark::State &state, Backend backend)
     state.SetItemsProcessed(state.iterations() * DeltaRows);
 }
 
+// The wire wrapper's encoders on the goods packet: zlib at its best level (what writes now) against libdeflate at
+// 9 and at its best, 12; the time as a ratio against zlib 9 in the same iteration ("x_zlib9") and the size
+// against zlib 9's ("x_zlib9_bytes").
+enum class Encoder { Zlib9, Libdeflate9, Libdeflate12 };
+
+size_t compressedSize(Encoder encoder, const QByteArray &packet)
+{
+    if (encoder == Encoder::Zlib9) {
+        std::vector<Bytef> out(compressBound(uLong(packet.size())));
+        uLongf size = uLongf(out.size());
+        compress2(out.data(), &size, reinterpret_cast<const Bytef *>(packet.constData()), uLong(packet.size()), Z_BEST_COMPRESSION);
+        return size;
+    }
+#ifdef YC_HAVE_LIBDEFLATE
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(encoder == Encoder::Libdeflate9 ? 9 : 12);
+    std::vector<char> out(libdeflate_zlib_compress_bound(compressor, size_t(packet.size())));
+    const size_t size = libdeflate_zlib_compress(compressor, packet.constData(), size_t(packet.size()), out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    return size;
+#else
+    return 0;
+#endif
+}
+
+void BM_CompressGoodsPacket(benchmark::State &state, Encoder encoder)
+{
+    if (compressedSize(encoder, QByteArray("x")) == 0) {
+        state.SkipWithError("built without libdeflate");
+        return;
+    }
+    const QByteArray packet = goodsPacket(*fixtures.of(Backend::Sqlite));
+    qint64 measured = 0, baseline = 0;
+    size_t bytes = 0, zlibBytes = 0;
+    for (auto _ : state) {
+        measured += nanosOf([&] { bytes = compressedSize(encoder, packet); });
+        state.PauseTiming();
+        baseline += nanosOf([&] { zlibBytes = compressedSize(Encoder::Zlib9, packet); });
+        state.ResumeTiming();
+    }
+    state.counters["x_zlib9"] = double(measured) / double(baseline);
+    state.counters["x_zlib9_bytes"] = double(bytes) / double(zlibBytes);
+    state.counters["bytes"] = double(bytes);
+    state.counters["packet_bytes"] = double(packet.size());
+}
+
 // Registered for both backends; the PostgreSQL ones skip themselves without YC_TEST_PG_CONNINFO.
 void registerBenchmarks()
 {
@@ -462,6 +510,12 @@ void registerBenchmarks()
         add("BM_InsertThousand_Engine", BM_InsertThousand_Engine)->Iterations(10);
         add("BM_ApplyThousandRowDelta_Method", BM_ApplyThousandRowDelta_Method)->Iterations(10);
     }
+    for (const auto &[name, encoder] : {std::pair{"zlib9", Encoder::Zlib9}, std::pair{"libdeflate9", Encoder::Libdeflate9},
+                                        std::pair{"libdeflate12", Encoder::Libdeflate12}})
+        benchmark::RegisterBenchmark((std::string("BM_CompressGoodsPacket/") + name).c_str(), BM_CompressGoodsPacket, encoder)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
 }
 
 } // namespace

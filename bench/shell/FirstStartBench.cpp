@@ -191,6 +191,7 @@ qint64 decodedSize(const std::vector<QByteArray> &packets)
 }
 
 size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapBeforeAnyStart = 0;   // set by main, once the application object exists
 
 template <typename Fn>
 qint64 nanosOf(Fn &&fn)
@@ -203,7 +204,6 @@ qint64 nanosOf(Fn &&fn)
 
 void BM_FirstStart(benchmark::State &state)
 {
-    const size_t heapBefore = heapInUse();
     QList<int> modules;
     qint64 measured = 0, baseline = 0;
     for (auto _ : state) {
@@ -215,8 +215,8 @@ void BM_FirstStart(benchmark::State &state)
         baseline += nanosOf([&] { benchmark::DoNotOptimize(fetchPackets(modules)); });
         state.ResumeTiming();
     }
-    // The last start's state is what the client holds now.
-    const double held = double(heapInUse() - heapBefore);
+    // The last start's state (it replaced the one before) is what the client holds now.
+    const double held = double(heapInUse() - heapBeforeAnyStart);
     const double decoded = double(decodedSize(fetchPackets(modules)));
     state.counters["x_fetch"] = double(measured) / double(baseline);
     state.counters["client_bytes"] = held;
@@ -237,5 +237,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     shell::ConnectClientSeams();
+    heapBeforeAnyStart = heapInUse();
     return benchsupport::runPrintingCounters(argc, argv);
 }

@@ -259,6 +259,8 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
         if (!stamp.isEmpty())
             insertedNames << q(stamp);
     InsertBatch inserts(m_store, q(table), insertedNames);
+    // The rows a delta inserts are stamped alike: they land in one transaction.
+    const QString insertedStamp = nextEditTime();
 
     // The stored row must still hold the original values the client saw.
     auto storedRow = [&](int row) {
@@ -303,7 +305,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
                     for (int index : insertedIndexes)
                         params.push_back(delta.valueAt(row, index));
                     if (!editDate.isEmpty())
-                        params.emplace_back(nextEditTime());
+                        params.emplace_back(insertedStamp);
                     if (!editor.isEmpty())
                         params.emplace_back(editorNo);
                     inserts.add(std::move(params));

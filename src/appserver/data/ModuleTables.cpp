@@ -58,6 +58,8 @@ QString nextEditTime(const core::Value &stored)
 {
     QDateTime now = QDateTime::currentDateTime();
     const QString storedText = editTimeText(stored);
+    if (storedText.isEmpty())
+        return now.toString(MillisecondsFormat);
     QDateTime last = QDateTime::fromString(storedText, MillisecondsFormat);
     if (!last.isValid())
         last = QDateTime::fromString(storedText, SecondsFormat);
