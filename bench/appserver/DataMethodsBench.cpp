@@ -30,6 +30,7 @@
 // still checks and writes row by row (statement texts are cached per connection, not yet batched).
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
+#include "support/Measure.h"
 #include "support/RatioReporter.h"
 
 #include "tsql/Parser.h"
@@ -62,6 +63,8 @@
 #endif
 
 namespace {
+
+using benchsupport::nanosOf;
 
 using benchsupport::Backend;
 using benchsupport::BenchServer;
@@ -325,16 +328,6 @@ void compressAndInflate(const QByteArray &packet)
     benchmark::DoNotOptimize(inflatedSize);
 }
 
-// Nanoseconds of one call of fn.
-template <typename Fn>
-qint64 nanosOf(Fn &&fn)
-{
-    QElapsedTimer timer;
-    timer.start();
-    fn();
-    return timer.nsecsElapsed();
-}
-
 // Every iteration runs the measured work and then each baseline (untimed), so that both see the same load;
 // each counter is the measured time over its baseline's.
 struct Baseline {
@@ -502,7 +495,7 @@ void registerBenchmarks()
     for (const auto &[name, backend] : {std::pair{"sqlite", Backend::Sqlite}, std::pair{"postgres", Backend::Postgres}}) {
         const std::string suffix = std::string("/") + name;
         auto add = [&](const char *bench, void (*fn)(benchmark::State &, Backend)) {
-            return benchmark::RegisterBenchmark((bench + suffix).c_str(), fn, backend)->Unit(benchmark::kMillisecond)->UseRealTime();
+            return benchsupport::registerRealTime(bench + suffix, fn, backend);
         };
         add("BM_FetchGoods_Engine", BM_FetchGoods_Engine)->Iterations(5);
         add("BM_FetchGoods_Method", BM_FetchGoods_Method)->Iterations(3);
@@ -512,10 +505,7 @@ void registerBenchmarks()
     }
     for (const auto &[name, encoder] : {std::pair{"zlib9", Encoder::Zlib9}, std::pair{"libdeflate9", Encoder::Libdeflate9},
                                         std::pair{"libdeflate12", Encoder::Libdeflate12}})
-        benchmark::RegisterBenchmark((std::string("BM_CompressGoodsPacket/") + name).c_str(), BM_CompressGoodsPacket, encoder)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(3);
+        benchsupport::registerRealTime(std::string("BM_CompressGoodsPacket/") + name, BM_CompressGoodsPacket, encoder)->Iterations(3);
 }
 
 } // namespace
@@ -523,7 +513,5 @@ void registerBenchmarks()
 int main(int argc, char **argv)
 {
     registerBenchmarks();
-    const int result = benchsupport::runPrintingCounters(argc, argv);
-    fixtures.clear();
-    return result;
+    return benchsupport::runPrintingCounters(argc, argv, [] { fixtures.clear(); });
 }

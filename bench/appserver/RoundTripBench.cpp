@@ -17,6 +17,7 @@
 #include "rpc/Frame.h"
 #include "rpc/Socket.h"
 
+#include "support/Measure.h"
 #include "support/RatioReporter.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@
 #include <unistd.h>
 
 namespace {
+
+using benchsupport::nanosOf;
 
 const QByteArray Request = rpc::encodeRequest({QStringLiteral("TServerMethodsBase.GetVersionNo"), {}, {}});
 
@@ -98,16 +101,6 @@ void echoOnce(rpc::Socket &socket)
     QByteArray reply(Request.size(), '\0');
     socket.writeAll(Request, 5000);
     socket.readExact(reply.data(), reply.size(), 5000);
-}
-
-// Nanoseconds of one call of fn.
-template <typename Fn>
-qint64 nanosOf(Fn &&fn)
-{
-    QElapsedTimer timer;
-    timer.start();
-    fn();
-    return timer.nsecsElapsed();
 }
 
 void BM_RawEcho(benchmark::State &state)

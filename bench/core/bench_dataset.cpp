@@ -10,7 +10,8 @@
 //   encode+wrap vs zlib compress    0.99-1.03x                      0.99-1.05x (zlib still writes)
 //   libdeflate 12 vs zlib 9         -                               0.26-0.32x on these mixed rows; on the
 //     repetitive columns of a goods table (codes, names with serial numbers) libdeflate 12 took 4.8x zlib 9's
-//     time for the same size, so zlib keeps writing (core/PacketCodec.h).
+//     time for the same size, so zlib kept writing then; libdeflate at level 9 now writes (the goods packet
+//     measured in bench/appserver: zlib 9's size in two thirds of its time).
 // perf, unwrap+decode loop, before: _int_malloc 32%, kernel page faults 26%, unlink_chunk 6%, readRecord 4%,
 //   malloc_consolidate 2%, ~vector<Value> 1.4%, QGregorianCalendar::partsFromJulian 1.1%, zlib inflate ~10%.
 // after (texts in shared blocks, libdeflate): kernel page faults 32%, _int_malloc 28%, libdeflate 8%,
@@ -109,7 +110,7 @@ void BM_ZlibCompressBaseline(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * in.size());
 }
 
-// The other encoder of the same zlib format at its best level (libdeflate 12), on the same bytes.
+// libdeflate's encoder of the same zlib format (the level wrapPacket writes with), on the same bytes.
 void BM_LibdeflateWrap(benchmark::State &state)
 {
     if (!core::Internal::hasCodec(core::Internal::PacketCodec::Libdeflate)) {

@@ -9,8 +9,21 @@
 // ("x_packet_bytes") and per grouped row; it follows the grouped rows, not the movement lines.
 // YC_BENCH_REPORT_LINES sets the number of movement lines (default 1 000 000; CI runs it small). Not part of
 // the test run. Run: bench_reports --benchmark_repetitions=3 (the x_ counters are printed as ranges at the end).
+//
+// Release run on the shared 2-core machine, load average 10-12 (real time; one repetition of 3 iterations):
+//   1 000 000 lines, 10 000 grouped rows   SQLite x_sqlite 0.88 (32.3 s a run; the engine's own run as long)
+//                                          PostgreSQL x_pg_copy 1.15 (3.0 s a run)
+//   client_bytes 3.0 MB = 300 bytes per grouped row = 4.2x the decoded packet, the same at 20 000, 100 000
+//   and 1 000 000 lines: the client holds the grouped rows only.
+//   100 000 lines: x_sqlite 1.34; 20 000 lines: 3.28 (the fixed cost of the call, the name filling and the
+//   10 000-row packet weighs more when the engine has little to sum).
+// The statement's plan needs no index it lacks: every join of the union goes through a primary key (SQLite:
+// SEARCH ... USING INTEGER PRIMARY KEY, the line tables scanned once), and the grouping over the union cannot
+// use one. The time is the engine's: on SQLite the union's per-line expressions (dates cut into year, month
+// and day for every line) and the outer joins, read in full.
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
+#include "support/Measure.h"
 #include "support/RatioReporter.h"
 
 #include "data/ModuleCatalogue.h"
@@ -24,9 +37,11 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 namespace {
+
+using benchsupport::heapInUse;
+using benchsupport::nanosOf;
 
 using benchsupport::Backend;
 using benchsupport::BenchServer;
@@ -178,16 +193,6 @@ std::unique_ptr<core::DataSet> decode(const QByteArray &wire)
     return data;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
-
-template <typename Fn>
-qint64 nanosOf(Fn &&fn)
-{
-    QElapsedTimer timer;
-    timer.start();
-    fn();
-    return timer.nsecsElapsed();
-}
 
 void BM_GroupedStockReport(benchmark::State &state, Backend backend)
 {
@@ -229,10 +234,7 @@ void BM_GroupedStockReport(benchmark::State &state, Backend backend)
 void registerBenchmarks()
 {
     for (const auto &[name, backend] : {std::pair{"sqlite", Backend::Sqlite}, std::pair{"postgres", Backend::Postgres}})
-        benchmark::RegisterBenchmark((std::string("BM_GroupedStockReport/") + name).c_str(), BM_GroupedStockReport, backend)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(3);
+        benchsupport::registerRealTime(std::string("BM_GroupedStockReport/") + name, BM_GroupedStockReport, backend)->Iterations(3);
 }
 
 } // namespace
@@ -240,7 +242,5 @@ void registerBenchmarks()
 int main(int argc, char **argv)
 {
     registerBenchmarks();
-    const int result = benchsupport::runPrintingCounters(argc, argv);
-    fixtures.clear();
-    return result;
+    return benchsupport::runPrintingCounters(argc, argv, [] { fixtures.clear(); });
 }

@@ -10,6 +10,7 @@
 // is measured by bench_appserver_data). Not part of the test run.
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
+#include "support/Measure.h"
 #include "support/RatioReporter.h"
 
 #include "metadata/Language.h"
@@ -33,11 +34,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+using benchsupport::heapInUse;
+using benchsupport::nanosOf;
 
 using benchsupport::BenchServer;
 
@@ -190,17 +193,7 @@ qint64 decodedSize(const std::vector<QByteArray> &packets)
     return bytes;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
 size_t heapBeforeAnyStart = 0;   // set by main, once the application object exists
-
-template <typename Fn>
-qint64 nanosOf(Fn &&fn)
-{
-    QElapsedTimer timer;
-    timer.start();
-    fn();
-    return timer.nsecsElapsed();
-}
 
 void BM_FirstStart(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,15 +83,25 @@ private:
     }
 };
 
-// The main() of a program whose benchmarks compute their ratios themselves (x_... counters).
-inline int runPrintingCounters(int argc, char **argv)
+// The main() of a program whose benchmarks compute their ratios themselves (x_... counters); atEnd runs
+// before main returns (fixtures that must go while the program's statics still exist).
+inline int runPrintingCounters(int argc, char **argv, const std::function<void()> &atEnd = {})
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printCounters();
     benchmark::Shutdown();
+    if (atEnd)
+        atEnd();
     return 0;
+}
+
+// A benchmark of one argument measured in real time (its work waits on a server), reported in milliseconds.
+template <typename Fn, typename Arg>
+benchmark::internal::Benchmark *registerRealTime(const std::string &name, Fn fn, Arg arg)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), fn, arg)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace benchsupport

@@ -28,13 +28,15 @@ QByteArray deflateWithZlib(const QByteArray &packet)
 }
 
 #ifdef YC_HAVE_LIBDEFLATE
-constexpr int LibdeflateBestLevel = 12;
+// Level 9 gives the size of zlib's best level (within 0.1 % on a 100 000-row goods packet) in two thirds of
+// its time; libdeflate's own levels 10-12 squeeze little more at several times the cost (bench/appserver).
+constexpr int LibdeflateWritingLevel = 9;
 
 QByteArray deflateWithLibdeflate(const QByteArray &packet)
 {
-    // A compressor at the best level holds a few hundred KiB of tables: one per thread, made once.
+    // A compressor holds a few hundred KiB of tables: one per thread, made once.
     thread_local const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(LibdeflateBestLevel), &libdeflate_free_compressor);
+        libdeflate_alloc_compressor(LibdeflateWritingLevel), &libdeflate_free_compressor);
     if (!compressor)
         return deflateWithZlib(packet);
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size_t(packet.size()));
@@ -120,7 +122,7 @@ bool hasCodec(PacketCodec codec)
 
 PacketCodec writingCodec()
 {
-    return PacketCodec::Zlib;
+    return hasCodec(PacketCodec::Libdeflate) ? PacketCodec::Libdeflate : PacketCodec::Zlib;
 }
 
 PacketCodec readingCodec()

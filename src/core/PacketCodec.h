@@ -1,7 +1,7 @@
 #pragma once
-// The two codecs of the wire wrapper's zlib stream. Both write a standard zlib stream at their best level and
-// read each other's; wrapPacket and unwrapPacket take the faster one for each direction. Tests, fuzzers and
-// benchmarks use both.
+// The two codecs of the wire wrapper's zlib stream. Both write a standard zlib stream of the size of zlib's
+// best level and read each other's; wrapPacket and unwrapPacket take the faster one for each direction.
+// Tests, fuzzers and benchmarks use both.
 #include <QByteArray>
 #include <QString>
 
@@ -10,8 +10,8 @@ namespace core::Internal {
 enum class PacketCodec { Zlib, Libdeflate };
 
 bool hasCodec(PacketCodec codec);
-// zlib: at the best level libdeflate is several times slower on the repetitive columns of base data (codes,
-// names with serial numbers) and only sometimes faster on mixed rows (bench/core).
+// libdeflate where the build has it, at level 9: zlib's best size in about two thirds of zlib's time on a goods
+// table (bench/appserver); zlib otherwise, at its best level.
 PacketCodec writingCodec();
 // libdeflate where the build has it: it inflates a whole packet in one pass, about twice as fast.
 PacketCodec readingCodec();
