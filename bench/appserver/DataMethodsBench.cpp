@@ -24,7 +24,17 @@
 // perf of the SQLite fetch run (fixture fill included), by library, before / after: zlib 24 % / 45 %,
 //   libc (malloc, sysmalloc, arena locks) 30 % / 21 %, kernel (page faults) 24 % / 18 %, sqlite 12 % / 8 %.
 //   Top entries after: zlib's deflate 38 %, page faults 12 %, sysmalloc 7 %, _int_malloc 5 %, sqlite3VdbeExec 3 %.
-// The fetch is bound by zlib's best level, which the wire asks for: libdeflate at its best level is several
+// Deltas and encoders (Release, 3 repetitions interleaved, load average 11-15; before = main at 0e3b110):
+//   apply a 1 000-row delta, SQLite    x_raw_inserts 5.4-10.2   ->  0.28-1.09 (noisy; 45-74 ms against 30-40 ms)
+//   apply a 1 000-row delta, PG        x_raw_inserts 14.9-20.8  ->  2.3-3.3 (load 12), 2.9-4.7 (load 14)
+//   The key columns, the select of a stored row, the delete and the insert texts are made once per delta; new
+//   rows go up to 100 to an INSERT (PG: 10 round trips in place of 1 000) with one edit stamp for the delta.
+//   callgrind of ServerApplyUpdates on SQLite before the stamp change: nextEditTime 48 % (QDateTime::fromString
+//   parsing its format for every row, 34 %), the first call's metadata build 29 % (once), the inserts 17 %;
+//   of DeltaApplier::apply itself: readRecord 12 %, readValue 10 %, malloc/free 22 %, sqlite 7 %.
+//   the goods packet (10.1 MB, 100 000 rows) compressed: zlib 9 669.8 KB; libdeflate 9 0.62-0.67x zlib 9's time,
+//   670.3 KB (+0.07 %); libdeflate 12 3.57-3.83x the time, 667.8 KB (-0.3 %). libdeflate 9 writes the wire now.
+// The fetch was bound by zlib's best level, which the wire asks for: libdeflate at its best level is several
 // times slower on these repetitive columns (bench/core), so zlib keeps writing. Left for later: the rows
 // still pass through QueryRows (kinds follow the values, so the header needs them all first); a delta
 // still checks and writes row by row (statement texts are cached per connection, not yet batched).

@@ -21,6 +21,9 @@
 // SEARCH ... USING INTEGER PRIMARY KEY, the line tables scanned once), and the grouping over the union cannot
 // use one. The time is the engine's: on SQLite the union's per-line expressions (dates cut into year, month
 // and day for every line) and the outer joins, read in full.
+// callgrind of the server's method (SQLite, 20 000 lines, zlib writing then): zlib's deflate 18 % (the
+//   10 000-row answer at the best level), sqlite3VdbeExec 14 %, sqlite3_str_vappendf 7 % (the per-line
+//   strftime of the union), malloc/free 5 %, QString compares 2.5 % (the names filled after the grouping).
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
 #include "support/Measure.h"

@@ -8,6 +8,14 @@
 // The server runs in a child process so that the client's heap is its own. YC_BENCH_GOODS and
 // YC_BENCH_CUSTOMERS set the sizes (CI runs them small); PostgreSQL is not needed here (the data path on it
 // is measured by bench_appserver_data). Not part of the test run.
+//
+// Release run on the shared 2-core machine, load average 12-14, 3 repetitions of 3 starts, zlib writing:
+//   100 000 goods, 20 000 customers: x_fetch 0.94-1.29 (16-25 s a start, the client's own thread 0.16-0.38 s
+//   of CPU: the time is the server's building and compressing of the packets, which the bare fetch pays too).
+//   client_bytes 153 MB against 14.0 MB of decoded packets (x_decoded_packets 10.9); with 2 000 goods and 500
+//   customers 14.4 MB against 0.8 MB: about 14 MB is the metadata (module stores, reports, language table) and
+//   the rest grows with the cached rows, about ten times their packet bytes: the data set keeps a value object
+//   per cell (goods: 30 columns). Cells in column storage would be the next step (core/DataSet).
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
 #include "support/Measure.h"
