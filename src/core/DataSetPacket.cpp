@@ -285,39 +285,45 @@ bool isCanonicalDecimal(const QString &text)
     return true;
 }
 
-Value readValue(Reader &r, FieldKind kind)
+// Appends the cell in place: no temporary Value to move and destroy per cell.
+void appendValue(Reader &r, FieldKind kind, std::vector<Value> &out)
 {
     switch (kind) {
-    case FieldKind::ShortInt: return qint64(r.number<qint8>("a shortint"));
-    case FieldKind::SmallInt: return qint64(r.number<qint16>("a smallint"));
-    case FieldKind::Integer: return qint64(r.number<qint32>("an integer"));
-    case FieldKind::LargeInt: return r.number<qint64>("a largeint");
+    case FieldKind::ShortInt: out.emplace_back(qint64(r.number<qint8>("a shortint"))); return;
+    case FieldKind::SmallInt: out.emplace_back(qint64(r.number<qint16>("a smallint"))); return;
+    case FieldKind::Integer: out.emplace_back(qint64(r.number<qint32>("an integer"))); return;
+    case FieldKind::LargeInt: out.emplace_back(r.number<qint64>("a largeint")); return;
     case FieldKind::Boolean: {
         const quint8 b = r.u8("a boolean");
         if (b > 1)
             r.fail(QStringLiteral("invalid boolean %1").arg(b));
-        return b == 1;
+        out.emplace_back(b == 1);
+        return;
     }
-    case FieldKind::Float: case FieldKind::Single: return r.f64();
-    case FieldKind::Currency: return Currency::fromScaled(r.number<qint64>("a currency"));
+    case FieldKind::Float: case FieldKind::Single: out.emplace_back(r.f64()); return;
+    case FieldKind::Currency: out.emplace_back(Currency::fromScaled(r.number<qint64>("a currency"))); return;
     case FieldKind::Bcd: {
-        const QString text = r.text();
-        if (isCanonicalDecimal(text))
-            return text;
-        const auto canonical = canonicalDecimalText(text);
+        QString text = r.text();
+        if (isCanonicalDecimal(text)) {
+            out.emplace_back(std::move(text));
+            return;
+        }
+        auto canonical = canonicalDecimalText(text);
         if (!canonical)
             r.fail(QStringLiteral("invalid decimal \"%1\"").arg(text.left(40)));
-        return *canonical;
+        out.emplace_back(std::move(*canonical));
+        return;
     }
-    case FieldKind::Date: return readDate(r);
-    case FieldKind::Time: return readTime(r);
+    case FieldKind::Date: out.emplace_back(readDate(r)); return;
+    case FieldKind::Time: out.emplace_back(readTime(r)); return;
     case FieldKind::DateTime: {
         const QDate d = readDate(r);
         const QTime t = readTime(r);
-        return wallClockDateTime(d, t);
+        out.emplace_back(wallClockDateTime(d, t));
+        return;
     }
-    case FieldKind::Blob: return r.blob();
-    default: return r.text();
+    case FieldKind::Blob: out.emplace_back(r.blob()); return;
+    default: out.emplace_back(r.text()); return;
     }
 }
 
@@ -325,11 +331,13 @@ std::vector<Value> readRecord(Reader &r, const std::vector<FieldKind> &kinds)
 {
     const qsizetype bitmapBytes = qsizetype((kinds.size() + 7) / 8);
     const uchar *bitmap = r.take(bitmapBytes, "a null bitmap");
-    std::vector<Value> values(kinds.size());
+    std::vector<Value> values;
+    values.reserve(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) {
         if (bitmap[i / 8] & (1u << (i % 8)))
-            continue;
-        values[i] = readValue(r, kinds[i]);
+            values.emplace_back();
+        else
+            appendValue(r, kinds[i], values);
     }
     return values;
 }

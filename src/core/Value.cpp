@@ -190,7 +190,14 @@ std::optional<QString> canonicalDecimalText(const QString &text)
 
 QDateTime wallClockDateTime(const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); }
 
-bool isSupportedDate(const QDate &date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
+bool isSupportedDate(const QDate &date)
+{
+    // Compared as day numbers: asking a date for its year costs a calendar conversion, and packets check every date.
+    static const qint64 first = QDate(1, 1, 1).toJulianDay();
+    static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+    const qint64 day = date.toJulianDay();
+    return date.isValid() && day >= first && day <= last;
+}
 
 // ---- Value
 

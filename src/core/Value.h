@@ -27,11 +27,13 @@ public:
     Value(double v) : m_v(v) {}
     Value(Currency v) : m_v(v) {}
     Value(const QString &v) : m_v(v) {}
+    Value(QString &&v) : m_v(std::move(v)) {}
     Value(const char *v) : m_v(QString::fromUtf8(v)) {}
     Value(const QDate &v) : m_v(v) {}
     Value(const QTime &v) : m_v(v) {}
     Value(const QDateTime &v) : m_v(v) {}
     Value(const QByteArray &v) : m_v(v) {}
+    Value(QByteArray &&v) : m_v(std::move(v)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
     const Storage &storage() const { return m_v; }
