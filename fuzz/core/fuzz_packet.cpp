@@ -1,5 +1,6 @@
 // Raw data packets: any bytes either load or give an error; what loads must survive encode -> decode unchanged,
-// and its cells (texts share storage blocks) must stay valid and unchanged after their data set is gone.
+// and its cells (texts share storage blocks) must stay valid and unchanged after their data set is gone. The
+// decoder builds cells in place, so each must already be in its column's storage form.
 #include "core/DataSet.h"
 
 #include <cstdlib>
@@ -11,6 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     core::DataSet ds;
     if (!ds.loadPacket(bytes).isEmpty())
         return 0;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            const core::Value cell = ds.valueAt(r, c);
+            core::Value coerced;
+            if (!core::coerceValue(ds.field(c).kind(), cell, coerced) || coerced.storage().index() != cell.storage().index())
+                std::abort();
+        }
+    }
     const QByteArray again = ds.toPacket();
     core::DataSet copy;
     if (!copy.loadPacket(again).isEmpty() || copy.toPacket() != again)
