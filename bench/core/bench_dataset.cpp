@@ -18,6 +18,17 @@
 //   readValue 4%, decode 2.3%, memmove 2%, readRecord 1.6%, ~vector<Value> 1.2%. What is left is one vector of
 //   values per row and first touches of fresh memory: every run builds and frees a 100 000-row data set.
 // perf, encode+wrap: zlib's deflate 91% before and after.
+// Cells built in place (no Value temporary per cell, texts moved not copied) and dates checked by day number;
+// main at 3a34ee4 before, both binaries alternated in one session (load average 7-12, CPU time, 3 reps x2):
+//   unwrap+decode vs zlib inflate   7.21-8.92x (387-431 ms)         5.46-9.09x (322-368 ms)
+//   callgrind, instructions of one unwrap+decode (they do not depend on the load), before: 535 M in all;
+//   libdeflate inflate 149 M (28%), readRecord 128 M (24%), readValue 100 M (19%), ~vector<Value> 25 M (5%),
+//   QGregorianCalendar::partsFromJulian 24 M (4.5%, the year check of every date), _int_free 12.5 M,
+//   _int_malloc 11.7 M, QDate::year 8 M; decode 331 M.
+//   after: 466 M in all (-13%), decode 262 M (-21%); libdeflate 149 M (32%), appendValue 97 M (21%), readRecord
+//   42 M (9%), Reader::take 26 M, ~vector<Value> 25 M, _int_free 12.5 M, _int_malloc 11.7 M, isSupportedDate 5 M.
+//   What remains is not instructions but memory: one vector of 20 values (640 bytes) per row and first touches of
+//   fresh pages; column storage with texts as views into the packet is the next step and is not done.
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
 #include "core/Packet.h"
