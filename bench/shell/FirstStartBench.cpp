@@ -16,6 +16,8 @@
 //   customers 14.4 MB against 0.8 MB: about 14 MB is the metadata (module stores, reports, language table) and
 //   the rest grows with the cached rows, about ten times their packet bytes: the data set keeps a value object
 //   per cell (goods: 30 columns). Cells in column storage would be the next step (core/DataSet).
+//   After libdeflate took over the writing (load average 8-10, one repetition): 8.8 s a start, x_fetch 0.97,
+//   client_bytes 153 MB (10.9x).
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
 #include "support/Measure.h"
