@@ -15,6 +15,9 @@
 //                                          PostgreSQL x_pg_copy 1.15 (3.0 s a run)
 //   client_bytes 3.0 MB = 300 bytes per grouped row = 4.2x the decoded packet, the same at 20 000, 100 000
 //   and 1 000 000 lines: the client holds the grouped rows only.
+//   Again after libdeflate took over the writing (load average 8): SQLite x_sqlite 0.76 (5.7 s a run),
+//   PostgreSQL x_pg_copy 1.19 (2.3 s a run). Below 1: the server and the baseline step the same statement, the
+//   rest is within the noise of the shared machine.
 //   100 000 lines: x_sqlite 1.34; 20 000 lines: 3.28 (the fixed cost of the call, the name filling and the
 //   10 000-row packet weighs more when the engine has little to sum).
 // The statement's plan needs no index it lacks: every join of the union goes through a primary key (SQLite:
