@@ -3,6 +3,8 @@
 // MapEnvironment the same way). A window reads nothing process-wide: a test builds one against a fixture
 // (in-process server, demo account set) by filling this struct.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -41,6 +43,9 @@ struct FormEnvironment {
     std::function<QDateTime()> serverNow;
     // Opening another module (a document from a report line, a record from a reference): the form registry.
     std::function<void(const QString &moduleCode, const QString &keyFieldValue)> openModule;
+    // Opening a module with values in its search controls (field name, value) and searching: a report line
+    // without a document shows the stock of its SKU and warehouse. Unset: openModule without a key.
+    std::function<void(const QString &moduleCode, const QList<QPair<QString, QString>> &searchValues)> openModuleWithSearch;
 
     QString softwareDataPath;   // with trailing separator: templates, ini files, remembered folders
     bool manufacturingEnabled = false;   // the account set's switch: bill-of-material screens

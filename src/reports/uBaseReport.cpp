@@ -13,6 +13,7 @@
 #include "forms/QuantityLimit.h"
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
+#include "orders/uShowGoodsColorSizeQuantity.h"
 #include "output/GridExport.h"
 #include "output/widgets/OutputDialogs.h"
 #include "rpc/Errors.h"
@@ -160,6 +161,8 @@ void TfrmBaseReport::createButtons()
     btnExport = add("btnExport", "导出", 36);
     btnPrint = add("btnPrint", "打印", 40);
     btnDetail = add("btnDetail", "详细", 220);
+    btnColorSizeGroup = add("btnColorSizeGroup", "尺码组", 320);
+    btnColorSizeGroup->hide();
     btnSearch = add("btnSearch", "搜索", 24);
     QFont bold = btnSearch->font();
     bold.setBold(true);
@@ -177,6 +180,10 @@ void TfrmBaseReport::createButtons()
             forms::ShowTimedHint(T("请先导出到Excel，然后在Excel中打印。"));
     });
     connect(btnDetail, &QPushButton::clicked, this, [this] { JumpToSourceModule(); });
+    connect(btnColorSizeGroup, &QPushButton::clicked, this, [this] {
+        if (btnColorSizeGroup->isVisible() && btnColorSizeGroup->isEnabled())
+            ShowColorSizeGroup();
+    });
     connect(btnSearch, &QPushButton::clicked, this, [this] {
         if (btnSearch->isVisible() && btnSearch->isEnabled())
             Search();
@@ -198,6 +205,7 @@ void TfrmBaseReport::InitForm()
     pnlSearch->setFixedHeight(built.controls.isEmpty() ? 0 : built.top + forms::ControlRowHeight + 4);
     CreateGridColumns(*dbgDetail, MP->ModuleNo, 1);
     createGroupByBoxes();
+    applyAuditPresets();
     if (MP->ModuleCode.compare(MrpResultCode, Qt::CaseInsensitive) == 0) {
         btnSearch->hide();
         pnlSearch->hide();
@@ -209,6 +217,24 @@ void TfrmBaseReport::InitForm()
     }
     dbgDetail->setCellStyle([this](int row, const QString &fieldName) { return cellStyle(row, fieldName); });
     lblSearchTimeCaption->setText(T("耗时") + QLatin1Char(':'));
+}
+
+void TfrmBaseReport::applyAuditPresets()
+{
+    const std::pair<QString, int> presets[] = {{QStringLiteral("PlanAuditFlag"), PlanAuditFlag}, {QStringLiteral("AuditFlag"), AuditFlag},
+                                               {QStringLiteral("ReturnAuditFlag"), ReturnAuditFlag}};
+    for (const auto &[fieldName, value] : presets) {
+        if (value < 0)
+            continue;
+        for (QWidget *control : pnlSearch->findChildren<QWidget *>()) {
+            forms::FieldControl *input = forms::HelpKeyword(control).compare(fieldName, Qt::CaseInsensitive) == 0 ? forms::AsFieldControl(control)
+                                                                                                                  : nullptr;
+            if (!input)
+                continue;
+            input->setValue(QString::number(value));
+            control->setEnabled(false);
+        }
+    }
 }
 
 void TfrmBaseReport::createGroupByBoxes()
@@ -302,6 +328,7 @@ void TfrmBaseReport::AfterFormShow()
         }
     }
     ClearSearchPanel(pnlSearch);
+    applyAuditPresets();   // a caller's preset outlives the clearing
     SetDefaultDatetime();
     if (btnSearch->isVisible())
         Search();
@@ -439,6 +466,8 @@ void TfrmBaseReport::AfterDataSetOpen()
     pnlChart->setVisible(charts);
     m_sortFields.clear();
     m_sortDescending.clear();
+    btnColorSizeGroup->setVisible(dtsDetail->findField(QStringLiteral("GoodsCode")) && dtsDetail->findField(QStringLiteral("ColorName"))
+                                  && dtsDetail->findField(QStringLiteral("SizeName")));
     static const QStringList unpaidPayments = {QStringLiteral("frmReportPurchaseOrderPaymentUnfinished"),
                                                QStringLiteral("frmReportPurchaseMaterialOrderPaymentUnfinished"),
                                                QStringLiteral("frmReportSaleOrderPaymentUnfinished")};
@@ -506,9 +535,20 @@ void TfrmBaseReport::JumpToSourceModule()
     const metadata::TModuleClass *target = env().modules->GetModuleProperty(orderNo ? SourceModuleOfRow(*dtsDetail, selected, fallback) : fallback);
     if (!target)
         return;
-    if (orderNo && key.isEmpty())
+    if (orderNo) {
+        if (!key.isEmpty())
+            env().openModule(target->ModuleCode, key);
         return;
-    env().openModule(target->ModuleCode, key);
+    }
+    // No document behind the row: the module searched for the row's SKU and warehouse.
+    QList<QPair<QString, QString>> searchValues;
+    for (const QString &column : {QStringLiteral("SKU"), QStringLiteral("WarehouseName")})
+        if (const core::Field *field = dtsDetail->findField(column))
+            searchValues.append({column, field->asString()});
+    if (env().openModuleWithSearch)
+        env().openModuleWithSearch(target->ModuleCode, searchValues);
+    else
+        env().openModule(target->ModuleCode, {});
 }
 
 void TfrmBaseReport::SelectCurrentRow()
@@ -523,6 +563,15 @@ void TfrmBaseReport::SelectCurrentRow()
         SelectedOrderNo = orderNo->asString();
     }
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TfrmBaseReport::ShowColorSizeGroup()
+{
+    if (!MP || dtsDetail->recNo() <= 0)
+        return;
+    const QString quantity = orders::ColorSizeQuantityColumn(*env().modules, *MP, 1, dbgDetail->focusedFieldName(), *dtsDetail);
+    if (!quantity.isEmpty())
+        orders::ShowColorSizeOfCurrentRow(env(), *dtsDetail, quantity, true, this);
 }
 
 void TfrmBaseReport::Export()

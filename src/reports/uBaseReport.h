@@ -55,6 +55,7 @@ public:
     QPushButton *btnExport = nullptr;
     QPushButton *btnPrint = nullptr;
     QPushButton *btnDetail = nullptr;
+    QPushButton *btnColorSizeGroup = nullptr;
     QPushButton *btnSearch = nullptr;
     QPushButton *btnSelect = nullptr;
     QPushButton *btnHelp = nullptr;
@@ -78,6 +79,8 @@ public:
     void ShowDataSet(std::unique_ptr<core::DataSet> rows);
     void JumpToSourceModule();
     void Export();
+    // The colours by sizes of the current row's goods, of the selected column's quantity.
+    void ShowColorSizeGroup();
 
     QCheckBox *groupByBox(const QString &fieldName) const;
 
@@ -103,6 +106,8 @@ protected:
 private:
     void createButtons();
     void createGroupByBoxes();
+    // The audit presets a caller set (0 or more) chosen in their search controls, which the user cannot change.
+    void applyAuditPresets();
     void layoutSummary();
     void sortBy(int column, bool add);
     void applyLocalFilter();

@@ -27,6 +27,10 @@ public:
     void setConnection(server::RemoteCallChannel *channel, qint64 userDatabaseCode);
     void setServerClock(std::function<QDateTime()> serverNow) { m_environment.serverNow = std::move(serverNow); }
     void setOpenModule(std::function<void(const QString &, const QString &)> open) { m_environment.openModule = std::move(open); }
+    void setOpenModuleWithSearch(std::function<void(const QString &, const QList<QPair<QString, QString>> &)> open)
+    {
+        m_environment.openModuleWithSearch = std::move(open);
+    }
     void setSoftwareDataPath(const QString &path) { m_environment.softwareDataPath = path; }
     void setSwitches(bool manufacturingEnabled, bool developmentMode)
     {

@@ -143,6 +143,9 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
     environment.setOpenModule([](const QString &moduleCode, const QString &keyFieldValue) {
         OpenModuleTab(moduleCode, keyFieldValue);
     });
+    environment.setOpenModuleWithSearch([](const QString &moduleCode, const QList<QPair<QString, QString>> &searchValues) {
+        OpenModuleTabWithSearch(moduleCode, searchValues);
+    });
     if (stores)
         server::setUsageResolver(server::MetadataUsageResolver(*stores, [](const QString &code, const QString &key, const QString &field) {
             return ClientBaseData().GetBaseDataFieldValue(code, key, field, true);

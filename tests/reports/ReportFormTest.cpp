@@ -58,6 +58,9 @@ TEST_F(ReportForm, SearchGroupByNameChartAndJumpToTheDocument)
     EXPECT_EQ(form->dtsDetail->recordCount(), 3);
     EXPECT_TRUE(form->lblSearchTime->text().endsWith(QLatin1Char('s')));
 
+    // The colours by sizes of a goods row are there for rows with goods, colour and size.
+    EXPECT_FALSE(form->btnColorSizeGroup->isHidden());
+
     // Drill-down from a line: the receipt it came from, in its own module.
     ASSERT_TRUE(form->dtsDetail->locate(QStringLiteral("OrderNo"), {core::Value(qint64(9002))}));
     form->dbgDetail->focusColumn(QStringLiteral("GoodsName"));
@@ -74,6 +77,7 @@ TEST_F(ReportForm, SearchGroupByNameChartAndJumpToTheDocument)
     EXPECT_DOUBLE_EQ(form->dtsDetail->fieldByName(QStringLiteral("Quantity")).value().toDouble(), 16);
     EXPECT_DOUBLE_EQ(form->dtsDetail->fieldByName(QStringLiteral("Amount")).value().toDouble(), 86);
     EXPECT_FALSE(form->pnlChart->isHidden());
+    EXPECT_TRUE(form->btnColorSizeGroup->isHidden());
     const auto points = form->pnlChart->points(QStringLiteral("DBChartBarQuantity"));
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(QSet<QString>({points[0].label, points[1].label}), QSet<QString>({QStringLiteral("上衣"), QStringLiteral("裤子")}));
@@ -87,6 +91,62 @@ TEST_F(ReportForm, SearchGroupByNameChartAndJumpToTheDocument)
     EXPECT_FALSE(form->lblSearchError->isHidden());
     EXPECT_TRUE(form->lblSearchError->text().contains(QStringLiteral("NoSuchColumn"))) << form->lblSearchError->text().toStdString();
     EXPECT_EQ(form->dtsDetail->recordCount(), 2);
+}
+
+TEST_F(ReportForm, AnAuditPresetHoldsItsSearchControlAndOutlivesTheClearingOnShowing)
+{
+    post("frmPurchaseOrder", 9201, {{"WarehouseNo", qint64(1)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 2, 10)});
+    post("frmPurchaseOrder", 9202, {{"WarehouseNo", qint64(1)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 2, 3, 15)}, false);
+
+    reports::TfrmBaseReport form(env, QStringLiteral("frmReportPurchaseOrder"));
+    form.AuditFlag = 1;
+    form.show();
+    QTest::qWait(200);
+    QWidget *control = nullptr;
+    for (QWidget *w : form.pnlSearch->findChildren<QWidget *>())
+        if (forms::AsFieldControl(w) && forms::HelpKeyword(w) == QLatin1String("AuditFlag"))
+            control = w;
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_EQ(forms::AsFieldControl(control)->value(), QStringLiteral("1"));
+    // Everything dated, only the audited receipt.
+    for (forms::DateEdit *date : form.pnlSearch->findChildren<forms::DateEdit *>())
+        date->setValue({});
+    form.btnSearch->click();
+    ASSERT_TRUE(form.lblSearchError->isHidden()) << form.lblSearchError->text().toStdString();
+    EXPECT_TRUE(form.dtsDetail->locate(QStringLiteral("OrderNo"), {core::Value(qint64(9201))}));
+    EXPECT_FALSE(form.dtsDetail->locate(QStringLiteral("OrderNo"), {core::Value(qint64(9202))}));
+}
+
+TEST_F(ReportForm, ARowWithoutADocumentOpensItsSourceSearchedForItsSkuAndWarehouse)
+{
+    post("frmPurchaseOrder", 9301, {{"WarehouseNo", qint64(1)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 4, 20)});
+    QList<QPair<QString, QString>> searched;
+    QString searchedModule;
+    env.openModuleWithSearch = [&](const QString &code, const QList<QPair<QString, QString>> &values) {
+        searchedModule = code;
+        searched = values;
+    };
+    auto form = openReport("frmReportInventory");
+    ASSERT_FALSE(form->dtsDetail->findField(QStringLiteral("OrderNo")));
+    ASSERT_GT(form->dtsDetail->recordCount(), 0);
+    form->dtsDetail->first();
+    // The demo's stock report names no source module for its columns: this test's own metadata gives the goods
+    // name column the stock-by-production-date list as its source.
+    auto *source = const_cast<metadata::TModuleFieldClass *>(
+        environment.modules()->GetModuleFieldRecord(form->MP->ModuleNo, 1, QStringLiteral("GoodsName")));
+    ASSERT_NE(source, nullptr);
+    source->SourceModuleNo = moduleNo("frmInventoryProductionDate");
+    ASSERT_TRUE(form->dbgDetail->focusColumn(source->FieldName));
+    form->btnDetail->click();
+    EXPECT_EQ(searchedModule, environment.modules()->GetModuleCodeByNo(source->SourceModuleNo));
+    // The stock report's rows carry the warehouse (and the SKU where the report has that column).
+    const core::Field *sku = form->dtsDetail->findField(QStringLiteral("SKU"));
+    EXPECT_EQ(searched.size(), sku ? 2 : 1);
+    if (sku)
+        EXPECT_TRUE(searched.contains({QStringLiteral("SKU"), sku->asString()}));
+    EXPECT_TRUE(searched.contains({QStringLiteral("WarehouseName"), form->dtsDetail->fieldByName(QStringLiteral("WarehouseName")).asString()}));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(ReportForm, MrpPreviewShowsThePlanWithoutTheDetailButtonAndWritesNothing)

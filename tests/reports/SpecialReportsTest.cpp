@@ -138,6 +138,51 @@ TEST_F(SpecialReports, APurchaseSuggestionBecomesAPurchasePlanDocumentWithTheSug
     EXPECT_DOUBLE_EQ(number(lines, QStringLiteral("Quantity")), 5);
 }
 
+TEST_F(SpecialReports, AnAllocationSuggestionBecomesATransferFromTheSupplyingWarehouseToTheShop)
+{
+    // Shop 2: T001-RED-S received 20 and sold 10 in the last days -> 5 to move in from the main warehouse.
+    post("frmPurchaseOrder", 7201, {{"WarehouseNo", qint64(2)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 20, 500)});
+    post("frmSaleOrder", 7202, {{"WarehouseNo", qint64(2)}, {"CustomerNo", qint64(1)}}, {goods(1, 1, 1, 10, 590)});
+
+    reports::TfrmReportInventoryChangeAndAllocationSuggestion report(env, QStringLiteral("frmReportInventoryChangeAndAllocationSuggestion"));
+    std::unique_ptr<orders::TfrmBaseOrder> document;
+    report.openDocument = [&](const QString &code) {
+        document = openDocument(code);
+        return document.get();
+    };
+    report.show();
+    QTest::qWait(100);
+    report.btnSearch->click();   // no supplying warehouse yet
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("请填写"))) << messages[0].toStdString();
+    messages.clear();
+
+    setSearchValue(report, QStringLiteral("dynamicOffWarehouseName"), QStringLiteral("主仓库"), QStringLiteral("1"));
+    setSearchValue(report, QStringLiteral("dynamicLastDays"), QStringLiteral("10"));
+    setSearchValue(report, QStringLiteral("dynamicTransportationDays"), QStringLiteral("5"));
+    report.btnSearch->click();
+    ASSERT_TRUE(report.lblSearchError->isHidden()) << report.lblSearchError->text().toStdString();
+    core::DataSet &rows = *report.dtsDetail;
+    ASSERT_TRUE(rows.locate(QStringLiteral("SKU;WarehouseNo"), {core::Value(QStringLiteral("T001-RED-S")), core::Value(qint64(2))}));
+    EXPECT_DOUBLE_EQ(number(rows, QStringLiteral("SuggestionQuantity")), 5);
+    rows.edit();
+    rows.fieldByName(QStringLiteral("CheckedFlag")).setValue(core::Value(true));
+    rows.post();
+    report.btnSelect->click();
+    ASSERT_NE(document, nullptr);
+    ASSERT_FALSE(document->KeyFieldValue.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    const int transferModule = moduleNo("frmAllocateOutOrder");
+    core::DataSet head, lines;
+    ASSERT_TRUE(server::GetModuleData(head, {.moduleNo = transferModule, .tableNo = 1, .condition = QStringLiteral("a.OrderNo=") + document->KeyFieldValue}));
+    ASSERT_EQ(head.recordCount(), 1);
+    EXPECT_EQ(head.fieldByName(QStringLiteral("WarehouseNo")).value().toInt64(), 1);
+    EXPECT_EQ(head.fieldByName(QStringLiteral("InWarehouseNo")).value().toInt64(), 2);
+    ASSERT_TRUE(server::GetModuleData(lines, {.moduleNo = transferModule, .tableNo = 2, .condition = QStringLiteral("b.OrderNo=") + document->KeyFieldValue}));
+    ASSERT_EQ(lines.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(number(lines, QStringLiteral("Quantity")), 5);
+}
+
 TEST_F(SpecialReports, TheStatementOfFinancialPositionLaysOutPostedFiguresAndBalances)
 {
     // Goods received for 500 (owed to the supplier), goods delivered for 320 (owed by the customer).
