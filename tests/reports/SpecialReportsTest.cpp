@@ -49,6 +49,17 @@ protected:
         return form;
     }
 
+    // A suggestion report on screen whose documents open in `document`.
+    void showGenerating(reports::TfrmReportInventoryChangeAndSuggestion &report, std::unique_ptr<orders::TfrmBaseOrder> &document)
+    {
+        report.openDocument = [this, &document](const QString &code) {
+            document = openDocument(code);
+            return document.get();
+        };
+        report.show();
+        QTest::qWait(100);
+    }
+
     static void setSearchValue(QWidget &form, const QString &controlName, const QString &value, const QString &key = {})
     {
         auto *control = form.findChild<QWidget *>(controlName);
@@ -75,12 +86,7 @@ TEST_F(SpecialReports, APurchaseSuggestionBecomesAPurchasePlanDocumentWithTheSug
 
     reports::TfrmReportInventoryChangeAndPurchaseSuggestion report(env, QStringLiteral("frmReportInventoryChangeAndPurchaseSuggestion"));
     std::unique_ptr<orders::TfrmBaseOrder> document;
-    report.openDocument = [&](const QString &code) {
-        document = openDocument(code);
-        return document.get();
-    };
-    report.show();
-    QTest::qWait(100);
+    showGenerating(report, document);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();   // no hint for the search on opening
     EXPECT_FALSE(report.btnSelect->isHidden());
     EXPECT_TRUE(report.btnSelect->text().contains(QStringLiteral("采购订单"))) << report.btnSelect->text().toStdString();
@@ -146,12 +152,7 @@ TEST_F(SpecialReports, AnAllocationSuggestionBecomesATransferFromTheSupplyingWar
 
     reports::TfrmReportInventoryChangeAndAllocationSuggestion report(env, QStringLiteral("frmReportInventoryChangeAndAllocationSuggestion"));
     std::unique_ptr<orders::TfrmBaseOrder> document;
-    report.openDocument = [&](const QString &code) {
-        document = openDocument(code);
-        return document.get();
-    };
-    report.show();
-    QTest::qWait(100);
+    showGenerating(report, document);
     report.btnSearch->click();   // no supplying warehouse yet
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("请填写"))) << messages[0].toStdString();
