@@ -1,6 +1,6 @@
 # The direction of dependencies between the libraries under src/, in one place:
 #   core <- rpc <- metadata <- sql, output services <- server <- windows
-#   (windows: forms <- reports, masterdata, orders, output dialogs <- shell)
+#   (windows: forms <- reports, masterdata, orders, web, output dialogs <- shell)
 # and the application server beside them (core, rpc, metadata, sql; never widgets).
 # Included by the top-level CMakeLists (link check at configure time) and run as a script by the test
 # dependency_direction (include check over the sources): cmake -DSOURCE_DIR=<dir> -P DependencyDirection.cmake
@@ -19,9 +19,10 @@ set(YC_LAYER_forms 5)
 set(YC_LAYER_reports 6)
 set(YC_LAYER_masterdata 6)
 set(YC_LAYER_orders 6)
+set(YC_LAYER_web 6)               # the embedded-browser windows
 set(YC_LAYER_output_widgets 6)   # the output dialogs
 set(YC_LAYER_shell 7)
-set(YC_LAYERS core rpc metadata sql output server forms reports masterdata orders output_widgets shell)
+set(YC_LAYERS core rpc metadata sql output server forms reports masterdata orders web output_widgets shell)
 # Beside the layers: what each may use.
 set(YC_SIDE_appserver core rpc metadata sql appserver tsql)
 set(YC_SIDE_tsql core sql tsql)   # of sql, the shared request type only

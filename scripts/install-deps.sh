@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6opengl6-dev libqt6sql6-sqlite
   zlib1g-dev libdeflate-dev libsodium-dev libsqlite3-dev sqlite3 libpq-dev postgresql libssl-dev openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
