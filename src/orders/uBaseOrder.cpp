@@ -393,6 +393,10 @@ void TfrmBaseOrder::createDetailButtons()
     const metadata::TModuleClass *goods = env().modules->GetModulePropertyByCode(QStringLiteral("frmGoods"));
     if (goods && MP->ModuleUseTypeRefModuleNo == goods->ModuleNo)
         btnColorSizeGroup = addDetailButton(QStringLiteral("btnColorSizeGroup"), caption("尺码组", "Ctrl+G"), 320);
+    if (!MP->InvoiceAmountField.isEmpty()) {
+        btnCheckInvoice = addDetailButton(QStringLiteral("dynamicbtnCheckInvoice"), T("查验发票"), 64);
+        connect(btnCheckInvoice, &QPushButton::clicked, this, &TfrmBaseOrder::btnCheckInvoiceClick);
+    }
     connect(btnImport, &QPushButton::clicked, this, &TfrmBaseOrder::btnImportClick);
     if (btnColorSizeGroup)
         connect(btnColorSizeGroup, &QPushButton::clicked, this, &TfrmBaseOrder::btnColorSizeGroupClick);
@@ -667,6 +671,17 @@ void TfrmBaseOrder::btnColorSizeGroupClick()
     const QString quantity = ColorSizeQuantityColumn(*env().modules, *MP, 2, dbgDetail->focusedFieldName(), dtsDetail);
     if (!quantity.isEmpty())
         ShowColorSizeOfCurrentRow(env(), dtsDetail, quantity, false, this);
+}
+
+void TfrmBaseOrder::btnCheckInvoiceClick()
+{
+    if (!isEditing()) {
+        forms::ShowTimedHint(NotEditingText());
+        return;
+    }
+    if (!checkInvoice || dtsDetail.isEmpty())
+        return;
+    RunShowingFailure([&] { checkInvoice(*this); });
 }
 
 QWidget *TfrmBaseOrder::abandonRemainderBox() const

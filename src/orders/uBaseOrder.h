@@ -49,6 +49,9 @@ public:
     bool AutoEditAfterShow = false;
     // After an audit or unaudit: the navigation map that shows this module recounts its badges.
     std::function<void(int moduleNo)> refreshMapOfModule;
+    // "查验发票" on the current invoice line: the check window, which needs the embedded browser, comes from
+    // whoever makes the window. True when an outcome was recorded on the line.
+    std::function<bool(TfrmBaseOrder &form)> checkInvoice;
 
     core::DataSet dtsMain;
     core::DataSet dtsDetail;
@@ -108,6 +111,7 @@ public:
     QPushButton *btnCopy = nullptr;
     QPushButton *btnPaste = nullptr;
     QPushButton *btnColorSizeGroup = nullptr;
+    QPushButton *btnCheckInvoice = nullptr;   // documents with an invoice amount
 
     // ---- the hooks, in their fixed order (an error text where one is returned; "" = go on)
     virtual QString CheckBeforeDeleteOrder();
@@ -171,6 +175,7 @@ public:
     void btnReloadDetailClick();
     void btnImportClick();
     void btnColorSizeGroupClick();
+    void btnCheckInvoiceClick();
     void btnGuideClick();
     // The abandon-remainder box of the head: the server takes the box's new state, the order is reopened.
     void QuantityAbandonFinishFlagOnClick();

@@ -42,6 +42,8 @@
 #include "shell/SystemDataCache.h"
 #include "shell/uUpgradeSystem.h"
 #include "sql/ReportQuery.h"
+#include "web/uBaseExtractWebData.h"
+#include "web/uCheckInvoice.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,6 +115,24 @@ orders::TfrmBaseOrder *WithMapRefresh(orders::TfrmBaseOrder *form)
     return form;
 }
 
+// "查验发票" opens the bureau's page in the embedded browser.
+orders::TfrmBaseOrder *WithInvoiceCheck(orders::TfrmBaseOrder *form)
+{
+    form->checkInvoice = [](orders::TfrmBaseOrder &order) {
+        return web::CheckInvoiceOfLine(order.env(), *order.MP, order.dtsMain, order.dtsDetail, &order);
+    };
+    return form;
+}
+
+// Each extraction module opens the extraction screen under its own class name.
+void RegisterExtractionWindows(const metadata::ModuleStores &stores)
+{
+    for (const QString &code : web::ExtractionModuleCodes(stores))
+        RegisterFormClass(QStringLiteral("T") + code, [](const QString &moduleCode) -> QWidget * {
+            return new web::TfrmBaseExtractWebData(TheClientEnvironment().formEnvironment(), moduleCode);
+        });
+}
+
 } // namespace
 
 void ConnectClientSeams()
@@ -146,6 +166,8 @@ void UseModuleStores(std::shared_ptr<const metadata::ModuleStores> stores)
     environment.setOpenModuleWithSearch([](const QString &moduleCode, const QList<QPair<QString, QString>> &searchValues) {
         OpenModuleTabWithSearch(moduleCode, searchValues);
     });
+    if (stores)
+        RegisterExtractionWindows(*stores);
     if (stores)
         server::setUsageResolver(server::MetadataUsageResolver(*stores, [](const QString &code, const QString &key, const QString &field) {
             return ClientBaseData().GetBaseDataFieldValue(code, key, field, true);
@@ -207,7 +229,7 @@ void RegisterFormClasses()
     });
     // Every document module opens in the one order window; a special document registers its own class.
     RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
-        return WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code));
+        return WithInvoiceCheck(WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code)));
     });
     RegisterFormClass(QStringLiteral("TfrmCustomerPointsExchangeDepositOrder"), [](const QString &code) -> QWidget * {
         return WithMapRefresh(new orders::TfrmCustomerPointsExchangeDepositOrder(TheClientEnvironment().formEnvironment(), code));

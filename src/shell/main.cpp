@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
 #include "shell/uHttpTool.h"
+#include "web/EmbeddedBrowser.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -76,6 +77,7 @@ int DownloadIntoDataFolder(const QString &address)
 
 int main(int argc, char *argv[])
 {
+    web::PrepareBrowserProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yanchuan"));
     QApplication::setApplicationDisplayName(shell::ApplicationTitle);

@@ -52,6 +52,20 @@ QString Text(const core::DataSet &rows, const QString &column)
 
 } // namespace Internal
 
+QStringList ExtractionModuleCodes(const metadata::ModuleStores &stores)
+{
+    const QStringList configuration{Internal::ConfigurationModule, Internal::ClearWordModule, Internal::FieldMarkerModule};
+    QStringList codes;
+    for (int i = 0; i < stores.ModuleCount(); ++i) {
+        const metadata::TModuleClass &module = *stores.ModuleAt(i);
+        if (module.ModuleTypeCode == QLatin1String("BaseData") &&
+            module.ModuleCode.startsWith(Internal::ConfigurationModule, Qt::CaseInsensitive) &&
+            !configuration.contains(module.ModuleCode, Qt::CaseInsensitive))
+            codes.append(module.ModuleCode);
+    }
+    return codes;
+}
+
 TfrmBaseExtractWebData::TfrmBaseExtractWebData(const forms::FormEnvironment &env, const QString &formName,
                                                QWidget *parent)
     : forms::TfrmBase(env, formName, parent)

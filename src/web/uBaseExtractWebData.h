@@ -26,9 +26,16 @@ namespace masterdata {
 class TfrmBaseDataEdit;
 }
 
+namespace metadata {
+class ModuleStores;
+}
+
 namespace web {
 
 class EmbeddedBrowser;
+
+// The extraction modules: the base-data modules "frmExtractWebData" + a site, beside the three that configure them.
+QStringList ExtractionModuleCodes(const metadata::ModuleStores &stores);
 struct FieldMarker;
 
 struct ExtractWebDataRecordType {

@@ -374,6 +374,14 @@ TEST_F(ExtractionWindow, OnlyWebAddressesAreOpened)
     EXPECT_TRUE(web::IsWebAddress(QUrl(QStringLiteral("https://example.invalid/a"))));
 }
 
+TEST_F(WebWindows, TheExtractionModulesAreTheSitesBesideTheirConfiguration)
+{
+    const QStringList codes = web::ExtractionModuleCodes(*environment.modules());
+    EXPECT_TRUE(codes.contains(QStringLiteral("frmExtractWebDataEnterprise")));
+    for (const char *configuration : {"frmExtractWebData", "frmExtractWebDataClearWord", "frmExtractWebDataFieldHtmlID"})
+        EXPECT_FALSE(codes.contains(QLatin1String(configuration)));
+}
+
 TEST_F(WebWindows, AnExtractionModuleWithoutConfigurationSaysSoAndIsNotUsable)
 {
     QStringList shown;
