@@ -375,6 +375,11 @@ void TfrmBaseOrder::createDetailButtons()
         btnReloadDetail = addDetailButton(QStringLiteral("btnReloadDetail"), forms::Translate(QStringLiteral("重新加载明细表")), 28);
         connect(btnReloadDetail, &QPushButton::clicked, this, &TfrmBaseOrder::btnReloadDetailClick);
     }
+    // The invoice check first: the row is cut off at the right on a small screen.
+    if (!MP->InvoiceAmountField.isEmpty()) {
+        btnCheckInvoice = addDetailButton(QStringLiteral("dynamicbtnCheckInvoice"), T("查验发票"), 64);
+        connect(btnCheckInvoice, &QPushButton::clicked, this, &TfrmBaseOrder::btnCheckInvoiceClick);
+    }
     btnAddNewRow = addDetailButton(QStringLiteral("btnAddNewRow"), caption("新增行", "Ctrl+N"), 0);
     btnDeleteRow = addDetailButton(QStringLiteral("btnDeleteRow"), caption("删除行", "Ctrl+D"), 8);
     btnDeleteAllRow = addDetailButton(QStringLiteral("btnDeleteAllRow"), caption("删除全部行", "Ctrl+Q"), 8);
@@ -393,10 +398,6 @@ void TfrmBaseOrder::createDetailButtons()
     const metadata::TModuleClass *goods = env().modules->GetModulePropertyByCode(QStringLiteral("frmGoods"));
     if (goods && MP->ModuleUseTypeRefModuleNo == goods->ModuleNo)
         btnColorSizeGroup = addDetailButton(QStringLiteral("btnColorSizeGroup"), caption("尺码组", "Ctrl+G"), 320);
-    if (!MP->InvoiceAmountField.isEmpty()) {
-        btnCheckInvoice = addDetailButton(QStringLiteral("dynamicbtnCheckInvoice"), T("查验发票"), 64);
-        connect(btnCheckInvoice, &QPushButton::clicked, this, &TfrmBaseOrder::btnCheckInvoiceClick);
-    }
     connect(btnImport, &QPushButton::clicked, this, &TfrmBaseOrder::btnImportClick);
     if (btnColorSizeGroup)
         connect(btnColorSizeGroup, &QPushButton::clicked, this, &TfrmBaseOrder::btnColorSizeGroupClick);

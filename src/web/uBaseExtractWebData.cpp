@@ -70,6 +70,10 @@ TfrmBaseExtractWebData::TfrmBaseExtractWebData(const forms::FormEnvironment &env
                                                QWidget *parent)
     : forms::TfrmBase(env, formName, parent)
 {
+    // The module's name from the start: a docked tab takes the caption the window has when it is docked.
+    const QString moduleCode = metadata::ModuleStores::StripNumericSuffix(formName);
+    if (env.modules && env.modules->GetModulePropertyByCode(moduleCode))
+        setWindowTitle(env.modules->GetModuleNameByCode(moduleCode));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(1184, 760);
     auto *layout = new QVBoxLayout(this);

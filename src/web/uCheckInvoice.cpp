@@ -218,6 +218,7 @@ void TfrmCheckInvoice::prepareForShowing()
         return;
     }
     edtURL->setText(m_bureau.URL);
+    edtInvoiceCheckResult->setFocus();   // Esc and Ctrl+S reach the window until the user works in the page
     btnRefreshClick();
     Memo1->setVisible(forms::IsInDevelopment());
 }
