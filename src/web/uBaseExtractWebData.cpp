@@ -13,6 +13,7 @@
 #include "masterdata/uBaseDataEdit.h"
 #include "metadata/ModuleStores.h"
 #include "server/BaseDataCaches.h"
+#include "sql/FieldValues.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -268,6 +269,7 @@ void TfrmBaseExtractWebData::btnSearchClick()
     frmEdit->KeyFieldValue = key;
     frmEdit->OpenThisDataset(key);
     core::DataSet &record = frmEdit->dtsDetail;
+    sql::ApplyFieldCaptions(*env().modules, record, target.ModuleNo, 1);   // the grid's headers, as read anew
     if (record.isEmpty())
         record.append();
     if (key.isEmpty() && !target.PrimaryCodeField.isEmpty())
