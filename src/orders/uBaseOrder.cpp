@@ -348,11 +348,19 @@ void TfrmBaseOrder::createMainButtons()
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
+// At least the old 80 pixels, wider where a translated caption with its key needs it (captions were cut).
+static void SizeDetailButton(QAbstractButton *button)
+{
+    button->setFixedHeight(40);
+    button->setMinimumWidth(80);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 QPushButton *TfrmBaseOrder::addDetailButton(const QString &name, const QString &caption, int image)
 {
     auto *button = new QPushButton(caption, pnlBottom);
     button->setObjectName(name);
-    button->setFixedSize(80, 40);
+    SizeDetailButton(button);
     forms::SetButtonImage(button, image);
     pnlBottom->layout()->addWidget(button);
     m_detailButtons << button;
@@ -389,8 +397,8 @@ void TfrmBaseOrder::createDetailButtons()
     btnExport->setText(caption("导出", "Ctrl+E"));
     btnExport->setPopupMode(QToolButton::MenuButtonPopup);
     btnExport->setMenu(pmnExport);
-    btnExport->setFixedSize(80, 40);
     forms::SetButtonImage(btnExport, 36);
+    SizeDetailButton(btnExport);
     pnlBottom->layout()->addWidget(btnExport);
     m_detailButtons << btnExport;
     btnCopy = addDetailButton(QStringLiteral("btnCopy"), caption("复制", "Ctrl+R"), 64);
