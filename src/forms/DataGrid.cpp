@@ -139,6 +139,9 @@ void DataGrid::setDataSet(core::DataSet *dataSet)
 {
     m_model->setDataSet(dataSet);
     applyColumns();
+    // The user sees which record the buttons act on from the moment the rows show.
+    if (m_model->currentRow() >= 0)
+        setCurrentIndex(m_model->index(m_model->currentRow(), qMax(0, currentIndex().column())));
 }
 
 void DataGrid::setColumns(const QList<GridColumnSpec> &columns)
