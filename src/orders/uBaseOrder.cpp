@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSet>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,6 +90,47 @@ public:
 private:
     core::DataSet &m_data;
 };
+
+// Where a monthly document's lines come from: one line per record of the module its line key refers to, with
+// the listed columns of that record. An empty amount column stands for the document's payment amount field.
+struct MonthlyLineSource {
+    const char *moduleCode;
+    const char *lineKey;
+    const char *copiedColumns;
+};
+
+constexpr MonthlyLineSource MonthlyLineSources[] = {
+    {"frmFixedExpenseOrder", "FixedExpenseNo", ""},
+    {"frmFixedIncomeOrder", "FixedIncomeNo", ""},
+    {"frmEmployeeSalaryOrder", "EmployeeNo",
+     "BankNo,BankName,BankAccountCode,BasicSalaryAmount,SocialInsuranceAmount,PublicAccumulationFundAmount"},
+};
+
+const MonthlyLineSource *MonthlyLineSourceOf(const QString &moduleCode)
+{
+    for (const MonthlyLineSource &source : MonthlyLineSources)
+        if (moduleCode == QLatin1String(source.moduleCode))
+            return &source;
+    return nullptr;
+}
+
+QStringList CopiedColumns(const MonthlyLineSource &source, const metadata::TModuleClass &module)
+{
+    const QString listed = QString::fromLatin1(source.copiedColumns);
+    if (listed.isEmpty())
+        return module.AccountPaymentAmountField.isEmpty() ? QStringList() : QStringList{module.AccountPaymentAmountField};
+    return listed.split(QLatin1Char(','));
+}
+
+// The values of `column` over all rows, as text.
+QSet<QString> ColumnTexts(const core::DataSet &data, const QString &column)
+{
+    QSet<QString> texts;
+    const core::Field *field = data.findField(column);
+    for (int row = 0; field && row < data.recordCount(); ++row)
+        texts.insert(data.valueAt(row, field->index()).toString());
+    return texts;
+}
 
 } // namespace Internal
 
@@ -997,6 +1039,13 @@ bool TfrmBaseOrder::NewOrder()
         setState(OrderEditState::Insert);
         if (IsOptionOn(AutoSelectLastDataAfterCreatedNew))
             fillLastPartners();
+        if (MonthlyLineSourceOf(MP->ModuleCode) && dtsMain.findField(QStringLiteral("BusinessYear")) &&
+            dtsMain.findField(QStringLiteral("BusinessMonth"))) {
+            const QDate today = server().serverNow().date();
+            SetIfPresent(dtsMain, QStringLiteral("BusinessYear"), core::Value(qint64(today.year())));
+            SetIfPresent(dtsMain, QStringLiteral("BusinessMonth"), core::Value(qint64(today.month())));
+            ReloadDetail();
+        }
     });
 }
 
@@ -1405,7 +1454,91 @@ bool TfrmBaseOrder::DeleteDetailRow()
     return true;
 }
 
-void TfrmBaseOrder::ReloadDetail() {}
+void TfrmBaseOrder::ReloadDetail()
+{
+    const int year = HeadText(dtsMain, QStringLiteral("BusinessYear")).toInt();
+    const int month = HeadText(dtsMain, QStringLiteral("BusinessMonth")).toInt();
+    if (year == 0 || month == 0)
+        return;
+    qint64 another = 0;
+    if (const QString error = CheckYearMonthInAnotherOrder(another); !error.isEmpty()) {
+        if (forms::AskQuestion(error + LineBreak + T("是否要跳转到该单据？"), T("跳转"), 864))
+            OpenOrderNo(QString::number(another));
+        return;
+    }
+    const MonthlyLineSource *source = MonthlyLineSourceOf(MP->ModuleCode);
+    if (!source)
+        return;
+    PostIfEditing(dtsMain);
+    PostIfEditing(dtsDetail);
+    const ControlsDisabled quietLines(dtsDetail);
+    appendMonthlyLines(*source);
+    copyAccountsOfNewestOrder(QString::fromLatin1(source->lineKey));
+}
+
+void TfrmBaseOrder::appendMonthlyLines(const MonthlyLineSource &source)
+{
+    const QString lineKey = QString::fromLatin1(source.lineKey);
+    const metadata::TModuleFieldClass *reference = env().modules->GetModuleFieldByKeyField(MP->ModuleNo, 2, lineKey);
+    if (!reference || reference->RefModuleNo <= 0 || !env().caches || !dtsDetail.findField(lineKey))
+        return;
+    const metadata::TModuleClass *referenced = env().modules->GetModuleProperty(reference->RefModuleNo);
+    const core::DataSet *records = env().caches->GetSyncedBaseDataSet(env().modules->GetModuleCodeByNo(reference->RefModuleNo));
+    const core::Field *recordKey = records && referenced ? records->findField(referenced->PrimaryKeyField) : nullptr;
+    if (!recordKey)
+        return;   // a cache that could not be read has said so
+    const QStringList copied = CopiedColumns(source, *MP);
+    QSet<QString> present = ColumnTexts(dtsDetail, lineKey);
+    for (int row = 0; row < records->recordCount(); ++row) {
+        const QString key = records->valueAt(row, recordKey->index()).toString();
+        if (key.isEmpty() || present.contains(key))
+            continue;
+        present.insert(key);
+        AddDetailRow();
+        env().caches->FillReferencedFields(dtsDetail, MP->ModuleNo, 2, reference->RefModuleNo, key, lineKey);
+        for (const QString &column : copied) {
+            const core::Field *from = records->findField(column);
+            if (core::Field *to = dtsDetail.findField(column); from && to)
+                to->setValue(records->valueAt(row, from->index()));
+        }
+        refillLineReferences();
+        dtsDetail.post();
+    }
+}
+
+void TfrmBaseOrder::copyAccountsOfNewestOrder(const QString &lineKey)
+{
+    const QString accountName = env().modules->GetDetailAccountNoFieldName(*MP);
+    if (MP->AccountNoField.isEmpty() || !dtsDetail.findField(MP->AccountNoField))
+        return;
+    const qint64 newest = server().maxOrderNo();
+    if (newest <= 0)
+        return;
+    core::DataSet newestLines;
+    const sql::ModuleDataRequest request{.kind = sql::ModuleRequestKind::SqlData, .moduleNo = MP->ModuleNo, .tableNo = 2,
+                                         .condition = sql::OrderDetailCondition(*MP, QString::number(newest))};
+    const core::Field *keyOfNewest = server::GetModuleData(newestLines, request) ? newestLines.findField(lineKey) : nullptr;
+    if (!keyOfNewest)
+        return;
+    QHash<QString, int> rowOfKey;
+    for (int row = 0; row < newestLines.recordCount(); ++row)
+        rowOfKey.insert(newestLines.valueAt(row, keyOfNewest->index()).toString(), row);
+    QStringList columns{MP->AccountNoField};
+    if (!accountName.isEmpty())
+        columns << forms::ColumnOfFieldName(accountName);
+    for (dtsDetail.first(); !dtsDetail.eof(); dtsDetail.next()) {
+        const int row = rowOfKey.value(dtsDetail.fieldByName(lineKey).asString(), -1);
+        if (row < 0)
+            continue;
+        dtsDetail.edit();
+        for (const QString &column : columns) {
+            const core::Field *from = newestLines.findField(column);
+            if (core::Field *to = dtsDetail.findField(column); from && to)
+                to->setValue(newestLines.valueAt(row, from->index()));
+        }
+        dtsDetail.post();
+    }
+}
 
 void TfrmBaseOrder::btnAddNewRowClick()
 {

@@ -28,6 +28,9 @@ struct TModuleFieldClass;
 }
 
 namespace orders {
+namespace Internal {
+struct MonthlyLineSource;
+}
 
 class OrderLineEntry;
 class OrderOptionsPanel;
@@ -217,6 +220,10 @@ private:
     void showAuditSuccess();
     void refreshMapCount();
     void refillLineReferences();
+    // The monthly document's reload: the missing lines from the referenced records, then the accounts of the
+    // module's newest document.
+    void appendMonthlyLines(const Internal::MonthlyLineSource &source);
+    void copyAccountsOfNewestOrder(const QString &lineKey);
     QWidget *abandonRemainderBox() const;
     void createAbandonRemainderBox();
     void openFieldPicker(const metadata::TModuleFieldClass &field);

@@ -228,6 +228,8 @@ TEST_F(SpecialReports, TheSalaryDocumentComputesThePayAndTakesTheMonthsFiguresFr
     const metadata::TModuleClass &module = *form->MP;
     form->btnAddClick();
     ASSERT_TRUE(form->isEditing());
+    // New listed every employee; this case types its own line.
+    form->btnDeleteAllRowClick();
     const QDate month = QDate::currentDate();
     form->dtsMain.fieldByName(QStringLiteral("BusinessYear")).setValue(core::Value(qint64(month.year())));
     form->dtsMain.fieldByName(QStringLiteral("BusinessMonth")).setValue(core::Value(qint64(month.month())));
