@@ -1469,7 +1469,6 @@ void TfrmBaseOrder::ReloadDetail()
     const MonthlyLineSource *source = MonthlyLineSourceOf(MP->ModuleCode);
     if (!source)
         return;
-    PostIfEditing(dtsMain);
     PostIfEditing(dtsDetail);
     const ControlsDisabled quietLines(dtsDetail);
     appendMonthlyLines(*source);
