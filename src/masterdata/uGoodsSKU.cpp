@@ -131,6 +131,7 @@ void TfrmGoodsSKUPrint::LoadOutsideRows(const core::DataSet &lines)
     dtsDetail->close();
     dtsDetail->createDataSet();
     const core::Field *quantity = lines.findField(QStringLiteral("Quantity"));
+    const core::Field *sku = lines.findField(QStringLiteral("SKU"));
     std::vector<int> sourceOf(size_t(dtsDetail->fieldCount()), -1);
     for (int c = 0; c < dtsDetail->fieldCount(); ++c)
         if (const core::Field *source = lines.findField(dtsDetail->field(c).name()))
@@ -138,6 +139,8 @@ void TfrmGoodsSKUPrint::LoadOutsideRows(const core::DataSet &lines)
     const core::Field *count = dtsDetail->findField(Internal::PrintingCountColumn);
     std::vector<core::Value> values(size_t(dtsDetail->fieldCount()));
     for (int row = 0; row < lines.recordCount(); ++row) {
+        if (!sku || lines.valueAt(row, sku->index()).toString().trimmed().isEmpty())
+            continue;
         for (int c = 0; c < dtsDetail->fieldCount(); ++c)
             values[size_t(c)] = sourceOf[size_t(c)] < 0 ? core::Value() : lines.valueAt(row, sourceOf[size_t(c)]);
         if (count && quantity)
@@ -147,6 +150,15 @@ void TfrmGoodsSKUPrint::LoadOutsideRows(const core::DataSet &lines)
     }
     dtsDetail->first();
     dbgDetail->setDataSet(dtsDetail.get());
+}
+
+void ShowSkuLabelsOfLines(const forms::FormEnvironment &env, const core::DataSet &lines, QWidget *parent)
+{
+    TfrmGoodsSKUPrint labels(env, QStringLiteral("frmGoodsSKUPrint"), parent);
+    labels.InitForm();
+    labels.FormIsInitialized = true;   // shown with the lines, not searched
+    labels.LoadOutsideRows(lines);
+    labels.exec();
 }
 
 } // namespace masterdata

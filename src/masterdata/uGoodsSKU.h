@@ -40,9 +40,12 @@ public:
     // Only this goods' SKUs, its code and name in the search panel.
     void RestrictToGoods(qint64 goodsNo, const QString &goodsCode, const QString &goodsName);
     // The lines of a document as the rows, without search: each line's Quantity (a part counts whole) as its
-    // number of labels.
+    // number of labels. A line without SKU has no label.
     void LoadOutsideRows(const core::DataSet &lines);
 };
+
+// The SKU label list over a document's lines, shown as a modal dialog.
+void ShowSkuLabelsOfLines(const forms::FormEnvironment &env, const core::DataSet &lines, QWidget *parent = nullptr);
 
 class TfrmGoodsUniqueCodePrint final : public TfrmGoodsLabelPrint {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "masterdata/uSizeGroup.h"
 #include "orders/uBaseOrder.h"
 #include "orders/uCustomerPointsExchangeDepositOrder.h"
+#include "orders/uPurchaseOrder.h"
 #include "reports/BaseMap.h"
 #include "reports/SpecialOrders.h"
 #include "reports/SpecialReports.h"
@@ -230,6 +231,14 @@ void RegisterFormClasses()
     // Every document module opens in the one order window; a special document registers its own class.
     RegisterGenericFormClass(QStringLiteral("Order"), [](const QString &code) -> QWidget * {
         return WithInvoiceCheck(WithMapRefresh(new orders::TfrmBaseOrder(TheClientEnvironment().formEnvironment(), code)));
+    });
+    // The purchase order prints its lines' SKU labels through the goods' label list.
+    RegisterFormClass(QStringLiteral("TfrmPurchaseOrder"), [](const QString &code) -> QWidget * {
+        auto *form = new orders::TfrmPurchaseOrder(TheClientEnvironment().formEnvironment(), code);
+        form->printSkuLabels = [](const core::DataSet &lines, QWidget *parent) {
+            masterdata::ShowSkuLabelsOfLines(TheClientEnvironment().formEnvironment(), lines, parent);
+        };
+        return WithInvoiceCheck(WithMapRefresh(form));
     });
     RegisterFormClass(QStringLiteral("TfrmCustomerPointsExchangeDepositOrder"), [](const QString &code) -> QWidget * {
         return WithMapRefresh(new orders::TfrmCustomerPointsExchangeDepositOrder(TheClientEnvironment().formEnvironment(), code));

@@ -11,6 +11,7 @@
 #include "masterdata/BaseDataEditing.h"
 #include "masterdata/FixedAssets.h"
 #include "orders/PointsExchange.h"
+#include "orders/uPurchaseOrder.h"
 #include "masterdata/uBaseData.h"
 #include "masterdata/uCacheFunctions.h"
 #include "masterdata/uCustomerClass.h"
@@ -21,6 +22,7 @@
 #include "server/ModuleData.h"
 #include "sql/ModuleQuery.h"
 
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,9 @@ TEST_F(GoodsLabels, TheLinesOfADocumentBecomeTheSkuLabelsByTheirQuantity)
                              core::Value(core::Currency::fromDouble(3))});
     lines.appendRowUnlogged({core::Value(qint64(2)), core::Value(qint64(2)), core::Value(qint64(1)), core::Value(QStringLiteral("J001-BLK-S")),
                              core::Value(core::Currency::fromDouble(1))});
+    // A line still without goods has no label.
+    lines.appendRowUnlogged({core::Value(), core::Value(), core::Value(), core::Value(QStringLiteral(" ")),
+                             core::Value(core::Currency::fromDouble(4))});
     masterdata::TfrmGoodsSKUPrint labels(environment.formEnvironment(), QStringLiteral("frmGoodsSKUPrint"));
     labels.InitForm();
     labels.FormIsInitialized = true;
@@ -314,6 +319,58 @@ TEST_F(GoodsLabels, TheLinesOfADocumentBecomeTheSkuLabelsByTheirQuantity)
     EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 3);
     labels.dtsDetail->last();
     EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 1);
+}
+
+TEST_F(GoodsLabels, APurchaseOrderPrintsItsLinesAsSkuLabelsFromThePrintMenuAndTheLinesMenu)
+{
+    orders::TfrmPurchaseOrder order(environment.formEnvironment(), QStringLiteral("frmPurchaseOrder"));
+    order.InitForm();
+    ASSERT_NE(order.NPrintSKU, nullptr);
+    EXPECT_TRUE(order.pmnPrint->actions().contains(order.NPrintSKU));
+    EXPECT_TRUE(order.pmnDetail->actions().contains(order.NPrintSKU));
+
+    masterdata::TfrmGoodsSKUPrint labels(environment.formEnvironment(), QStringLiteral("frmGoodsSKUPrint"));
+    labels.InitForm();
+    labels.FormIsInitialized = true;
+    int listsShown = 0;
+    order.printSkuLabels = [&](const core::DataSet &lines, QWidget *) {
+        ++listsShown;
+        labels.LoadOutsideRows(lines);
+    };
+    QStringList hints;
+    forms::ScopedMessageResponder responder([&](const forms::MessageRequest &request) {
+        hints << request.title;
+        return forms::MessageAnswer{};
+    });
+    order.btnAddClick();
+    order.NPrintSKU->trigger();
+    EXPECT_EQ(listsShown, 0);
+    EXPECT_EQ(hints.size(), 1);
+
+    const struct {
+        qint64 goods, colour, size;
+        const char *sku;
+        double quantity;
+    } lines[] = {{1, 1, 1, "T001-RED-S", 2.5}, {2, 5, 1, "J001-BLK-S", 1}};
+    for (const auto &line : lines) {
+        order.btnAddNewRowClick();
+        core::DataSet &d = order.dtsDetail;
+        d.fieldByName(QStringLiteral("GoodsNo")).setValue(core::Value(line.goods));
+        d.fieldByName(QStringLiteral("ColorNo")).setValue(core::Value(line.colour));
+        d.fieldByName(QStringLiteral("SizeNo")).setValue(core::Value(line.size));
+        d.fieldByName(QStringLiteral("SKU")).setValue(core::Value(QString::fromLatin1(line.sku)));
+        d.fieldByName(QStringLiteral("Quantity")).setValue(core::Value(line.quantity));
+        d.post();
+    }
+    order.NPrintSKU->trigger();
+    ASSERT_EQ(listsShown, 1);
+    ASSERT_EQ(labels.dtsDetail->recordCount(), 2);
+    labels.dtsDetail->first();
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("SKU")).asString(), QStringLiteral("T001-RED-S"));
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 3);   // 2.5 pieces, 3 labels
+    labels.dtsDetail->last();
+    EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 1);
+    order.btnCancelClick();
 }
 
 } // namespace
