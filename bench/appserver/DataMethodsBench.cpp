@@ -160,26 +160,6 @@ int syncThroughMethod(const Fixture &f, rpc::Client &c)
     return rows;
 }
 
-// The module's select stepped to the end, every column read as the server reads it.
-int fetchThroughSqlite(benchsupport::RawSqlite &db, const QByteArray &sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db.db));
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
-                benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 // First key of the next batch of inserted rows; every batch uses fresh keys.
 qint64 nextKey()
 {
@@ -228,7 +208,7 @@ protected:
 class SqliteEngine final : public RawEngine {
 public:
     explicit SqliteEngine(const Fixture &f) : m_db(f.server.accountSetFile()), m_sql(goodsStatement(f.goods).toUtf8()) {}
-    int fetchGoods() override { return fetchThroughSqlite(m_db, m_sql); }
+    int fetchGoods() override { return m_db.stepAll(m_sql); }
     void insertRows(qint64 firstKey) override { insertThroughSqlite(m_db, firstKey); }
 
 private:

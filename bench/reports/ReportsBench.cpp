@@ -144,22 +144,7 @@ public:
 class SqliteEngine final : public Engine {
 public:
     explicit SqliteEngine(const Fixture &f) : m_db(f.server.accountSetFile()), m_sql(f.statement) {}
-    int run() override
-    {
-        sqlite3_stmt *stmt = m_db.prepare(m_sql);
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
-        return rows;
-    }
+    int run() override { return m_db.stepAll(m_sql); }
 
 private:
     benchsupport::RawSqlite m_db;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <memory>
@@ -208,6 +209,30 @@ struct RawSqlite {
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         return stmt;
+    }
+    // The select stepped to the end, every column read as the server reads it; the row count.
+    int stepAll(const QByteArray &sql)
+    {
+        sqlite3_stmt *stmt = prepare(sql);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                                               sqlite3_column_bytes(stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        return rows;
     }
 };
 

@@ -87,8 +87,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             [this](const QPoint &pos) { pmnTab->popup(RzPageControlNavigator->tabBar()->mapToGlobal(pos)); });
     connect(RzPageControlNavigator, &QTabWidget::tabCloseRequested, this,
             [this](int index) { RzPageControlNavigatorClose(index); });
-    connect(RzPageControlNavigator, &QTabWidget::tabBarClicked, this, [this](int index) { showTabForm(index); });
     connect(RzPageControlNavigator, &QTabWidget::currentChanged, this, [this](int index) { showTabForm(index); });
+    // A click on another tab changes the current one (above); only a click on the current tab needs its own call.
+    connect(RzPageControlNavigator, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index == RzPageControlNavigator->currentIndex())
+            showTabForm(index);
+    });
     connect(pnlMenu, &MainMenuPanel::mapButtonClicked, this, &TfrmMain::MapButtonClick);
 
     Timer1ForInitApplication = new QTimer(this);

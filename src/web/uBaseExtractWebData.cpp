@@ -1,6 +1,7 @@
 #include "uBaseExtractWebData.h"
 
 #include "EmbeddedBrowser.h"
+#include "UrlRow.h"
 #include "WebExtraction.h"
 
 #include "core/DataSet.h"
@@ -118,22 +119,10 @@ TfrmBaseExtractWebData::TfrmBaseExtractWebData(const forms::FormEnvironment &env
     dbgDetail->setFixedHeight(88);
     layout->addWidget(dbgDetail);
 
-    pnlURL = new QWidget(this);
-    pnlURL->setObjectName(QStringLiteral("pnlURL"));
-    pnlURL->setFixedHeight(32);
-    auto *urlRow = new QHBoxLayout(pnlURL);
-    urlRow->setContentsMargins(4, 2, 4, 2);
-    urlRow->addWidget(new QLabel(QStringLiteral("URL"), pnlURL));
-    edtURL = new QLineEdit(pnlURL);
-    edtURL->setObjectName(QStringLiteral("edtURL"));
-    QFont bold = edtURL->font();
-    bold.setBold(true);
-    edtURL->setFont(bold);
-    urlRow->addWidget(edtURL, 1);
-    btnOpen = new QPushButton(forms::Translate(QStringLiteral("打开")), pnlURL);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setAutoDefault(false);
-    urlRow->addWidget(btnOpen);
+    const UrlRow urlRow = BuildUrlRow(this, forms::Translate(QStringLiteral("打开")), QStringLiteral("btnOpen"));
+    pnlURL = urlRow.panel;
+    edtURL = urlRow.address;
+    btnOpen = urlRow.button;
     layout->addWidget(pnlURL);
 
     WebBrowser1 = new EmbeddedBrowser(this);

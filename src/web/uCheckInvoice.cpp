@@ -1,6 +1,7 @@
 #include "uCheckInvoice.h"
 
 #include "EmbeddedBrowser.h"
+#include "UrlRow.h"
 
 #include "core/DataSet.h"
 #include "forms/ClientState.h"
@@ -150,23 +151,11 @@ TfrmCheckInvoice::TfrmCheckInvoice(const forms::FormEnvironment &env, QWidget *p
     grid->addWidget(Memo1, 0, 10, 4, 1);
     layout->addWidget(pnlTop);
 
-    pnlURL = new QWidget(this);
-    pnlURL->setObjectName(QStringLiteral("pnlURL"));
-    pnlURL->setFixedHeight(32);
-    auto *urlRow = new QHBoxLayout(pnlURL);
-    urlRow->setContentsMargins(4, 2, 4, 2);
-    urlRow->addWidget(new QLabel(QStringLiteral("URL"), pnlURL));
-    edtURL = new QLineEdit(pnlURL);
-    edtURL->setObjectName(QStringLiteral("edtURL"));
+    const UrlRow urlRow = BuildUrlRow(this, forms::Translate(QStringLiteral("刷新")), QStringLiteral("btnRefresh"));
+    pnlURL = urlRow.panel;
+    edtURL = urlRow.address;
     edtURL->setReadOnly(true);
-    QFont bold = edtURL->font();
-    bold.setBold(true);
-    edtURL->setFont(bold);
-    urlRow->addWidget(edtURL, 1);
-    btnRefresh = new QPushButton(forms::Translate(QStringLiteral("刷新")), pnlURL);
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setAutoDefault(false);
-    urlRow->addWidget(btnRefresh);
+    btnRefresh = urlRow.button;
     layout->addWidget(pnlURL);
 
     WebBrowser1 = new EmbeddedBrowser(this);
