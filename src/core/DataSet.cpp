@@ -602,13 +602,9 @@ void DataSet::post()
     d->state = DataSetState::Browse;
 
     // The record may have left the filter or moved in the index order.
-    if (!d->rowShown(d->current)) {
+    if (const int storage = d->current; !d->rowShown(storage)) {
         d->notify(DataSetEvent::RowAboutToBeRemoved, oldPos);
-        d->view.erase(d->view.begin() + oldPos);
-        d->notify(DataSetEvent::RowRemoved, oldPos);
-        d->currentPos = -1;
-        d->current = -1;
-        d->setCurrentPosition(oldPos);
+        d->dropRow(storage);
     } else {
         const int newPos = d->sortKeys.empty() ? oldPos : d->postedPosition(oldPos);
         if (newPos != oldPos) {
@@ -638,20 +634,15 @@ void DataSet::cancel()
 {
     if (d->state == DataSetState::Insert) {
         d->ensureView();
-        const int pos = d->currentPos;
-        d->notify(DataSetEvent::RowAboutToBeRemoved, pos);
-        Row &row = d->rows[size_t(d->current)];
+        const int storage = d->current;
+        d->notify(DataSetEvent::RowAboutToBeRemoved, d->currentPos);
+        Row &row = d->rows[size_t(storage)];
         row.gone = true;
         row.pending = false;
         row.values.clear();
-        d->removeFromNatural(d->current);
-        d->view.erase(d->view.begin() + pos);
         d->buffer.clear();
         d->state = DataSetState::Browse;
-        d->notify(DataSetEvent::RowRemoved, pos);
-        d->current = -1;
-        d->currentPos = -1;
-        d->setCurrentPosition(pos);
+        d->dropRow(storage);
         d->notify(DataSetEvent::StateChanged);
     } else if (d->state == DataSetState::Edit) {
         d->buffer.clear();
@@ -673,16 +664,17 @@ void DataSet::remove()
     if (d->current < 0)
         throw DataSetError(QStringLiteral("Cannot delete: the data set is empty"));
     const int pos = d->currentPos;
-    Row &row = d->rows[size_t(d->current)];
-    const bool staysShown = d->delta && row.status != UpdateStatus::Inserted;   // a delta shows deleted rows
+    const int storage = d->current;
+    // A delta shows deleted rows.
+    const bool staysShown = d->delta && d->rows[size_t(storage)].status != UpdateStatus::Inserted;
     if (!staysShown)
         d->notify(DataSetEvent::RowAboutToBeRemoved, pos);
+    Row &row = d->rows[size_t(storage)];
     switch (row.status) {
     case UpdateStatus::Inserted:
         // Never sent: it simply leaves the log.
         row.gone = true;
         row.values.clear();
-        d->removeFromNatural(d->current);
         break;
     case UpdateStatus::Unmodified:
         row.original = std::make_unique<std::vector<Value>>(row.values);
@@ -696,15 +688,27 @@ void DataSet::remove()
         break;
     }
     if (staysShown) {
-        d->notify(DataSetEvent::RowChanged, pos);
+        d->notify(DataSetEvent::RowChanged, d->positionOf(storage));
         return;
     }
-    d->view.erase(d->view.begin() + pos);
-    d->notify(DataSetEvent::RowRemoved, pos);
-    d->current = -1;
-    d->currentPos = -1;
-    d->setCurrentPosition(pos);
-    d->eof = pos >= int(d->view.size());
+    d->eof = d->dropRow(storage) >= int(d->view.size());
+}
+
+int DataSet::Impl::dropRow(int storage)
+{
+    // Observers hearing that a row is about to go may move the current record (a view moves its current row off
+    // a row being removed): the row announced is the one that goes, wherever the cursor is now.
+    if (rows[size_t(storage)].gone)
+        removeFromNatural(storage);
+    const int pos = positionOf(storage);
+    if (pos >= 0) {
+        view.erase(view.begin() + pos);
+        notify(DataSetEvent::RowRemoved, pos);
+    }
+    current = -1;
+    currentPos = -1;
+    setCurrentPosition(std::max(pos, 0));
+    return pos;
 }
 
 void DataSet::emptyDataSet()
@@ -849,7 +853,8 @@ bool DataSet::revertRecord()
     d->ensureView();
     if (d->current < 0)
         return false;
-    Row &r = d->rows[size_t(d->current)];
+    const int storage = d->current;
+    Row &r = d->rows[size_t(storage)];
     const int pos = d->currentPos;
     if (r.status == UpdateStatus::Unmodified)
         return false;
@@ -857,14 +862,13 @@ bool DataSet::revertRecord()
     if (r.status == UpdateStatus::Inserted) {
         r.gone = true;
         r.values.clear();
-        d->removeFromNatural(d->current);
+        d->removeFromNatural(storage);
     } else {
         r.values = std::move(*r.original);
         r.original.reset();
     }
     r.status = UpdateStatus::Unmodified;
     r.changeSeq = 0;
-    const int storage = d->current;
     d->rebuildView();
     d->notify(DataSetEvent::DataReset);
     const int newPos = d->rows[size_t(storage)].gone ? pos : d->positionOf(storage);

@@ -98,6 +98,9 @@ struct DataSet::Impl {
     void resetRows();
     void closeRows();   // close() without telling the observers
     void removeFromNatural(int storage);
+    // Takes a row that was announced as about to be removed out of the view (and out of the data when it is gone);
+    // the record at its position becomes current. Returns the position it had, -1 when it was not shown.
+    int dropRow(int storage);
     void compactNatural();
 
     void requireActive(const char *what) const;

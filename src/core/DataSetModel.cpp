@@ -152,7 +152,8 @@ void DataSetModel::setCurrentRow(int row)
 
 bool DataSetModel::moveCurrentTo(int row)
 {
-    if (!m_dataSet || row < 0 || row >= rowCount())
+    // A selection moves its current row off a row about to be removed; the data set is mid-change then.
+    if (!m_dataSet || isChangingRows() || row < 0 || row >= rowCount())
         return false;
     if (row == currentRow())
         return true;
@@ -340,8 +341,8 @@ void DataSetModel::openReset()
 {
     if (m_open == OpenChange::Reset)
         return;
-    beginResetModel();
     m_open = OpenChange::Reset;
+    beginResetModel();
 }
 
 void DataSetModel::closeReset()
@@ -402,8 +403,8 @@ void DataSetModel::dataSetEvent(DataSetEvent event, int row, const Field *field)
         break;
     case DataSetEvent::RowAboutToBeInserted:
         if (m_open == OpenChange::None) {
+            m_open = OpenChange::Insert;   // set first: views react inside the announcement
             beginInsertRows({}, row, row);
-            m_open = OpenChange::Insert;
         }
         break;
     case DataSetEvent::RowInserted:
@@ -411,8 +412,8 @@ void DataSetModel::dataSetEvent(DataSetEvent event, int row, const Field *field)
         break;
     case DataSetEvent::RowAboutToBeRemoved:
         if (m_open == OpenChange::None) {
-            beginRemoveRows({}, row, row);
             m_open = OpenChange::Remove;
+            beginRemoveRows({}, row, row);
         }
         break;
     case DataSetEvent::RowRemoved:
@@ -441,8 +442,8 @@ void DataSetModel::dataSetRowMove(DataSetEvent event, int from, int to)
         if (m_open != OpenChange::None)
             return;
         // Qt counts the destination before the move: a row going down lands before the row after `to`.
-        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
         m_open = OpenChange::Move;
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     } else if (event == DataSetEvent::RowMoved) {
         closeChange(OpenChange::Move);
     }

@@ -49,9 +49,11 @@ public:
     bool isColumnEditable(int column) const;
 
     // Model row of the data set's current record (-1 when none); and moving the current record to a row
-    // (which posts a pending edit of another row; a refused post is reported through editRefused).
+    // (which posts a pending edit of another row; a refused post is reported through editRefused). No move is
+    // made while a row is being inserted, removed or moved: the data set says where its record went once done.
     int currentRow() const;
     void setCurrentRow(int row);
+    bool isChangingRows() const { return m_open != OpenChange::None && m_open != OpenChange::Reset; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -199,9 +199,9 @@ void DataGrid::applyPresentation()
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    // A view through a proxy moves the record itself; a refused move (the left row does not post) keeps
-    // the view on the record.
-    if (model() != m_model || !current.isValid() || current.row() == m_model->currentRow())
+    // A view through a proxy moves the record itself; while rows change the data set places its record when done;
+    // a refused move (the left row does not post) keeps the view on the record.
+    if (model() != m_model || m_model->isChangingRows() || !current.isValid() || current.row() == m_model->currentRow())
         return;
     m_model->setCurrentRow(current.row());
     if (m_model->currentRow() != current.row() && m_model->currentRow() >= 0)

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -142,6 +143,32 @@ TEST_F(GoodsModel, CancelAndDeleteRemoveTheRowAfterAnnouncingIt)
     EXPECT_EQ(removed.last()[1].toInt(), 2);
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(model->currentRow(), 2);
+}
+
+TEST_F(GoodsModel, SelectionMovingOffARemovedRowLeavesTheDataSetWhole)
+{
+    // Wired as a grid is: the selection's current row moves the record, the record moves the selection. Qt moves
+    // the current row off a row about to be removed, while the data set is still removing it.
+    QItemSelectionModel selection(model.get());
+    QObject::connect(&selection, &QItemSelectionModel::currentRowChanged, model.get(),
+                     [this](const QModelIndex &current) { model->setCurrentRow(current.row()); });
+    QObject::connect(model.get(), &DataSetModel::currentRowChanged, &selection,
+                     [&](int row) { selection.setCurrentIndex(model->index(row, 0), QItemSelectionModel::NoUpdate); });
+    QSignalSpy refused(model.get(), &DataSetModel::editRefused);
+    for (int no : {5, 6}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("GoodsNo")).setValue(no);
+    }
+    ds.append();   // left without its required number
+    ds.cancel();
+    ds.remove();   // the last row
+    EXPECT_EQ(refused.count(), 0) << (refused.isEmpty() ? QString() : refused[0][0].toString()).toStdString();
+    EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(model->currentRow(), 4);
+    EXPECT_EQ(selection.currentIndex().row(), 4);
+    const auto delta = ds.delta();
+    ASSERT_EQ(delta->recordCount(), 1);
+    EXPECT_EQ(delta->valueAt(0, 0), Value(5));
 }
 
 TEST_F(GoodsModel, PostUnderAnIndexMovesTheRowAndTheViewFollowsIt)

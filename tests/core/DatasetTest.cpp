@@ -1,5 +1,6 @@
 #include "core/DataSet.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -429,4 +430,61 @@ TEST_F(GoodsTable, ValueAtShowsTheEditBufferOfTheCurrentRow)
     ds.cancel();
     EXPECT_EQ(ds.valueAt(1, 4), Value(20.0));
     EXPECT_FALSE(ds.hasChanges());
+}
+
+namespace {
+// Moves the cursor off a row about to be removed as a grid's selection does: to the row above, else the one below.
+struct CursorMover final : DataSetObserver {
+    DataSet &ds;
+    explicit CursorMover(DataSet &dataSet) : ds(dataSet) { ds.addObserver(this); }
+    ~CursorMover() override { ds.removeObserver(this); }
+    void dataSetEvent(DataSetEvent event, int row, const Field *) override
+    {
+        const int recNo = row > 0 ? row : row + 2;
+        if (event == DataSetEvent::RowAboutToBeRemoved && recNo <= ds.recordCount())
+            ds.setRecNo(recNo);
+    }
+};
+} // namespace
+
+TEST_F(GoodsTable, RowAnnouncedAsRemovedGoesEvenWhenAnObserverMovesTheCursor)
+{
+    using Change = std::pair<int, UpdateStatus>;
+    const auto appendGoods = [this](int no) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("GoodsNo")).setValue(no);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        std::vector<int> left;
+        std::vector<Change> delta;
+    };
+    const std::vector<Case> cases{
+        {"the last of two new rows", [&] { ds.last(); ds.remove(); }, {1, 2, 3, 4, 5}, {{5, UpdateStatus::Inserted}}},
+        {"the first of two new rows", [&] { ds.setRecNo(5); ds.remove(); }, {1, 2, 3, 4, 6}, {{6, UpdateStatus::Inserted}}},
+        {"a loaded row", [&] { ds.first(); ds.remove(); }, {2, 3, 4, 5, 6},
+         {{5, UpdateStatus::Inserted}, {6, UpdateStatus::Inserted}, {1, UpdateStatus::Deleted}}},
+        {"a row being inserted", [&] { appendGoods(7); ds.cancel(); }, {1, 2, 3, 4, 5, 6},
+         {{5, UpdateStatus::Inserted}, {6, UpdateStatus::Inserted}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.cancelUpdates();
+        appendGoods(5);
+        appendGoods(6);
+        ds.post();
+        {
+            CursorMover mover(ds);
+            c.act();
+        }
+        EXPECT_EQ(goodsNos(), c.left);
+        EXPECT_EQ(ds.changeCount(), int(c.delta.size()));
+        DataSet sent;
+        ASSERT_EQ(sent.loadPacket(ds.deltaPacket()), QString());
+        std::vector<Change> delta;
+        for (int row = 0; row < sent.recordCount(); ++row)
+            delta.emplace_back(int(sent.valueAt(row, 0).toInt64()), sent.statusAt(row));
+        EXPECT_EQ(delta, c.delta);
+    }
 }
