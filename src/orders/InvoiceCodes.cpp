@@ -30,6 +30,34 @@ private:
     core::Bookmark m_bookmark;
 };
 
+bool SameKey(const QString &a, const QString &b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const qlonglong x = a.trimmed().toLongLong(&aNumber);
+    const qlonglong y = b.trimmed().toLongLong(&bNumber);
+    return aNumber && bNumber ? x == y : a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The name column of the row whose key columns hold the keys; "" when no row does. The rows' position is kept.
+QString NameOfRow(core::DataSet *rows, const QStringList &keyColumns, const QStringList &keys, const QString &nameColumn)
+{
+    if (!rows || !rows->isActive() || !rows->findField(nameColumn) || keys.contains(QString()))
+        return {};
+    for (const QString &column : keyColumns)
+        if (!rows->findField(column))
+            return {};
+    const int name = rows->findField(nameColumn)->index();
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        bool match = true;
+        for (int i = 0; match && i < keyColumns.size(); ++i)
+            match = SameKey(rows->valueAt(row, rows->findField(keyColumns[i])->index()).toString(), keys[i]);
+        if (match)
+            return rows->valueAt(row, name).toString();
+    }
+    return {};
+}
+
 } // namespace
 
 QString InvoiceBureauTypeKey(const QString &code) { return part(code, 1, 1); }
@@ -65,6 +93,40 @@ QString CheckInvoiceCodes(core::DataSet &lines, const InvoiceTextTranslator &tra
             return message;
     }
     return {};
+}
+
+void FillInvoiceFields(core::DataSet &line, const InvoiceRowsOf &rowsOf)
+{
+    const core::Field *codeField = line.findField(QStringLiteral("InvoiceCode"));
+    if (!codeField || line.recNo() == 0)
+        return;
+    const QString code = codeField->value().toString().trimmed();
+    const QString bureauType = InvoiceBureauTypeKey(code);
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("InvoiceYear"), InvoiceYearOfCode(code)},
+        {QStringLiteral("TaxBureauTypeName"),
+         NameOfRow(rowsOf(QStringLiteral("frmTaxBureauType")), {QStringLiteral("TaxBureauTypeNo")}, {bureauType},
+                   QStringLiteral("TaxBureauTypeName"))},
+        {QStringLiteral("TaxRegionName"),
+         NameOfRow(rowsOf(QStringLiteral("frmTaxRegion")), {QStringLiteral("TaxRegionNo")}, {InvoiceRegionKey(code)},
+                   QStringLiteral("TaxRegionName"))},
+        {QStringLiteral("TaxIndustryName"),
+         NameOfRow(rowsOf(QStringLiteral("frmTaxIndustry")), {QStringLiteral("TaxBureauTypeNo"), QStringLiteral("IndustryDigit")},
+                   {bureauType, InvoiceIndustryDigit(code)}, QStringLiteral("TaxIndustryName"))},
+    };
+    for (const auto &[name, value] : values) {
+        core::Field *field = line.findField(name);
+        if (!field)
+            continue;
+        line.edit();
+        if (name == QLatin1String("InvoiceYear")) {
+            bool ok = false;
+            const int year = value.toInt(&ok);
+            field->setValue(ok && value.size() == 4 ? core::Value(qint64(year)) : core::Value());
+        } else {
+            field->setValue(core::Value(value));
+        }
+    }
 }
 
 } // namespace orders

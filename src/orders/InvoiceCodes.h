@@ -28,4 +28,12 @@ QString CheckInvoiceCode(const QString &code, const InvoiceTextTranslator &trans
 // The lines' position comes back and their controls are switched off meanwhile, also when a line throws.
 QString CheckInvoiceCodes(core::DataSet &lines, const InvoiceTextTranslator &translate = {});
 
+// The cached rows of a base-data module by its code ("frmTaxBureauType", "frmTaxRegion", "frmTaxIndustry"), or
+// nullptr when there are none.
+using InvoiceRowsOf = std::function<core::DataSet *(const QString &moduleCode)>;
+
+// What the current line's InvoiceCode designates, written into the line's InvoiceYear, TaxBureauTypeName,
+// TaxRegionName and TaxIndustryName (each only where the line has the field): a name the rows do not have is empty.
+void FillInvoiceFields(core::DataSet &line, const InvoiceRowsOf &rowsOf);
+
 } // namespace orders

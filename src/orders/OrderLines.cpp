@@ -6,6 +6,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
+#include "orders/InvoiceCodes.h"
 #include "orders/ShelfLife.h"
 #include "server/BaseDataCaches.h"
 #include "server/RemoteCalls.h"
@@ -601,7 +602,8 @@ void OrderLines::AttachFieldHandlers()
     d->acceptedPrices.clear();
     const LineAmountColumns &c = d->arithmetic.columns();
     QStringList columns = {c.quantity, c.price, c.discountRate, c.pricePercentage, c.priceIncludeTax, c.taxRate,
-                           c.boxQuantity, c.quantityInBox, QStringLiteral("ProductionDate"), QStringLiteral("ExpirationDate")};
+                           c.boxQuantity, c.quantityInBox, QStringLiteral("ProductionDate"), QStringLiteral("ExpirationDate"),
+                           QStringLiteral("InvoiceCode")};
     if (m_itemKind == LineItemKind::Account)
         columns.append(EntryQuantityField());
     for (const QString &column : columns)
@@ -660,6 +662,20 @@ void OrderLines::DateChanged(const QString &fieldName)
     ApplyShelfLifeDates(lines, source, m_context.env->now().date());
 }
 
+// A wrong code is told but kept (the user may still be typing it); what it designates follows it.
+void OrderLines::InvoiceCodeChanged()
+{
+    core::DataSet &lines = *m_context.detail;
+    const QString message = CheckInvoiceCode(lines.fieldByName(QStringLiteral("InvoiceCode")).value().toString(),
+                                             [](const QString &text) { return forms::Translate(text); });
+    if (!message.isEmpty())
+        forms::ShowHintMessage(message);
+    server::BaseDataCaches *caches = m_context.env ? m_context.env->caches : nullptr;
+    FillInvoiceFields(lines, [caches](const QString &moduleCode) {
+        return caches ? caches->GetSyncedBaseDataSet(moduleCode) : nullptr;
+    });
+}
+
 void OrderLines::LineFieldChanged(const QString &fieldName)
 {
     // Values written while handling a change do not start another round.
@@ -672,7 +688,9 @@ void OrderLines::LineFieldChanged(const QString &fieldName)
     } reset{d->handlingField};
     if (Internal::SameText(fieldName, m_context.module->PriceField) && RefusedNegativePrice())
         return;
-    if (Internal::SameText(fieldName, m_context.module->QuantityField))
+    if (Internal::SameText(fieldName, QStringLiteral("InvoiceCode")))
+        InvoiceCodeChanged();
+    else if (Internal::SameText(fieldName, m_context.module->QuantityField))
         QuantityChanged();
     else if (Internal::SameText(fieldName, QStringLiteral("ProductionDate")) || Internal::SameText(fieldName, QStringLiteral("ExpirationDate")))
         DateChanged(fieldName);

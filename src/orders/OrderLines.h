@@ -116,6 +116,7 @@ private:
     bool LinePromotionApplies(int typeNo, GoodsPromotion &promotion) const;
     core::Currency PromotionOrReturnPrice(core::Currency price) const;
     void QuantityChanged();
+    void InvoiceCodeChanged();
     void DateChanged(const QString &fieldName);
     // Posts the current line and remembers its price as accepted.
     void PostLine();

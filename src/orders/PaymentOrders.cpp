@@ -70,4 +70,15 @@ bool PayNow(TfrmBaseOrder &paidForm)
     return paidInFull;
 }
 
+bool GotoPaymentOrder(TfrmBaseOrder &paidForm)
+{
+    const forms::FormEnvironment &env = paidForm.env();
+    const metadata::TModuleClass *payment = env.modules->GetModuleProperty(paidForm.MP->PaymentModuleNo);
+    // Without the right the audit stays quiet: the user did not ask for the payment window.
+    if (!payment || !env.openModule || paidForm.KeyFieldValue.isEmpty() || !env.allowsModule(payment->ModuleNo))
+        return false;
+    env.openModule(payment->ModuleCode, paidForm.KeyFieldValue);
+    return true;
+}
+
 } // namespace orders

@@ -1313,6 +1313,8 @@ void TfrmBaseOrder::btnAuditClick()
         if (IsOptionOn(AutoPrintAfterAudited))
             btnPrintClick();
         sendIfOptionOn();
+        if (IsOptionOn(AutoGotoPaymentOrderAfterAudited))
+            GotoPaymentOrder(*this);
         if (AutoCloseAfterAudited) {
             close();
             return;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct CodeCase {
@@ -72,6 +74,67 @@ TEST(InvoiceCodes, TheLinesCheckNamesTheFirstBadCodeAndKeepsThePosition)
     other.addField(QStringLiteral("SerialNo"), core::FieldKind::Integer);
     other.createDataSet();
     EXPECT_EQ(orders::CheckInvoiceCodes(other), QString());
+}
+
+// Rows of a small lookup module: each row's values in the order of its columns.
+std::unique_ptr<core::DataSet> Rows(const QStringList &columns, const QList<QStringList> &rows)
+{
+    auto set = std::make_unique<core::DataSet>();
+    for (const QString &column : columns)
+        set->addField(column, core::FieldKind::String, 40);
+    set->createDataSet();
+    for (const QStringList &row : rows) {
+        set->append();
+        for (int i = 0; i < columns.size(); ++i)
+            set->fieldByName(columns[i]).setValue(core::Value(row[i]));
+        set->post();
+    }
+    return set;
+}
+
+TEST(InvoiceCodes, TheLineTakesWhatItsCodeDesignatesAndEmptyNamesForWhatTheRowsLack)
+{
+    const auto types = Rows({QStringLiteral("TaxBureauTypeNo"), QStringLiteral("TaxBureauTypeName")},
+                            {{QStringLiteral("0"), QStringLiteral("国家税务局")}, {QStringLiteral("1"), QStringLiteral("地方税务局")}});
+    const auto regions = Rows({QStringLiteral("TaxRegionNo"), QStringLiteral("TaxRegionName")},
+                              {{QStringLiteral("4403"), QStringLiteral("深圳市")}});
+    const auto industries = Rows({QStringLiteral("TaxBureauTypeNo"), QStringLiteral("IndustryDigit"), QStringLiteral("TaxIndustryName")},
+                                 {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("工业")},
+                                  {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("商业")}});
+    const orders::InvoiceRowsOf rowsOf = [&](const QString &module) -> core::DataSet * {
+        if (module == QLatin1String("frmTaxBureauType"))
+            return types.get();
+        if (module == QLatin1String("frmTaxRegion"))
+            return regions.get();
+        return module == QLatin1String("frmTaxIndustry") ? industries.get() : nullptr;
+    };
+    core::DataSet line;
+    line.addField(QStringLiteral("InvoiceCode"), core::FieldKind::String, 20);
+    line.addField(QStringLiteral("InvoiceYear"), core::FieldKind::Integer);
+    for (const char *name : {"TaxBureauTypeName", "TaxRegionName", "TaxIndustryName"})
+        line.addField(QString::fromLatin1(name), core::FieldKind::String, 40);
+    line.createDataSet();
+    line.append();
+    auto text = [&](const char *name) { return line.fieldByName(QString::fromLatin1(name)).value().toString(); };
+
+    line.fieldByName(QStringLiteral("InvoiceCode")).setValue(core::Value(QStringLiteral("044031900111")));
+    orders::FillInvoiceFields(line, rowsOf);
+    EXPECT_EQ(text("InvoiceYear"), QStringLiteral("2019"));
+    EXPECT_EQ(text("TaxBureauTypeName"), QStringLiteral("国家税务局"));
+    EXPECT_EQ(text("TaxRegionName"), QStringLiteral("深圳市"));
+    EXPECT_EQ(text("TaxIndustryName"), QStringLiteral("工业"));
+
+    // a region and an industry the rows do not have, then a code too short for a year: names emptied, not kept
+    line.fieldByName(QStringLiteral("InvoiceCode")).setValue(core::Value(QStringLiteral("1100118235")));
+    orders::FillInvoiceFields(line, rowsOf);
+    EXPECT_EQ(text("InvoiceYear"), QStringLiteral("2018"));
+    EXPECT_EQ(text("TaxBureauTypeName"), QStringLiteral("地方税务局"));
+    EXPECT_EQ(text("TaxRegionName"), QString());
+    EXPECT_EQ(text("TaxIndustryName"), QString());
+    line.fieldByName(QStringLiteral("InvoiceCode")).setValue(core::Value(QStringLiteral("9")));
+    orders::FillInvoiceFields(line, [](const QString &) { return nullptr; });
+    EXPECT_TRUE(line.fieldByName(QStringLiteral("InvoiceYear")).value().isNull());
+    EXPECT_EQ(text("TaxBureauTypeName"), QString());
 }
 
 } // namespace

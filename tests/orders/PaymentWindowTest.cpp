@@ -81,6 +81,13 @@ protected:
         environment.setSoftwareDataPath(dataDir.path() + QLatin1Char('/'));
     }
 
+    // A message no step expected would wait for a user that a headless run does not have: it fails the test
+    // instead and is answered with OK.
+    forms::ScopedMessageResponder unexpectedMessages{[](const forms::MessageRequest &r) {
+        ADD_FAILURE() << "unexpected message: " << (r.title + QLatin1Char('|') + r.detail).toStdString();
+        return forms::MessageAnswer{true, {}, false};
+    }};
+
     const forms::FormEnvironment &env() const { return environment.formEnvironment(); }
 
     // The window as the registry builds it; options that would print or start a new document are off.
@@ -238,6 +245,28 @@ TEST_F(PaymentWindow, ASalesDeliveryIsPaidInTwoReceiptsAndAnOverpaymentIsRefused
     receipt->btnCancelClick();
 }
 
+// After its audit a paid document shows its payment on the same number (a new one when there is none yet), as
+// the shell would open it; a payment, which nothing pays, opens nothing more.
+TEST_F(PaymentWindow, AnAuditedDocumentGoesToItsPayment)
+{
+    QStringList opened;
+    environment.setOpenModule([&](const QString &moduleCode, const QString &key) { opened << moduleCode + QLatin1Char(':') + key; });
+    const QString number = auditedDelivery(60);
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_EQ(opened.size(), 2) << opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("frmPurchaseOrderPayment:"))) << opened[0].toStdString();
+    EXPECT_EQ(opened[1], SalesReceipt + QLatin1Char(':') + number);
+
+    auto receipt = open(SalesReceipt, number);
+    ASSERT_EQ(receipt->editState(), orders::OrderEditState::Insert);
+    addPayment(*receipt, 60);
+    ShownMessages shown;
+    receipt->btnSaveClick();
+    receipt->btnAuditClick();
+    ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    EXPECT_EQ(opened.size(), 2) << opened.join(QLatin1Char(' ')).toStdString();
+}
+
 // Invoice lines are checked at save: a code too short to name bureau, region, year and industry is refused
 // before anything is numbered or sent.
 TEST_F(PaymentWindow, AnInvoiceWithAMalformedCodeIsNotSaved)
@@ -246,12 +275,18 @@ TEST_F(PaymentWindow, AnInvoiceWithAMalformedCodeIsNotSaved)
     const qint64 before = server::ServerGetMaxOrderNo(moduleNo(QStringLiteral("frmSaleOrderInvoice")));
     invoices->NewOrder();
     invoices->btnAddNewRowClick();
-    setColumns(invoices->dtsDetail, {{QStringLiteral("InvoiceCode"), V("1440")}});
-    invoices->dtsDetail.post();
     ShownMessages shown;
-    invoices->btnSaveClick();
+    // Typed, the code is told wrong but kept, and the line's year and names follow it.
+    setColumns(invoices->dtsDetail, {{QStringLiteral("InvoiceCode"), V("1440")}});
     ASSERT_EQ(shown.texts.size(), 1) << shown.all().toStdString();
     EXPECT_TRUE(shown.texts[0].startsWith(QStringLiteral("【发票代码】不正确。"))) << shown.all().toStdString();
+    EXPECT_EQ(invoices->dtsDetail.fieldByName(QStringLiteral("InvoiceCode")).asString(), QStringLiteral("1440"));
+    EXPECT_EQ(invoices->dtsDetail.fieldByName(QStringLiteral("TaxBureauTypeName")).asString(), QStringLiteral("国家税务局"));
+    EXPECT_TRUE(invoices->dtsDetail.fieldByName(QStringLiteral("InvoiceYear")).isNull());
+    invoices->dtsDetail.post();
+    invoices->btnSaveClick();
+    ASSERT_EQ(shown.texts.size(), 2) << shown.all().toStdString();
+    EXPECT_TRUE(shown.texts[1].startsWith(QStringLiteral("【发票代码】不正确。"))) << shown.all().toStdString();
     EXPECT_EQ(invoices->editState(), orders::OrderEditState::Insert);
     EXPECT_EQ(server::ServerGetMaxOrderNo(moduleNo(QStringLiteral("frmSaleOrderInvoice"))), before);
 }
