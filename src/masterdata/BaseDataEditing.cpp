@@ -39,7 +39,9 @@ EditOutcome OpenBaseDataEdit(const forms::FormEnvironment &environment, const Ed
     }
     if (request.mode == EditMode::AutoSave) {
         // Checked and saved without a window: the refusal goes back to the caller.
-        outcome.error = form->ProcSave();
+        outcome.error = request.prepare ? request.prepare(*form) : QString();
+        if (outcome.error.isEmpty())
+            outcome.error = form->ProcSave();
     } else {
         if (request.mode == EditMode::View)
             form->SetViewOnly();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QWidget;
 
 namespace forms {
@@ -11,6 +13,8 @@ struct FormEnvironment;
 }
 
 namespace masterdata {
+
+class TfrmBaseDataEdit;
 
 enum class EditMode {
     Add,        // a new record; presets and the list's current type fill it
@@ -24,6 +28,9 @@ struct EditRequest {
     EditMode mode = EditMode::Add;
     QString keyValue;        // Edit, View: the record's key
     QVariantMap presets;     // field name -> value written into a new record (a typed name, the current type)
+    // AutoSave: what the caller changes in the opened form beyond field values (an imported SKU of a goods);
+    // an error text stops the save.
+    std::function<QString(TfrmBaseDataEdit &form)> prepare;
 };
 
 struct EditOutcome {

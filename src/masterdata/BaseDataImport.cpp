@@ -18,12 +18,6 @@ namespace {
 
 const QString Unmapped = QStringLiteral(" ");
 
-QString InvalidValueText(const metadata::TModuleFieldClass &field, const QString &text)
-{
-    return forms::Translate(field.FieldCaption) + QStringLiteral("【") + text + QStringLiteral("】") +
-           forms::Translate(QStringLiteral("该数据是无效的。"));
-}
-
 // A field whose value comes from another module through a key column of its own.
 bool IsLookedUp(const metadata::TModuleFieldClass &field)
 {
@@ -84,10 +78,23 @@ const core::Field *ImportColumnOf(const core::DataSet &sheet, const QString &fie
 QString CheckImportSheet(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
                          const core::DataSet &sheet)
 {
-    if (ImportColumnOf(sheet, module.PrimaryCodeField))
-        return {};
-    return QStringLiteral("【") + stores.GetModuleFieldCaption(module.ModuleNo, 1, module.PrimaryCodeField) +
-           QStringLiteral("】: ") + forms::Translate(QStringLiteral("找不到该字段。"));
+    return CheckImportColumns(stores, module, sheet, {module.PrimaryCodeField});
+}
+
+QString CheckImportColumns(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
+                           const core::DataSet &sheet, const QStringList &fieldNames)
+{
+    for (const QString &fieldName : fieldNames)
+        if (!ImportColumnOf(sheet, fieldName))
+            return QStringLiteral("【") + stores.GetModuleFieldCaption(module.ModuleNo, 1, fieldName) + QStringLiteral("】: ") +
+                   forms::Translate(QStringLiteral("找不到该字段。"));
+    return {};
+}
+
+QString InvalidImportValueText(const QString &fieldCaption, const QString &text)
+{
+    return forms::Translate(fieldCaption) + QStringLiteral("【") + text + QStringLiteral("】") +
+           forms::Translate(QStringLiteral("该数据是无效的。"));
 }
 
 QString ImportPresets(const forms::FormEnvironment &env, const metadata::TModuleClass &module, const core::DataSet &sheet,
@@ -103,7 +110,7 @@ QString ImportPresets(const forms::FormEnvironment &env, const metadata::TModule
         if (IsLookedUp(*field)) {
             const QString key = text.isEmpty() ? QString() : ReferencedKey(env, *field, text);
             if (!text.isEmpty() && key.isEmpty())
-                error = InvalidValueText(*field, text);
+                error = InvalidImportValueText(field->FieldCaption, text);
             else {
                 presets.insert(field->KeyFieldName, key);
                 presets.insert(column, text);
@@ -112,7 +119,7 @@ QString ImportPresets(const forms::FormEnvironment &env, const metadata::TModule
             const core::Field *target = columns ? columns->findField(column) : nullptr;
             core::Value value;
             if (target && !core::valueFromText(target->kind(), text, value))
-                error = InvalidValueText(*field, text);
+                error = InvalidImportValueText(field->FieldCaption, text);
             else
                 presets.insert(column, text);
         }

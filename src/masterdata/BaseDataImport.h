@@ -3,6 +3,7 @@
 // any interface language), whether the sheet can be imported, and the values of one sheet row as the presets
 // of the record's edit form. References are resolved by the text the user sees (a name or a code).
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace core {
@@ -27,6 +28,11 @@ const core::Field *ImportColumnOf(const core::DataSet &sheet, const QString &fie
 // The sheet must hold the module's code column: "【caption】: 找不到该字段。" otherwise.
 QString CheckImportSheet(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
                          const core::DataSet &sheet);
+// The sheet must hold each of these columns of the module: "【caption】: 找不到该字段。" for the first it lacks.
+QString CheckImportColumns(const metadata::ModuleStores &stores, const metadata::TModuleClass &module,
+                           const core::DataSet &sheet, const QStringList &fieldNames);
+// "caption【text】该数据是无效的。": a sheet value that names nothing.
+QString InvalidImportValueText(const QString &fieldCaption, const QString &text);
 // The current sheet row as presets (column -> text) of every editable field it holds; a reference becomes its
 // key column's value beside the text. `columns` (the module's cached rows) tells the kinds of the columns.
 // An error text for the first bad value of a required field; bad values of other fields are left out.

@@ -188,4 +188,27 @@ QString GoodsSkuMatrix::sizeColumnNamed(const QString &sizeName) const
     return {};
 }
 
+qint64 GoodsSkuMatrix::colourNamed(const core::DataSet &rows, const QString &name)
+{
+    for (int row = 0; row < rows.recordCount(); ++row)
+        if (Internal::ValueOf(rows, row, Internal::ColorNameColumn).toString().trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return Internal::ValueOf(rows, row, Internal::ColorNoColumn).toInt64();
+    return -1;
+}
+
+GoodsSkuMatrix::Placing GoodsSkuMatrix::placeSku(const QString &colourName, const QString &sizeName, const QString &sku)
+{
+    const qint64 chosen = colourNamed(m_matrix, colourName);
+    const qint64 offered = chosen < 0 ? colourNamed(m_unchosen, colourName) : chosen;
+    if (offered < 0)
+        return Placing::UnknownColour;
+    const QString column = sizeColumnNamed(sizeName);
+    if (column.isEmpty())
+        return Placing::UnknownSize;
+    if (chosen < 0)
+        chooseColour(offered);
+    setCell(offered, column.mid(SizeColumnPrefix.size()).toLongLong(), sku.trimmed());
+    return Placing::Placed;
+}
+
 } // namespace masterdata

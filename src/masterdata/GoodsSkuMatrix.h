@@ -38,8 +38,13 @@ public:
     bool setCell(qint64 colorNo, qint64 sizeNo, const QString &sku);
     // The size column captioned (code or name) `sizeName`; "" when none.
     QString sizeColumnNamed(const QString &sizeName) const;
+    enum class Placing { Placed, UnknownColour, UnknownSize };
+    // An SKU by the names a sheet gives: the colour named (a chosen one, or one of the list, which is then
+    // chosen) and the size column captioned `sizeName` get it. Nothing changes unless both are found.
+    Placing placeSku(const QString &colourName, const QString &sizeName, const QString &sku);
 
 private:
+    static qint64 colourNamed(const core::DataSet &rows, const QString &name);
     void appendColourRow(qint64 colorNo, const QString &code, const QString &name);
     void refillUnchosen();
 

@@ -1,5 +1,6 @@
 #include "masterdata/uGoodsEdit.h"
 
+#include "masterdata/BaseDataImport.h"
 #include "masterdata/uGoodsSKU.h"
 
 #include "forms/BaseDataAccess.h"
@@ -215,6 +216,22 @@ void TfrmGoodsEdit::BuildSkuMatrix()
                         .title = size.sizeName.isEmpty() ? size.sizeCode : size.sizeName,
                         .width = Internal::MatrixCellWidth});
     dbgGoodsSKU->setColumns(columns);
+}
+
+QString TfrmGoodsEdit::ImportSku(const QString &colourName, const QString &sizeName, const QString &sku)
+{
+    const auto invalid = [this](const QString &column, const QString &text) {
+        return InvalidImportValueText(m_skuModule ? env().modules->GetModuleFieldCaption(m_skuModule->ModuleNo, 1, column) : column, text);
+    };
+    switch (Matrix.placeSku(colourName, sizeName, sku)) {
+    case GoodsSkuMatrix::Placing::UnknownColour:
+        return invalid(QStringLiteral("ColorName"), colourName);
+    case GoodsSkuMatrix::Placing::UnknownSize:
+        return invalid(QStringLiteral("SizeName"), sizeName);
+    case GoodsSkuMatrix::Placing::Placed:
+        break;
+    }
+    return {};
 }
 
 void TfrmGoodsEdit::btnAddClick()

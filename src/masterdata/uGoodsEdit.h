@@ -39,6 +39,9 @@ public:
 
     // Rebuilds the matrix for the record's size type from the goods' stored SKU records.
     void BuildSkuMatrix();
+    // A sheet row's SKU for this goods, by colour name and size (the SKU list's import); an error text for a
+    // colour or size the goods cannot have, and then nothing changes.
+    QString ImportSku(const QString &colourName, const QString &sizeName, const QString &sku);
     void btnAddClick();
     void btnAddAllClick();
     void btnDeleteClick();

@@ -5,6 +5,10 @@
 #include "forms/FormEnvironment.h"
 #include "forms/MessageDialog.h"
 #include "forms/Translate.h"
+#include "masterdata/BaseDataImport.h"
+#include "masterdata/uGoodsEdit.h"
+#include "metadata/ModuleStores.h"
+#include "server/BaseDataCaches.h"
 #include "server/InterfaceHints.h"
 #include "server/RemoteCalls.h"
 
@@ -19,6 +23,9 @@ namespace Internal {
 
 const QString GoodsModule = QStringLiteral("frmGoods");
 const QString PrintingCountColumn = QStringLiteral("PrintingCount");
+// The goods by code, the colour and size by name, and the SKU: what one sheet row of SKUs must give.
+const QStringList ImportedSkuColumns{QStringLiteral("GoodsCode"), QStringLiteral("ColorName"), QStringLiteral("SizeName"),
+                                     QStringLiteral("SKU")};
 
 } // namespace Internal
 
@@ -35,9 +42,6 @@ void TfrmGoodsSKU::InitForm()
     EditModuleCode = Internal::GoodsModule + QStringLiteral("Edit");
     if (btnPrint)
         btnPrint->hide();
-    // A sheet of SKUs would need the goods' matrix: SKUs come in through the goods.
-    if (btnImport)
-        btnImport->hide();
 }
 
 void TfrmGoodsSKU::DoAdd()
@@ -62,6 +66,34 @@ void TfrmGoodsSKU::DoDelete()
 {
     forms::ShowTimedHint(forms::Translate(QStringLiteral("请在商品模块中删除该SKU。")));
     DoEdit();
+}
+
+QString TfrmGoodsSKU::CheckImportDataset(const core::DataSet &sheet)
+{
+    return CheckImportColumns(*env().modules, *MP, sheet, Internal::ImportedSkuColumns);
+}
+
+QString TfrmGoodsSKU::ImportRecord(const core::DataSet &sheet)
+{
+    QStringList texts;
+    for (const QString &column : Internal::ImportedSkuColumns) {
+        const core::Field *cell = ImportColumnOf(sheet, column);
+        texts << (cell ? cell->asString().trimmed() : QString());
+    }
+    if (texts.join(QString()).isEmpty())
+        return {};   // a blank line of the sheet
+    const QString &goodsCode = texts[0];
+    const QString goodsKey = env().caches->FindBaseDataKeyByCode(Internal::GoodsModule, goodsCode);
+    if (goodsKey.isEmpty())
+        return InvalidImportValueText(env().modules->GetModuleFieldCaption(MP->ModuleNo, 1, Internal::ImportedSkuColumns[0]), goodsCode);
+    EditRequest request{Internal::GoodsModule, EditMode::AutoSave, goodsKey, {}, {}};
+    request.prepare = [&texts](TfrmBaseDataEdit &form) {
+        auto *goods = qobject_cast<TfrmGoodsEdit *>(&form);
+        return goods ? goods->ImportSku(texts[1], texts[2], texts[3])
+                     : forms::Translate(QStringLiteral("未找到模块")) + QStringLiteral(": ") + Internal::GoodsModule + QStringLiteral("Edit");
+    };
+    const EditOutcome outcome = OpenBaseDataEdit(env(), request, this);
+    return outcome.saved ? QString() : outcome.error;
 }
 
 // ---- unique codes

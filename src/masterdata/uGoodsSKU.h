@@ -16,6 +16,10 @@ public:
     // Opens the row's goods in the goods' edit form; afterwards the list stands on that goods' first SKU.
     void DoEdit() override;
     void DoDelete() override;
+    // A sheet of SKUs names the goods by code, the colour and size by name; each row goes into its goods'
+    // matrix and the goods is saved as in its edit form.
+    QString CheckImportDataset(const core::DataSet &sheet) override;
+    QString ImportRecord(const core::DataSet &sheet) override;
 };
 
 class TfrmGoodsUniqueCode : public TfrmBaseData {

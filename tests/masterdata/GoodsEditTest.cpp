@@ -8,7 +8,9 @@
 #include "masterdata/BaseDataEditForms.h"
 #include "masterdata/BaseDataEditing.h"
 #include "masterdata/uGoodsEdit.h"
+#include "masterdata/uGoodsSKU.h"
 #include "metadata/ModuleStores.h"
+#include "output/Progress.h"
 #include "server/ModuleData.h"
 #include "server/RemoteCalls.h"
 #include "sql/ModuleQuery.h"
@@ -246,6 +248,101 @@ TEST_F(GoodsEdit, ShelfLifeAndUniqueCodesExcludeEachOther)
     type(*form, QStringLiteral("ShelfLifeDays"), core::Value(qint64(30)));
     ASSERT_EQ(form->ProcSave(), QString());
     EXPECT_TRUE(form->dtsDetail.fieldByName(QStringLiteral("ShelfLifeDays")).isNull());
+}
+
+// Stops at a given sheet line, as the user's cancel would.
+class CancellingProgress final : public output::Progress {
+public:
+    explicit CancellingProgress(int cancelAt) : m_cancelAt(cancelAt) {}
+    void begin(const QString &, int) override {}
+    bool step(int position) override { return position < m_cancelAt; }
+    void end() override {}
+
+private:
+    int m_cancelAt;
+};
+
+class SkuImport : public GoodsEdit {
+protected:
+    void SetUp() override
+    {
+        GoodsEdit::SetUp();
+        list = std::make_unique<masterdata::TfrmGoodsSKU>(environment.formEnvironment(), QStringLiteral("frmGoodsSKU"));
+        list->InitForm();
+        list->ImportProgress = [] { return std::make_unique<output::SilentProgress>(); };
+    }
+    static std::unique_ptr<core::DataSet> sheetOf(const QStringList &titles, const QList<QStringList> &rows)
+    {
+        auto sheet = std::make_unique<core::DataSet>();
+        for (const QString &title : titles)
+            sheet->addField(title, core::FieldKind::WideString, 100);
+        sheet->createDataSet();
+        for (const QStringList &row : rows)
+            sheet->appendRowUnlogged(std::vector<core::Value>(row.begin(), row.end()));
+        return sheet;
+    }
+    const QStringList titles{QStringLiteral("商品编号"), QStringLiteral("颜色名称"), QStringLiteral("尺码名称"), QStringLiteral("商品SKU")};
+    std::unique_ptr<masterdata::TfrmGoodsSKU> list;
+    QStringList shown;
+    forms::ScopedMessageResponder responder{[this](const forms::MessageRequest &request) {
+        shown << request.title + request.detail;
+        return forms::MessageAnswer{};
+    }};
+};
+
+TEST_F(SkuImport, RowsGoIntoTheirGoodsMatrixAndBadRowsAreReportedByTheirSheetLine)
+{
+    const QString jeans = QStringLiteral("2");   // J001, black in S, M, L, XL
+    const QMap<QString, QString> before = storedSkus(jeans);
+    ASSERT_EQ(before.value(QStringLiteral("2/1")), QStringLiteral("J001-BLK-S"));
+    EXPECT_FALSE(list->btnImport->isHidden());
+
+    auto sheet = sheetOf(titles, {{"J001", "红色", "M", "J001-R-M"},        // a new colour, chosen into the matrix
+                                  {"J001", "黑色", "S", "J001-BLACK-S"},    // an SKU changed
+                                  {"X999", "红色", "S", "X999-R-S"},        // no such goods
+                                  {"J001", "紫色", "S", "J001-P-S"},        // no such colour
+                                  {"J001", "黑色", "XXL", "J001-B-XXL"},    // no such size in its size type
+                                  {"J001", "黑色", "M", "T001-RED-S"},      // another goods' SKU
+                                  {"J001", "黑色", "L", "j001-r-m"},        // twice in this goods
+                                  {"", "", "", ""}});
+    const QStringList errors = list->ImportSheet(*sheet).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(errors.size(), 5) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("(4): 商品编号【X999】该数据是无效的。"));
+    EXPECT_EQ(errors[1], QStringLiteral("(5): 颜色名称【紫色】该数据是无效的。"));
+    EXPECT_EQ(errors[2], QStringLiteral("(6): 尺码名称【XXL】该数据是无效的。"));
+    EXPECT_TRUE(errors[3].startsWith(QStringLiteral("(7): 它已经被另一个数据使用。"))) << errors[3].toStdString();
+    EXPECT_TRUE(errors[3].contains(QStringLiteral("T001"))) << errors[3].toStdString();
+    EXPECT_TRUE(errors[4].startsWith(QStringLiteral("(8): "))) << errors[4].toStdString();
+    EXPECT_TRUE(errors[4].contains(QStringLiteral("该项已经存在了。"))) << errors[4].toStdString();
+
+    // The good rows are stored; the refused ones changed nothing. The new colour's other sizes got their
+    // default SKUs, as in the goods' own form.
+    QMap<QString, QString> expected = before;
+    expected[QStringLiteral("2/1")] = QStringLiteral("J001-BLACK-S");
+    expected[QStringLiteral("1/1")] = QStringLiteral("J001-RED-S");
+    expected[QStringLiteral("1/2")] = QStringLiteral("J001-R-M");
+    expected[QStringLiteral("1/3")] = QStringLiteral("J001-RED-L");
+    expected[QStringLiteral("1/4")] = QStringLiteral("J001-RED-XL");
+    EXPECT_EQ(storedSkus(jeans), expected);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SkuImport, ASheetWithoutTheNeededColumnsIsRefusedAndACancelStopsBetweenRows)
+{
+    const QString jeans = QStringLiteral("2");
+    const QMap<QString, QString> before = storedSkus(jeans);
+    auto noSize = sheetOf({QStringLiteral("商品编号"), QStringLiteral("颜色名称"), QStringLiteral("商品SKU")}, {{"J001", "黑色", "J001-X"}});
+    EXPECT_EQ(list->ImportSheet(*noSize), QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("【尺码名称】: 找不到该字段。"));
+    EXPECT_EQ(storedSkus(jeans), before);
+
+    list->ImportProgress = [] { return std::make_unique<CancellingProgress>(2); };
+    auto sheet = sheetOf(titles, {{"J001", "黑色", "S", "J001-1"}, {"J001", "黑色", "M", "J001-2"}});
+    EXPECT_EQ(list->ImportSheet(*sheet), QStringLiteral("导入已取消。"));
+    QMap<QString, QString> expected = before;
+    expected[QStringLiteral("2/1")] = QStringLiteral("J001-1");
+    EXPECT_EQ(storedSkus(jeans), expected);
 }
 
 } // namespace
