@@ -2,6 +2,7 @@
 // search panel filtering as the user types, the type tree, the picker, the button bar, sorting and import.
 #include "QtTestApp.h"
 #include "StoreBuilder.h"
+#include "TextSheet.h"
 
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
@@ -349,22 +350,13 @@ TEST_F(BaseDataList, ImportRefusesForeignColumnsAndReportsBadRowsByTheirSheetLin
 {
     auto list = openList();
     list->ImportProgress = [] { return std::make_unique<output::SilentProgress>(); };
-    auto sheetOf = [](const QStringList &titles, const QList<QStringList> &rows) {
-        auto sheet = std::make_unique<core::DataSet>();
-        for (const QString &title : titles)
-            sheet->addField(title, core::FieldKind::WideString, 100);
-        sheet->createDataSet();
-        for (const QStringList &row : rows)
-            sheet->appendRowUnlogged(std::vector<core::Value>(row.begin(), row.end()));
-        return sheet;
-    };
-    auto foreign = sheetOf({"客户名称", "颜色"}, {{"甲", "红"}});
+    auto foreign = TextSheet({"客户名称", "颜色"}, {{"甲", "红"}});
     EXPECT_EQ(list->ImportSheet(*foreign), "");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("颜色"));
     messages.clear();
 
-    auto noCode = sheetOf({"客户名称"}, {{"甲"}});
+    auto noCode = TextSheet({"客户名称"}, {{"甲"}});
     EXPECT_EQ(list->ImportSheet(*noCode), "");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("客户编码")) << messages[0].toStdString();
@@ -372,7 +364,7 @@ TEST_F(BaseDataList, ImportRefusesForeignColumnsAndReportsBadRowsByTheirSheetLin
 
     // A type name no record has: the row says so (line 3: the title line counts) and nothing is saved;
     // a row without a code is skipped.
-    auto badType = sheetOf({"客户编码", "客户名称", "客户类型"}, {{"", "乙", "零售"}, {"C9", "丙", "不存在的类型"}});
+    auto badType = TextSheet({"客户编码", "客户名称", "客户类型"}, {{"", "乙", "零售"}, {"C9", "丙", "不存在的类型"}});
     const QString errors = list->ImportSheet(*badType);
     EXPECT_EQ(errors, "(3): 客户类型【不存在的类型】该数据是无效的。");
     EXPECT_EQ(caches.GetBaseDataSet("frmCustomer")->recordCount(), 5);

@@ -1,6 +1,7 @@
 // The goods' edit form with its colour/size SKU matrix against a real server in-process with the demo account
 // set: the SKUs a saved matrix gives, colours taken off (used by a document or not), duplicate SKUs.
 #include "DemoAccountSetFixture.h"
+#include "TextSheet.h"
 
 #include "core/DataSet.h"
 #include "forms/DataGrid.h"
@@ -271,16 +272,6 @@ protected:
         list->InitForm();
         list->ImportProgress = [] { return std::make_unique<output::SilentProgress>(); };
     }
-    static std::unique_ptr<core::DataSet> sheetOf(const QStringList &titles, const QList<QStringList> &rows)
-    {
-        auto sheet = std::make_unique<core::DataSet>();
-        for (const QString &title : titles)
-            sheet->addField(title, core::FieldKind::WideString, 100);
-        sheet->createDataSet();
-        for (const QStringList &row : rows)
-            sheet->appendRowUnlogged(std::vector<core::Value>(row.begin(), row.end()));
-        return sheet;
-    }
     const QStringList titles{QStringLiteral("商品编号"), QStringLiteral("颜色名称"), QStringLiteral("尺码名称"), QStringLiteral("商品SKU")};
     std::unique_ptr<masterdata::TfrmGoodsSKU> list;
     QStringList shown;
@@ -297,7 +288,7 @@ TEST_F(SkuImport, RowsGoIntoTheirGoodsMatrixAndBadRowsAreReportedByTheirSheetLin
     ASSERT_EQ(before.value(QStringLiteral("2/1")), QStringLiteral("J001-BLK-S"));
     EXPECT_FALSE(list->btnImport->isHidden());
 
-    auto sheet = sheetOf(titles, {{"J001", "红色", "M", "J001-R-M"},        // a new colour, chosen into the matrix
+    auto sheet = TextSheet(titles, {{"J001", "红色", "M", "J001-R-M"},        // a new colour, chosen into the matrix
                                   {"J001", "黑色", "S", "J001-BLACK-S"},    // an SKU changed
                                   {"X999", "红色", "S", "X999-R-S"},        // no such goods
                                   {"J001", "紫色", "S", "J001-P-S"},        // no such colour
@@ -331,14 +322,14 @@ TEST_F(SkuImport, ASheetWithoutTheNeededColumnsIsRefusedAndACancelStopsBetweenRo
 {
     const QString jeans = QStringLiteral("2");
     const QMap<QString, QString> before = storedSkus(jeans);
-    auto noSize = sheetOf({QStringLiteral("商品编号"), QStringLiteral("颜色名称"), QStringLiteral("商品SKU")}, {{"J001", "黑色", "J001-X"}});
+    auto noSize = TextSheet({QStringLiteral("商品编号"), QStringLiteral("颜色名称"), QStringLiteral("商品SKU")}, {{"J001", "黑色", "J001-X"}});
     EXPECT_EQ(list->ImportSheet(*noSize), QString());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("【尺码名称】: 找不到该字段。"));
     EXPECT_EQ(storedSkus(jeans), before);
 
     list->ImportProgress = [] { return std::make_unique<CancellingProgress>(2); };
-    auto sheet = sheetOf(titles, {{"J001", "黑色", "S", "J001-1"}, {"J001", "黑色", "M", "J001-2"}});
+    auto sheet = TextSheet(titles, {{"J001", "黑色", "S", "J001-1"}, {"J001", "黑色", "M", "J001-2"}});
     EXPECT_EQ(list->ImportSheet(*sheet), QStringLiteral("导入已取消。"));
     QMap<QString, QString> expected = before;
     expected[QStringLiteral("2/1")] = QStringLiteral("J001-1");
