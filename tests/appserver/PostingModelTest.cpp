@@ -80,6 +80,9 @@ public:
         return it == docs.end() ? nullptr : &it->second;
     }
 
+    // What a goods line moves: a stock count moves only its difference from the stock.
+    static double movedQuantity(const Doc &d, const Line &l) { return d.module == StockCount ? l.moved : l.quantity; }
+
     // What auditing (direction +1) or unauditing (-1) doc would post; stock rows with their sign.
     State movements(const Doc &d, int direction) const
     {
@@ -92,7 +95,7 @@ public:
                 continue;
             }
             if (sign != 0 && l.goods) {
-                const double q = (d.module == StockCount ? l.moved : l.quantity) * sign;
+                const double q = movedQuantity(d, l) * sign;
                 const QString sku = key({n(w), n(l.goods), n(l.color), n(l.size)});
                 add(s, key({"S", sku}), q);
                 if (!l.date.isEmpty())
@@ -167,8 +170,9 @@ public:
                             if (o.code == l.code)
                                 return QStringLiteral("UniqueCodeUsedByAnotherOrder");
             }
+            // a line that moves nothing (a count that found the stock as it was) needs no date
             for (const Line &l : d.lines)
-                if (l.goods == 3 && l.date.isEmpty() && l.quantity != 0)
+                if (l.goods == 3 && l.date.isEmpty() && movedQuantity(d, l) != 0)
                     return QStringLiteral("GoodsWithoutProductionDate");
         }
         const QString blocked = audit ? QString() : QStringLiteral("OrderHint_UsedByAnotherOrder");
@@ -556,7 +560,8 @@ protected:
             ASSERT_EQ(answer.hint, hintNo(*expected)) << what.toStdString() << " expected " << expected->toStdString();
             ASSERT_EQ(serverState(*accountSet), before) << "a refusal changed the data: " << what.toStdString();
         } else {
-            ASSERT_EQ(answer.hint, 0) << what.toStdString() << " refused: " << answer.keyFieldValue.toStdString();
+            ASSERT_EQ(answer.hint, 0) << what.toStdString() << " refused where the model expected it to pass: "
+                                      << answer.keyFieldValue.toStdString();
             model.post(*d, audit);
         }
     }
