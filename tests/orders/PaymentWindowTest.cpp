@@ -93,7 +93,12 @@ protected:
     // The window as the registry builds it; options that would print or start a new document are off.
     std::unique_ptr<orders::TfrmBaseOrder> open(const QString &moduleCode, const QString &orderNo = {})
     {
-        auto form = std::make_unique<orders::TfrmBaseOrder>(env(), moduleCode);
+        return open(env(), moduleCode, orderNo);
+    }
+    static std::unique_ptr<orders::TfrmBaseOrder> open(const forms::FormEnvironment &environment, const QString &moduleCode,
+                                                       const QString &orderNo)
+    {
+        auto form = std::make_unique<orders::TfrmBaseOrder>(environment, moduleCode);
         form->KeyFieldValue = orderNo;
         form->InitForm();
         if (form->optionsPanel)
@@ -260,11 +265,26 @@ TEST_F(PaymentWindow, AnAuditedDocumentGoesToItsPayment)
     auto receipt = open(SalesReceipt, number);
     ASSERT_EQ(receipt->editState(), orders::OrderEditState::Insert);
     addPayment(*receipt, 60);
-    ShownMessages shown;
-    receipt->btnSaveClick();
-    receipt->btnAuditClick();
-    ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    {
+        ShownMessages shown;
+        receipt->btnSaveClick();
+        receipt->btnAuditClick();
+        ASSERT_TRUE(receipt->orderAudited()) << shown.all().toStdString();
+    }
     EXPECT_EQ(opened.size(), 2) << opened.join(QLatin1Char(' ')).toStdString();
+
+    // An employee without the right to the receipts is not shown one.
+    forms::FormEnvironment withoutReceipts = env();
+    withoutReceipts.employee.systemAdministrator = false;
+    withoutReceipts.hasModuleRight = [receipts = moduleNo(SalesReceipt)](int module) { return module != receipts; };
+    receiveStock(1);
+    opened.clear();
+    auto delivery = open(withoutReceipts, SalesDelivery, {});
+    ASSERT_FALSE(saveNew(*delivery, partyAndWarehouse(QStringLiteral("Customer")), {goods(1, 1, 10)}).isEmpty());
+    ShownMessages shown;
+    delivery->btnAuditClick();
+    ASSERT_TRUE(delivery->orderAudited()) << shown.all().toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(' ')).toStdString();
 }
 
 // Invoice lines are checked at save: a code too short to name bureau, region, year and industry is refused
