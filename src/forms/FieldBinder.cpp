@@ -87,7 +87,7 @@ void FieldBinder::dataSetEvent(core::DataSetEvent event, int, const core::Field 
     }
 }
 
-FieldBinder *BinderOf(QWidget *control)
+FieldBinder *BinderOf(const QWidget *control)
 {
     return control ? control->findChild<FieldBinder *>(QStringLiteral("binder"), Qt::FindDirectChildrenOnly)
                    : nullptr;

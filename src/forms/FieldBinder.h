@@ -44,6 +44,6 @@ private:
 };
 
 // The binder of a control; nullptr when it is not bound.
-FieldBinder *BinderOf(QWidget *control);
+FieldBinder *BinderOf(const QWidget *control);
 
 } // namespace forms

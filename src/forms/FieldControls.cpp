@@ -1,6 +1,7 @@
 #include "forms/FieldControls.h"
 
 #include "forms/DatePicker.h"
+#include "forms/FieldBinder.h"
 #include "forms/HotKey.h"
 #include "forms/ImageList.h"
 #include "forms/Translate.h"
@@ -189,9 +190,20 @@ sql::SearchInput PopUpEdit::searchInput() const
     return input;
 }
 
+bool PopUpEdit::canPick() const
+{
+    if (!isEnabled())
+        return false;
+    if (const FieldBinder *binder = BinderOf(this)) {
+        const core::Field *column = binder->dataSet() ? binder->dataSet()->findField(binder->valueColumn()) : nullptr;
+        return !column || !column->isReadOnly();   // a column that is missing is the picker's to report
+    }
+    return !isReadOnly();
+}
+
 void PopUpEdit::clickButton()
 {
-    if (m_button && isEnabled())
+    if (m_button && canPick())
         m_button();
 }
 

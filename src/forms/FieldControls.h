@@ -127,6 +127,9 @@ public:
     void setKey(const QString &key) { m_key = key; }
     // The button that opens the picker (the hot key triggers it too).
     void onButton(std::function<void()> handler) { m_button = std::move(handler); }
+    // Whether the picker may open: the box is enabled and, when bound, its column may change (a bound box never
+    // takes typing, so its read-only state says nothing about picking); an unbound box when it is not read-only.
+    bool canPick() const;
     void clickButton();
 
 private:

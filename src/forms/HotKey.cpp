@@ -1,6 +1,7 @@
 #include "HotKey.h"
 
 #include "forms/DataGrid.h"
+#include "forms/FieldControls.h"
 #include "forms/GridColumns.h"
 
 #include <QAbstractButton>
@@ -141,7 +142,9 @@ void collectCandidates(QWidget *form, QList<QWidget *> &widgets, QList<HotKeyCan
             c.kind = edit->property(ButtonEditProperty).toBool() ? HotKeyTargetKind::PopUpEdit : HotKeyTargetKind::Edit;
             c.placeholder = edit->placeholderText();
             c.usable = visibleAndEnabledUpTo(edit, form);
-            c.readOnly = edit->isReadOnly();
+            // A field's pop-up box is changed through its picker only: it opens when the box's button would.
+            const auto *box = qobject_cast<PopUpEdit *>(edit);
+            c.readOnly = box ? !box->canPick() : edit->isReadOnly();
         } else {
             continue;
         }

@@ -121,6 +121,29 @@ TEST_F(ControlFactoryTest, AReadOnlyBoundPickerDoesNotOpen)
     EXPECT_TRUE(picked.isEmpty());
 }
 
+TEST_F(ControlFactoryTest, ABoundPickerOpensByItsKeyWhileItsColumnMayChange)
+{
+    // The box takes no typing, yet its key opens the picker as its button does; not once the column is locked.
+    searchField(QStringLiteral("CustomerName"), PopUpBox);
+    data.addField(QStringLiteral("CustomerName"), core::FieldKind::String, 40);
+    data.createDataSet();
+    panel.show();
+    fill(&data);
+    auto *box = panel.findChild<PopUpEdit *>("dynamicCustomerName");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isReadOnly());
+    DispatchHotKey(&panel, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(picked, QStringList{"dynamicCustomerName"});
+    EXPECT_EQ(panel.focusWidget(), box);
+
+    data.fieldByName(QStringLiteral("CustomerName")).setReadOnly(true);
+    bool handled = false;
+    DispatchHotKey(&panel, Qt::Key_1, Qt::ControlModifier, &handled);
+    box->clickButton();
+    EXPECT_TRUE(handled);   // the key stays the box's
+    EXPECT_EQ(picked.size(), 1);
+}
+
 TEST_F(ControlFactoryTest, ARangeSearchGetsAPeriodBoxThatFillsBothEndsFromTheServerDate)
 {
     searchField(QStringLiteral("OrderDate"), DateText, [](auto &f) { f.OperatorTypeNo = sqltest::OpBetween; });
