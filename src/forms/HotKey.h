@@ -29,7 +29,7 @@ struct HotKeyCandidate {
     QString placeholder;    // edits and pop-up edits
     bool visible = true;    // the control's own visibility; invisible controls are skipped
     bool usable = true;     // enabled (edits: it and all its parents visible and enabled)
-    bool readOnly = false;  // pop-up edits
+    bool readOnly = false;  // pop-up edits: the picker may not open (PopUpEdit::canPick); grids: not editable
 };
 
 enum class HotKeyAction { None, Click, Focus, FocusAndOpenPicker, Select, FocusColumn, FocusColumnAndOpenPicker };
