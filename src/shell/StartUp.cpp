@@ -15,6 +15,7 @@
 #include "masterdata/uEmployeeModuleOperationRight.h"
 #include "masterdata/uCustomerContact.h"
 #include "masterdata/uGoodsSKU.h"
+#include "masterdata/uGoodsSKUImage.h"
 #include "masterdata/uSizeGroup.h"
 #include "orders/uBaseOrder.h"
 #include "orders/uCustomerPointsExchangeDepositOrder.h"
@@ -250,6 +251,8 @@ void RegisterFormClasses()
         });
     };
     registerList("TfrmGoodsSKU", [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsSKU(env, code); });
+    registerList("TfrmGoodsSKUImage",
+                 [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsSKUImage(env, code); });
     registerList("TfrmGoodsUniqueCode",
                  [](const forms::FormEnvironment &env, const QString &code) { return new masterdata::TfrmGoodsUniqueCode(env, code); });
     registerList("TfrmGoodsSKUPrint",

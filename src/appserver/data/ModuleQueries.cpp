@@ -8,6 +8,8 @@
 #include "net/Log.h"
 
 #include "core/DataSet.h"
+#include "metadata/ModuleStores.h"
+#include "metadata/uModuleFieldClass.h"
 
 #include <stdexcept>
 
@@ -18,6 +20,19 @@ namespace {
 [[noreturn]] void refuse(const QString &message)
 {
     throw std::runtime_error(message.toStdString());
+}
+
+// Pictures travel only when a caller names them: a module's list or cache would otherwise carry every one.
+// The columns to read instead of all of them; "" when the statement has no picture column.
+QString withoutPictures(const metadata::ModuleStores &stores, int moduleNo, int tableNo, const QStringList &outputs)
+{
+    QStringList kept;
+    for (const QString &column : outputs) {
+        const metadata::TModuleFieldClass *field = stores.GetModuleFieldRecord(moduleNo, tableNo, column);
+        if (!field || field->FieldDataTypeCode.compare(QLatin1String("varbinary(max)"), Qt::CaseInsensitive) != 0)
+            kept << column;
+    }
+    return kept.size() == outputs.size() ? QString() : kept.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -33,6 +48,8 @@ ModuleQueries::Statement ModuleQueries::statement(const sql::ModuleDataRequest &
     request.groupBy = composed.lookedUp.onKeys(query.groupBy, composed.groupedNames);
     if (!request.groupBy.isEmpty())
         request.fieldList = composed.lookedUp.onKeys(query.fieldList, composed.groupedNames);
+    else if (request.fieldList.isEmpty())
+        request.fieldList = withoutPictures(m_catalogue.stores(), query.moduleNo, query.tableNo, statement->columns.outputs);
     const tsql::SqlText text = tsql::composeModuleQuery(*statement->query, request, statement->columns,
                                                         tsql::WriteOptions{m_store.dialect(), {}});
     if (!text.ok())
