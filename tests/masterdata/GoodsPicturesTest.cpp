@@ -4,6 +4,7 @@
 #include "DemoAccountSetFixture.h"
 
 #include "core/DataSet.h"
+#include "masterdata/BaseDataEditing.h"
 #include "masterdata/GoodsPictures.h"
 #include "masterdata/uGoodsSKUImage.h"
 #include "metadata/ModuleStores.h"
@@ -30,14 +31,13 @@ protected:
         logIn(QStringLiteral("admin"));
         module = environment.modules()->GetModulePropertyByCode(QStringLiteral("frmGoodsSKUImage"));
         ASSERT_TRUE(module);
-        // T001 in red, still without picture.
-        core::DataSet row;
-        ASSERT_TRUE(server::GetModuleData(row, {.moduleNo = module->ModuleNo, .tableNo = 1, .condition = QStringLiteral("1=2")}));
-        row.append();
-        row.fieldByName(QStringLiteral("GoodsNo")).setValue(core::Value(qint64(1)));
-        row.fieldByName(QStringLiteral("ColorNo")).setValue(core::Value(qint64(1)));
-        row.post();
-        ASSERT_EQ(server::ApplyUpdatesAndBackupDeleted(row, module->ModuleNo, false), 0);
+        // T001 in red, still without picture, added as through the list's edit form.
+        const masterdata::EditOutcome added = masterdata::OpenBaseDataEdit(
+            environment.formEnvironment(),
+            {QStringLiteral("frmGoodsSKUImage"), masterdata::EditMode::AutoSave, {},
+             {{QStringLiteral("GoodsNo"), 1}, {QStringLiteral("GoodsCode"), QStringLiteral("T001")}, {QStringLiteral("ColorNo"), 1},
+              {QStringLiteral("ColorName"), QStringLiteral("红色")}}});
+        ASSERT_TRUE(added.saved) << added.error.toStdString();
     }
 
     QString file(const QString &name, const QByteArray &bytes) const
