@@ -122,7 +122,10 @@ DataGrid::DataGrid(QWidget *parent)
         if (row >= 0 && (!currentIndex().isValid() || currentIndex().row() != row))
             setCurrentIndex(m_model->index(row, qMax(0, currentIndex().column())));
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyPresentation(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyPresentation();
+        showCurrentRecord();   // a reset clears the view's current row, while the record stays current
+    });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, signal, m_footer, [this] { m_footer->update(); });
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer, [this] { m_footer->update(); });
@@ -139,9 +142,20 @@ void DataGrid::setDataSet(core::DataSet *dataSet)
 {
     m_model->setDataSet(dataSet);
     applyColumns();
+    showCurrentRecord();
+}
+
+void DataGrid::showCurrentRecord()
+{
     // The user sees which record the buttons act on from the moment the rows show.
-    if (m_model->currentRow() >= 0)
-        setCurrentIndex(m_model->index(m_model->currentRow(), qMax(0, currentIndex().column())));
+    const int row = m_model->currentRow();
+    if (model() != m_model || row < 0)
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    if (currentIndex().row() != row || !selectionModel()->isRowSelected(row, QModelIndex()))
+        setCurrentIndex(m_model->index(row, column));
 }
 
 void DataGrid::setColumns(const QList<GridColumnSpec> &columns)

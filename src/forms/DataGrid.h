@@ -45,6 +45,8 @@ public:
     core::DataSetModel *dataModel() const { return m_model; }
     core::DataSet *dataSet() const;
     void setDataSet(core::DataSet *dataSet);
+    // Marks the data set's current record as the view's current, selected row.
+    void showCurrentRecord();
 
     // The table number of the module table the columns come from (the grid picker reads it).
     int tableNo = 0;

@@ -418,6 +418,7 @@ void TfrmBaseData::procSearch()
     server::BaseDataCache *cache = env().caches->PointToAndSyncBaseData(MP->ModuleCode);
     if (!cache)
         return;
+    const QString stoodOn = dtsDetail && dtsDetail->isActive() ? CurrentKey() : QString();
     dbgDetail->setDataSet(nullptr);
     std::vector<core::FieldDef> extra = ComputedFields(*env().modules, MP->ModuleNo);
     if (CanSelect && CanMultiSelect)
@@ -436,6 +437,9 @@ void TfrmBaseData::procSearch()
     FilterRecords();
     dbgDetail->setDataSet(dtsDetail.get());
     applySortMarkers();
+    // A refresh keeps the user on the record they stood on (the first row when it is gone).
+    if (!LocateKey(stoodOn) && dtsDetail->isActive())
+        dtsDetail->first();
     if (env().developmentMode)
         btnSearch->setText(QString::number(elapsed.elapsed() * 0.001, 'f', 3));
 }

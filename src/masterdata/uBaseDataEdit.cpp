@@ -15,6 +15,7 @@
 #include "metadata/ModuleStores.h"
 #include "rpc/Errors.h"
 #include "server/BaseDataCaches.h"
+#include "server/CallFailure.h"
 #include "server/InterfaceHints.h"
 #include "server/ModuleData.h"
 #include "server/ServerMethodsBaseClient.h"
@@ -550,7 +551,7 @@ QString TfrmBaseDataEdit::serverSave()
         // The server answered and refused (a right, a bad record): no network trouble, its own words.
         return forms::Translate(QStringLiteral("服务器拒绝保存。")) + Internal::LineBreak + e.message();
     } catch (const rpc::Error &e) {
-        return server::NetworkErrorText() + Internal::LineBreak + e.message();
+        return server::CallFailureText(e);
     }
     KeyFieldValue = key;
     if (hint > 0) {

@@ -4,6 +4,7 @@
 #include "core/Packet.h"
 #include "forms/FormEnvironment.h"
 #include "rpc/Errors.h"
+#include "server/CallFailure.h"
 #include "server/InterfaceHints.h"
 #include "server/ServerMethodsBaseClient.h"
 
@@ -19,7 +20,7 @@ auto call(const forms::FormEnvironment &env, Fn &&fn)
     try {
         return fn(*env.proxy, env.userDatabaseCode);
     } catch (const rpc::Error &error) {
-        throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error.message());
+        throw OrderCallFailed(server::CallFailureText(error));
     }
 }
 
@@ -134,7 +135,7 @@ PaymentInfo OrderServer::paymentInfo(qint64 orderNo) const
     if (error.isEmpty())
         error = row.loadPacket(packet);
     if (!error.isEmpty() || row.recordCount() == 0)
-        throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error);
+        throw OrderCallFailed(server::CallFailureReason(server::CallFailureKind::ServerFault) + QStringLiteral("\r\n") + error);
     row.first();
     auto money = [&](const char *column) { return core::Currency::fromDouble(row.fieldByName(QString::fromLatin1(column)).asFloat()); };
     return {money("GoodsAmount"), money("UnassignedParentPaymentAmount"), money("PaidAmount"), money("UnPaidAmount"),
@@ -150,10 +151,10 @@ void OrderServer::sendToPartner(qint64 orderNo) const
             throw OrderCallFailed(QStringLiteral("The server did not take the document; nothing was sent."));
     } catch (const rpc::RemoteError &refusal) {
         if (refusal.errorClass() != QLatin1String(rpc::errorclass::BadRequest))
-            throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + refusal.message());
+            throw OrderCallFailed(server::CallFailureText(refusal));
         throw OrderCallFailed(refusal.message());
     } catch (const rpc::Error &error) {
-        throw OrderCallFailed(server::NetworkErrorText() + QStringLiteral("\r\n") + error.message());
+        throw OrderCallFailed(server::CallFailureText(error));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "rpc/Errors.h"
-#include "server/InterfaceHints.h"
+#include "server/CallFailure.h"
 #include "server/ServerMethodsBaseClient.h"
 
 namespace reports {
@@ -96,10 +96,10 @@ void TfrmEmployeeSalaryOrder::ReloadDetail()
         if (error.isEmpty())
             error = amounts.loadPacket(rows);
     } catch (const rpc::Error &e) {
-        error = e.message();
+        throw orders::OrderCallFailed(server::CallFailureText(e));
     }
-    if (!error.isEmpty())
-        throw orders::OrderCallFailed(server::NetworkErrorText() + error);
+    if (!error.isEmpty())   // the answer came but does not read
+        throw orders::OrderCallFailed(server::CallFailureReason(server::CallFailureKind::ServerFault) + QStringLiteral("\r\n") + error);
     applySalaryAmounts(amounts);
 }
 

@@ -272,8 +272,9 @@ void TfrmBaseReport::layoutSummary()
 
 void TfrmBaseReport::keyPressEvent(QKeyEvent *event)
 {
-    // Enter in a search control and F5 search; the dialog must not take Enter as "accept".
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F5) {
+    // Enter in a search control searches; the dialog must not take Enter as "accept". F5 is the colour/size
+    // button's key alone: a key that searched whenever that button is hidden would do two things in one window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         btnSearch->click();
         return;
     }

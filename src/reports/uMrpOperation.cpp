@@ -10,6 +10,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "rpc/Errors.h"
+#include "server/CallFailure.h"
 #include "server/ServerMethodsBaseClient.h"
 
 #include <QDate>
@@ -115,7 +116,7 @@ void TfrmMrpOperation::Refresh()
     try {
         packet = env().proxy->GetUnMrpGoodsManufactureOrder(env().userDatabaseCode);
     } catch (const rpc::Error &e) {
-        forms::ShowErrorMessage(T("网络连接错误"), e.message());
+        forms::ShowErrorMessage(server::CallFailureText(e));
         return;
     }
     QString error;
@@ -125,7 +126,7 @@ void TfrmMrpOperation::Refresh()
     if (error.isEmpty())
         error = dtsNotSelected->loadPacket(rows);
     if (!error.isEmpty()) {
-        forms::ShowErrorMessage(T("网络连接错误"), error);
+        forms::ShowErrorMessage(server::CallFailureReason(server::CallFailureKind::ServerFault), error);
         return;
     }
     dtsSelected->loadPacket(rows);
@@ -163,7 +164,7 @@ TfrmBaseReport *TfrmMrpOperation::Calculate(bool commit)
     try {
         packet = env().proxy->InterfaceMrpCalculate(env().userDatabaseCode, orders.join(QLatin1Char(',')), commit);
     } catch (const rpc::Error &e) {
-        forms::ShowErrorMessage(T("网络连接错误"), e.message());
+        forms::ShowErrorMessage(server::CallFailureText(e));
         return nullptr;
     }
     TfrmBaseReport *report = openReport ? openReport(ResultCode) : nullptr;

@@ -1,5 +1,6 @@
 #include "RemoteCalls.h"
 
+#include "CallFailure.h"
 #include "ClientDataConnection.h"
 #include "InterfaceHints.h"
 #include "MessageSink.h"
@@ -11,8 +12,6 @@
 
 namespace server {
 namespace {
-
-const QString LineBreak = QStringLiteral("\r\n");
 
 using Proxy = TServerMethodsBaseClient;
 
@@ -39,16 +38,6 @@ QString errorClassOf(const rpc::Error &error)
     return remote ? remote->errorClass() : QString();
 }
 
-// A method the server does not offer is no network failure: its own hint says so when the table has it.
-QString failureText(const rpc::Error &error)
-{
-    static const QString NotImplementedHint = QStringLiteral("ServerHint_NotImplemented");
-    const bool notImplemented = errorClassOf(error) == QLatin1String(rpc::errorclass::NotImplemented);
-    const QString reason = notImplemented && HintNumber(NotImplementedHint) > 0 ? HintTextOfCode(NotImplementedHint)
-                                                                                 : NetworkErrorText();
-    return reason + LineBreak + error.message();
-}
-
 // Pattern B.
 template <typename T, typename Fn>
 T reported(T neutral, Fn &&fn)
@@ -56,20 +45,25 @@ T reported(T neutral, Fn &&fn)
     try {
         return withProxy(std::forward<Fn>(fn));
     } catch (const rpc::Error &error) {
-        ShowMessage({.kind = MessageKind::Error, .title = failureText(error), .errorClass = errorClassOf(error)});
+        ShowMessage({.kind = MessageKind::Error, .title = CallFailureText(error), .errorClass = errorClassOf(error)});
         return neutral;
     }
 }
 
-// Patterns C (shown) and D (silent).
+// Patterns C (shown) and D (silent). A server that answered and refused is shown with its own words.
 template <typename Fn>
 auto hintCode(bool show, Fn &&fn)
 {
     decltype(withProxy(fn)) result;
     try {
         result = withProxy(std::forward<Fn>(fn));
-    } catch (const rpc::Error &) {
-        result = NetworkConnectionErrorCode();
+    } catch (const rpc::Error &error) {
+        result = CallFailureHint(error);
+        if (ClassifyCallFailure(error) != CallFailureKind::Network) {
+            if (show)
+                ShowMessage({.kind = MessageKind::Error, .title = CallFailureText(error), .errorClass = errorClassOf(error)});
+            return result;
+        }
     }
     if (show && result > 0)
         ShowErrorMessage(HintText(int(result)));
@@ -83,7 +77,7 @@ QString textOut(Fn &&fn)
     try {
         return withProxy(std::forward<Fn>(fn));
     } catch (const rpc::Error &error) {
-        return failureText(error);
+        return CallFailureText(error);
     }
 }
 

@@ -3,12 +3,14 @@
 // on the process's connection (frmBaseClientDataConnection) with the account-set code of its session,
 // wraps outgoing and unwraps incoming data packets, and reports failure in the way fixed for it:
 //   A  passed on:  an rpc::Error reaches the caller.
-//   B  reported:   the network error text and the error's message are shown as an error; the caller
-//                  gets the neutral value (0, false, "", an empty packet, a closed data set).
-//   C  hint code:  a failed call yields NetworkConnectionErrorCode; a result above 0 has its hint text
-//                  shown as an error; the number is returned.
-//   D  silent code: a failed call yields NetworkConnectionErrorCode; nothing is shown.
-//   E  text out:   a failed call yields the network error text and the error's message as the text result.
+//   B  reported:   the failure's wording (CallFailure.h) and the error's message are shown as an error; the
+//                  caller gets the neutral value (0, false, "", an empty packet, a closed data set).
+//   C  hint code:  a failed call yields CallFailureHint (NetworkConnectionErrorCode when the server cannot
+//                  be reached); a result above 0 has its hint text shown as an error, a server's refusal
+//                  its wording and message; the number is returned.
+//   D  silent code: a failed call yields CallFailureHint; nothing is shown.
+//   E  text out:   a failed call yields the failure's wording and the error's message as the text result.
+// Only a transport failure is worded as a network failure.
 // Only rpc::Error (server error, transport or protocol failure, a damaged packet) is handled so;
 // any other exception passes through unchanged.
 #include "core/Currency.h"

@@ -1,13 +1,11 @@
 #include "shell/StartUp.h"
 
 #include "core/DataSet.h"
-#include "core/IniFile.h"
 #include "forms/MessageDialog.h"
 #include "forms/PublicProgressBar.h"
 #include "forms/Translate.h"
 #include "masterdata/BaseDataEditForms.h"
 #include "masterdata/uBaseData.h"
-#include "metadata/Language.h"
 #include "metadata/LoadModuleData.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFunctions.h"
@@ -37,6 +35,7 @@
 #include "shell/ClientGlobals.h"
 #include "shell/EmployeeLogin.h"
 #include "shell/FormRegistry.h"
+#include "shell/InterfaceLanguage.h"
 #include "shell/MainWindow.h"
 #include "shell/ReportOrderPicker.h"
 #include "shell/SelectUserDatabase.h"
@@ -410,9 +409,7 @@ bool InitApplication(TfrmMain &main)
     metadata::SystemDataSets sets;
     SystemDataSetsFromPackets(systemData.packets, sets);
     SetSystemDataPackets(std::move(systemData.packets));
-    metadata::LoadLanguageTable(*sets.get(QStringLiteral("SystemLanguage")));
-    metadata::SetLanguageIndex(core::IniReadString(g.ConfigIniFileName, QStringLiteral("Language"),
-                                                   QStringLiteral("LanguageFlag")).toInt());
+    UseInterfaceLanguage(*sets.get(QStringLiteral("SystemLanguage")), g.ConfigIniFileName);
     TheClientEnvironment().loggedOut();
     if (!InitUserDatabase())
         return false;
@@ -443,6 +440,9 @@ bool InitApplication(TfrmMain &main)
 bool RunAfterShowStartUp(TfrmMain &main)
 {
     ClientGlobals &g = Globals();
+    // Until the server's system data is read, the messages and the upgrade's download speak the language
+    // of the copy on disk.
+    UseCachedInterfaceLanguage(g.SoftwareDataPath, g.ConfigIniFileName);
     rpc::ClientOptions options;
     if (g.ServerTls) {
         try {

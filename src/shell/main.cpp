@@ -4,6 +4,7 @@
 #include "metadata/Language.h"
 #include "server/ClientDataConnection.h"
 #include "shell/ClientGlobals.h"
+#include "shell/InterfaceLanguage.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
 #include "shell/uHttpTool.h"
@@ -70,6 +71,8 @@ int DownloadIntoDataFolder(const QString &address)
     if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
         name = QStringLiteral("download");
     const QString target = QDir(shell::Globals().SoftwareDataPath).filePath(QStringLiteral("Downloads/") + name);
+    // The window speaks the user's language, from the system data kept on disk (no server is asked).
+    shell::UseCachedInterfaceLanguage(shell::Globals().SoftwareDataPath, shell::Globals().ConfigIniFileName);
     return shell::DownloadFile(address, target) ? 0 : 1;
 }
 

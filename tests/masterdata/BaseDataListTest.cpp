@@ -209,6 +209,46 @@ TEST_F(BaseDataList, FiltersItsRowsAsTheUserTypes)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// The row the grid shows selected is the record Edit acts on: after opening, typing, sorting and a refresh.
+TEST_F(BaseDataList, TheSelectedRowIsTheCurrentRecord)
+{
+    auto list = openList();
+    forms::DataGrid *grid = list->dbgDetail;
+    auto selectedKey = [&] {
+        const QModelIndexList rows = grid->selectionModel()->selectedRows();
+        if (rows.size() != 1 || grid->currentIndex().row() != rows[0].row())
+            return QStringLiteral("<%1 selected>").arg(rows.size());
+        return list->dtsDetail->valueAt(rows[0].row(), list->dtsDetail->fieldByName("CustomerNo").index()).toString();
+    };
+    EXPECT_EQ(list->CurrentKey(), "1");
+    EXPECT_EQ(selectedKey(), "1");
+
+    auto *name = list->pnlSearch->findChild<QLineEdit *>("dynamicCustomerName");
+    ASSERT_NE(name, nullptr);
+    typeInto(name, "周");   // the first record is filtered out
+    EXPECT_EQ(selectedKey(), list->CurrentKey());
+    EXPECT_FALSE(list->CurrentKey().isEmpty());
+    name->clear();
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(list->CurrentKey(), "3");
+    list->btnSearchClick();   // a refresh keeps the user where they stood
+    EXPECT_EQ(list->CurrentKey(), "3");
+    EXPECT_EQ(selectedKey(), "3");
+
+    // A sort by name puts another record first; a new search starts there when the record is gone.
+    auto *header = grid->horizontalHeader();
+    const int nameColumn = grid->dataModel()->columnOfField("CustomerName");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(nameColumn) + 5, 5));
+    EXPECT_EQ(selectedKey(), list->CurrentKey());
+    caches.PointToBaseData("frmCustomer")->dtsDetailSource.locate("CustomerNo", {core::Value(3)});
+    caches.PointToBaseData("frmCustomer")->dtsDetailSource.remove();
+    list->btnSearchClick();
+    EXPECT_EQ(list->dtsDetail->recNo(), 1);
+    EXPECT_EQ(selectedKey(), list->CurrentKey());
+}
+
 TEST_F(BaseDataList, TypeTreeNestsByCodeCountsRowsAndFiltersByCodePrefix)
 {
     auto list = openList();

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QSet>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -91,6 +92,75 @@ TEST_F(ReportForm, SearchGroupByNameChartAndJumpToTheDocument)
     EXPECT_FALSE(form->lblSearchError->isHidden());
     EXPECT_TRUE(form->lblSearchError->text().contains(QStringLiteral("NoSuchColumn"))) << form->lblSearchError->text().toStdString();
     EXPECT_EQ(form->dtsDetail->recordCount(), 2);
+}
+
+// One key, one action: F5 belongs to the colour/size button and never searches, shown or hidden; the
+// search has F6 and Enter.
+TEST_F(ReportForm, F5IsTheColourSizeKeyAndNeverSearches)
+{
+    struct CountingReport final : reports::TfrmBaseReport {
+        using TfrmBaseReport::TfrmBaseReport;
+        void ExecuteSearch() override
+        {
+            ++searches;
+            TfrmBaseReport::ExecuteSearch();
+        }
+        int searches = 0;
+    };
+    CountingReport form(env, QStringLiteral("frmReportPurchaseOrder"));
+    form.show();
+    QTest::qWait(200);   // the first search runs after the window is shown
+    EXPECT_TRUE(form.btnColorSizeGroup->text().endsWith(QStringLiteral("(F5)")));
+    EXPECT_TRUE(form.btnSearch->text().endsWith(QStringLiteral("(F6)")));
+    ASSERT_TRUE(form.btnColorSizeGroup->isHidden());   // no goods rows yet
+    const int before = form.searches;
+    QTest::keyClick(form.dbgDetail, Qt::Key_F5);
+    EXPECT_EQ(form.searches, before);
+    QTest::keyClick(form.dbgDetail, Qt::Key_F6);
+    EXPECT_EQ(form.searches, before + 1);
+    auto *searchEdit = form.pnlSearch->findChild<QLineEdit *>();
+    ASSERT_NE(searchEdit, nullptr);
+    QTest::keyClick(searchEdit, Qt::Key_Return);
+    EXPECT_EQ(form.searches, before + 2);
+}
+
+// The stock on a past date sums up by warehouse, goods, colour or size, each named from its base data.
+TEST_F(ReportForm, HistoricalInventoryGroupsByWarehouseGoodsColourAndSize)
+{
+    auto form = openReport("frmReportHistoricalInventory");
+    for (const char *field : {"WarehouseName", "GoodsName", "ColorName", "SizeName"})
+        EXPECT_NE(form->groupByBox(QString::fromLatin1(field)), nullptr) << field;
+    auto quantityOf = [&](const char *column, const QString &name) {
+        double quantity = 0;
+        for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
+            if (form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QString::fromLatin1(column)).index()).toString() == name)
+                quantity += form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QStringLiteral("Quantity")).index()).toDouble();
+        return quantity;
+    };
+    QCheckBox *byWarehouse = form->groupByBox(QStringLiteral("WarehouseName"));
+    ASSERT_NE(byWarehouse, nullptr);
+    byWarehouse->click();
+    const double before = quantityOf("WarehouseName", QStringLiteral("城东门店"));
+
+    post("frmPurchaseOrder", 9401, {{"WarehouseNo", qint64(2)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 4, 20), goods(2, 2, 1, 6, 60)});
+    form->btnSearch->click();
+    ASSERT_TRUE(form->lblSearchError->isHidden()) << form->lblSearchError->text().toStdString();
+    EXPECT_EQ(form->GetGroupByField(), QStringLiteral("WarehouseName"));
+    EXPECT_DOUBLE_EQ(quantityOf("WarehouseName", QStringLiteral("城东门店")), before + 10);
+    QStringList warehouses;
+    for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
+        warehouses << form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QStringLiteral("WarehouseName")).index()).toString();
+    EXPECT_EQ(warehouses.size(), QSet<QString>(warehouses.begin(), warehouses.end()).size());   // one row a warehouse
+    EXPECT_FALSE(warehouses.contains(QString()));
+
+    // Ungrouped: one row per warehouse and SKU, every name filled.
+    byWarehouse->click();
+    EXPECT_EQ(form->GetGroupByField(), QString());
+    ASSERT_GT(form->dtsDetail->recordCount(), 0);
+    for (const char *column : {"WarehouseName", "GoodsCode", "GoodsName"})
+        for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
+            EXPECT_FALSE(form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QString::fromLatin1(column)).index()).toString().isEmpty())
+                << column << " row " << row;
 }
 
 TEST_F(ReportForm, AnAuditPresetHoldsItsSearchControlAndOutlivesTheClearingOnShowing)

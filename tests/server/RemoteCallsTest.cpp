@@ -4,6 +4,7 @@
 #include "HintFixture.h"
 #include "MessageCapture.h"
 
+#include "server/CallFailure.h"
 #include "server/ClientDataConnection.h"
 #include "server/InterfaceHints.h"
 #include "server/ModuleData.h"
@@ -54,6 +55,11 @@ protected:
     // The server stops answering: connecting is refused from now on.
     void serverDown() { fake.stop(); }
     QString networkFailure(const QString &message) const { return server::NetworkErrorText() + CRLF + message; }
+    // A server that answered with an error of its own (fail() above).
+    QString serverFault(const QString &message) const
+    {
+        return server::CallFailureReason(server::CallFailureKind::ServerFault) + CRLF + message;
+    }
 
     FakeServer fake;
     HintTableLoaded hints;
@@ -170,8 +176,8 @@ struct FailureCase {
 
 class ReportedFailure : public RemoteCalls, public ::testing::WithParamInterface<FailureCase> {};
 
-// Server error and server down give the same report: the network text, a line break, the message.
-TEST_P(ReportedFailure, ShowsNetworkTextAndGivesNeutralValues)
+// Server error and server down each give their wording, a line break and the message, and neutral values.
+TEST_P(ReportedFailure, ShowsTheFailureAndGivesNeutralValues)
 {
     const QString serverMessage = "database is locked";
     for (const char *method : {"InterfaceGetModuleTableData", "ServerGetSystemParameter", "GetUnAuditOrderCount",
@@ -198,16 +204,86 @@ TEST_P(ReportedFailure, ShowsNetworkTextAndGivesNeutralValues)
     ASSERT_EQ(messages.shown.size(), 7u);
     for (const server::ShownMessage &m : messages.shown) {
         EXPECT_EQ(m.kind, server::MessageKind::Error);
-        EXPECT_TRUE(m.title.startsWith(server::NetworkErrorText() + CRLF)) << m.title.toStdString();
-        if (!GetParam().serverDown) {
-            EXPECT_EQ(m.title, networkFailure(serverMessage));
-        }
+        if (GetParam().serverDown)
+            EXPECT_TRUE(m.title.startsWith(server::NetworkErrorText() + CRLF)) << m.title.toStdString();
+        else
+            EXPECT_EQ(m.title, serverFault(serverMessage));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportedFailure,
                          ::testing::Values(FailureCase{"ServerError", false}, FailureCase{"ServerDown", true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// What the user is told when a call fails: what kind of failure it was, then the server's own words. Only a
+// server that cannot be reached is a network failure; the hint-returning wrappers answer the kind's hint.
+TEST_F(RemoteCalls, OnlyATransportFailureIsWordedAsANetworkFailure)
+{
+    core::DataSet hintRows;
+    hintRows.addField("HintNo", core::FieldKind::Integer);
+    hintRows.addField("HintCode", core::FieldKind::String, 60);
+    hintRows.addField("HintName", core::FieldKind::WideString, 200);
+    hintRows.createDataSet();
+    hintRows.appendRowUnlogged({1, "NetworkConnectionError", "无法连接到服务器。"});
+    hintRows.appendRowUnlogged({27, "RightHint_NoOperationRight", "您没有以下权限。"});
+    hintRows.appendRowUnlogged({37, "ServerHint_InternalError", "系统出现错误。"});
+    hintRows.appendRowUnlogged({38, "ServerHint_NotImplemented", "服务器尚未提供该功能。"});
+    hintRows.appendRowUnlogged({41, "ServerHint_RequestRefused", "服务器拒绝了该请求。"});
+    hintRows.appendRowUnlogged({42, "ServerHint_Busy", "服务器繁忙，请稍后再试。"});
+    ASSERT_TRUE(server::LoadInterfaceHints({&hintRows, "HintNo", "HintCode", "HintName", 42, "界面提示"}).isEmpty());
+
+    const QString words = "no edit right on frmGoods";
+    const struct {
+        const char *errorClass;
+        const char *reason;
+        int hint;
+    } cases[] = {
+        {rpc::errorclass::AccessDenied, "您没有以下权限。", 27},
+        {rpc::errorclass::BadRequest, "服务器拒绝了该请求。", 41},
+        {rpc::errorclass::UnknownMethod, "服务器拒绝了该请求。", 41},
+        {rpc::errorclass::ServerError, "系统出现错误。", 37},
+        {rpc::errorclass::Protocol, "系统出现错误。", 37},
+        {rpc::errorclass::NotImplemented, "服务器尚未提供该功能。", 38},
+        {rpc::errorclass::ServerBusy, "服务器繁忙，请稍后再试。", 42},
+        {"ESomethingNew", "系统出现错误。", 37},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errorClass);
+        const QString errorClass = QString::fromLatin1(c.errorClass);
+        for (const char *method : {"ServerGetSystemParameter", "DeleteGoodsSKU", "InterfaceGetUserDatabaseInfo"})
+            fake.on(method, [&](FakeCall &) -> W { throw rpc::RemoteError(errorClass, words); });
+        const QString expected = QString::fromUtf8(c.reason) + CRLF + words;
+        messages.shown.clear();
+        EXPECT_EQ(server::ServerGetSystemParameter("CompanyName"), "");   // B
+        EXPECT_EQ(server::DeleteGoodsSKU(5), c.hint);                     // C
+        ASSERT_EQ(messages.shown.size(), 2u);
+        for (const server::ShownMessage &m : messages.shown) {
+            EXPECT_EQ(m.title, expected);
+            EXPECT_EQ(m.errorClass, errorClass);
+        }
+        core::DataSet info;
+        EXPECT_EQ(server::InterfaceGetUserDatabaseInfo(info), expected);   // E
+    }
+
+    // A damaged answer came over a working connection: the server's fault, not the network's.
+    fake.on("GetUnMrpGoodsManufactureOrder", [](FakeCall &) { return W::packet("\x05\0\0\0garbage"); });
+    messages.shown.clear();
+    server::GetUnMrpGoodsManufactureOrder();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].title.startsWith(QStringLiteral("系统出现错误。") + CRLF)) << messages.shown[0].title.toStdString();
+
+    serverDown();
+    messages.shown.clear();
+    EXPECT_EQ(server::ServerGetSystemParameter("CompanyName"), "");
+    EXPECT_EQ(server::DeleteGoodsSKU(5), 1);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[0].title.startsWith(server::NetworkErrorText() + CRLF)) << messages.shown[0].title.toStdString();
+    EXPECT_EQ(messages.shown[1].title, "无法连接到服务器。");
+    int useModuleNo = 0;
+    QString key;
+    EXPECT_EQ(server::ServerAuditOrder(10001, 2, "SO-1", false, useModuleNo, key), 1);   // D: silent
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
 
 TEST_F(RemoteCalls, ReportedDamagedPacket)
 {
@@ -283,15 +359,16 @@ TEST_F(RemoteCalls, HintCodeShowsPositiveNumbers)
     EXPECT_EQ(messages.shown[1].title, "【界面提示】未知错误。");
 }
 
-TEST_F(RemoteCalls, HintCodeFailureGivesNetworkConnectionErrorCode)
+TEST_F(RemoteCalls, HintCodeFailureIsAFailureNumberWordedAsWhatHappened)
 {
+    // The table of this test has no hint for a server fault: the failure number stands in for it.
     fake.on("ServerSaveOperationLog", [](FakeCall &) { return fail("log table missing"); });
     EXPECT_EQ(server::ServerSaveOperationLog(10001, 1, "opened"), NetworkErrorHint);
     serverDown();
     EXPECT_EQ(server::UpdateProfitLossQuantity(10001, "1", true), NetworkErrorHint);
     ASSERT_EQ(messages.shown.size(), 2u);
-    for (const server::ShownMessage &m : messages.shown)
-        EXPECT_EQ(m.title, "网络连接错误。");
+    EXPECT_EQ(messages.shown[0].title, serverFault("log table missing"));
+    EXPECT_EQ(messages.shown[1].title, "网络连接错误。");
 }
 
 TEST_F(RemoteCalls, HintCodeWithoutNetworkErrorHintIsMinusOneAndSilent)
@@ -514,7 +591,7 @@ TEST_F(RemoteCalls, TextOutReturnsServerTextOrNetworkFailure)
 
     fake.on("InterfaceGetUserDatabaseInfo", [](FakeCall &) { return fail("no such account set"); });
     core::DataSet info;
-    EXPECT_EQ(server::InterfaceGetUserDatabaseInfo(info), networkFailure("no such account set"));
+    EXPECT_EQ(server::InterfaceGetUserDatabaseInfo(info), serverFault("no such account set"));
     EXPECT_FALSE(info.isActive());
     serverDown();
     EXPECT_TRUE(server::ServerCreateUserDatabase3("x", password, "", "").startsWith(server::NetworkErrorText() + CRLF));

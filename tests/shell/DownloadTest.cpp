@@ -2,7 +2,11 @@
 #include "QtTestApp.h"
 #include "TestHttpServer.h"
 
+#include "core/DataSet.h"
+#include "core/IniFile.h"
 #include "forms/MessageDialog.h"
+#include "metadata/Language.h"
+#include "shell/InterfaceLanguage.h"
 #include "shell/uHttpTool.h"
 
 #include <QApplication>
@@ -188,6 +192,38 @@ TEST_F(DownloadWindow, OnlyHttpAddressesAreFetched)
         EXPECT_EQ(errors.titles.size(), 1);
         expectNothingLeft();
     }
+    EXPECT_TRUE(http.requests().isEmpty());
+}
+
+// The window speaks the language the user chose, from the system data kept on disk: it opens before (or
+// without) any exchange with the server.
+TEST_F(DownloadWindow, SpeaksTheChosenLanguageFromTheCachedSystemData)
+{
+    const QString data = dir.filePath(QStringLiteral("SoftwareData"));
+    const QString configIni = data + QStringLiteral("/Config.ini");
+    // No copy on disk yet: nothing changes and nothing fails.
+    EXPECT_EQ(shell::UseCachedInterfaceLanguage(data, configIni), QString());
+
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SystemData")));
+    core::DataSet languages;
+    languages.addField(QStringLiteral("Chinese"), core::FieldKind::WideString, 200);
+    languages.addField(QStringLiteral("English"), core::FieldKind::WideString, 200);
+    languages.createDataSet();
+    languages.appendRowUnlogged({QStringLiteral("下载文件"), QStringLiteral("Download file")});
+    languages.appendRowUnlogged({QStringLiteral("重新下载"), QStringLiteral("Download again")});
+    languages.appendRowUnlogged({QStringLiteral("取消"), QStringLiteral("Cancel")});
+    ASSERT_EQ(languages.saveToFile(data + QStringLiteral("/SystemData/SystemLanguage.CacheData")), QString());
+    core::IniWriteString(configIni, QStringLiteral("Language"), QStringLiteral("LanguageFlag"), QStringLiteral("1"));
+
+    EXPECT_EQ(shell::UseCachedInterfaceLanguage(data, configIni), QString());
+    {
+        shell::TfrmHttpTool form;
+        EXPECT_EQ(form.btnReDo->text(), QStringLiteral("Download again"));
+        EXPECT_EQ(form.btnCancel->text(), QStringLiteral("Cancel (Esc)"));
+        form.show();   // closed before the download starts: no request is made
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Download file"));
+    }
+    metadata::SetLanguageIndex(0);
     EXPECT_TRUE(http.requests().isEmpty());
 }
 

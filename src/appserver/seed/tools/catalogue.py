@@ -905,9 +905,10 @@ STOCK_REPORT_ITEM = [Ref("frmWarehouse"), Ref("frmGoods", with_code=True, editab
                      Ref("frmColor", editable=False), Ref("frmSize", editable=False)]
 R(16083, "frmReportHistoricalInventory", "历史库存报表", "Stock on a past date", "",
   [date("OrderDate", "单据日期", "Date", SearchFlag=True, VisibleFlag=False, IsTempField=True),
-   hidden_key("WarehouseNo", "仓库序号", "Warehouse no"), text("WarehouseName", "仓库名称", "Warehouse", SearchFlag=True),
-   code("GoodsCode", "商品编号", "Goods code", SearchFlag=True), text("GoodsName", "商品名称", "Goods name", SearchFlag=True),
-   text("ColorName", "颜色名称", "Colour", 80), text("SizeName", "尺码名称", "Size", 80),
+   # The statement's rows are one per warehouse and SKU: the names are looked up, and the stock can be
+   # summed up by any of them.
+   Ref("frmWarehouse", group=True), Ref("frmGoods", with_code=True, editable=False, group=True),
+   Ref("frmColor", editable=False, group=True), Ref("frmSize", editable=False, group=True),
    number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True),
    number("Amount", "库存金额", "Stock value", MONEY, SumFlag=True, FinanceFieldFlag=True)],
   sql="", ImageIndex=IMG["dated_report"], Hint="语句在加载元数据时按出入库单据生成")

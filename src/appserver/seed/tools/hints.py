@@ -50,4 +50,6 @@ HINTS = [
     (38, "ServerHint_NotImplemented", "服务器尚未提供该功能。", "The server does not offer this function yet."),
     (39, "ServerHint_RequestTooLarge", "请求的数据太大。", "The request is too large."),
     (40, "MrpHint_NoManufactureOrder", "请选择生产单。", "Please choose manufacture orders."),
+    (41, "ServerHint_RequestRefused", "服务器拒绝了该请求。", "The server refused this request."),
+    (42, "ServerHint_Busy", "服务器繁忙，请稍后再试。", "The server is busy; please try again later."),
 ]
