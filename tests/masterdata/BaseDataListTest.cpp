@@ -228,8 +228,11 @@ TEST_F(BaseDataList, TheSelectedRowIsTheCurrentRecord)
     typeInto(name, "周");   // the first record is filtered out
     EXPECT_EQ(selectedKey(), list->CurrentKey());
     EXPECT_FALSE(list->CurrentKey().isEmpty());
-    name->clear();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(list->dtsDetail->recordCount(), 5);
+    EXPECT_EQ(selectedKey(), list->CurrentKey());
 
+    ASSERT_TRUE(list->LocateKey("1"));
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(list->CurrentKey(), "3");

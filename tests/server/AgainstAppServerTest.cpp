@@ -3,6 +3,7 @@
 // the server's own hint data, server refusals and a server that has gone away.
 #include "MessageCapture.h"
 
+#include "server/CallFailure.h"
 #include "server/ClientDataConnection.h"
 #include "server/InterfaceHints.h"
 #include "server/RemoteCalls.h"
@@ -115,31 +116,34 @@ TEST_F(AgainstAppServer, InvalidNamesAreRefusedWithTheServersText)
     }
 }
 
+// The server answers, and refuses: the user is told so, never that the server cannot be reached.
 TEST_F(AgainstAppServer, ASessionCannotReachAnotherAccountSet)
 {
     const qint64 first = openAccountSet("shopa", "pa");
     const qint64 second = openAccountSet("shopb", "pb");   // the session now belongs to shopb
     ASSERT_NE(first, second);
     session().UserDatabaseCode = first;
+    const QString noRight = server::CallFailureReason(server::CallFailureKind::NoRight) + "\r\n";
+    const int noRightHint = server::CallFailureHint(rpc::RemoteError(rpc::errorclass::AccessDenied, {}));
 
     core::DataSet info;
     const QString refusal = server::InterfaceGetUserDatabaseInfo(info);   // E
-    EXPECT_TRUE(refusal.startsWith(networkFailurePrefix())) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(noRight)) << refusal.toStdString();
     EXPECT_FALSE(info.isActive());
 
-    EXPECT_EQ(server::ServerInsertEmployeeModuleRight(1), server::NetworkConnectionErrorCode());   // C
+    EXPECT_EQ(server::ServerInsertEmployeeModuleRight(1), noRightHint);   // C
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, server::HintTextOfCode("NetworkConnectionError"));
+    EXPECT_TRUE(messages.shown[0].title.startsWith(noRight)) << messages.shown[0].title.toStdString();
 
     messages.shown.clear();
     EXPECT_EQ(server::GetUnAuditOrderCount(10001), 0);   // B
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].title.startsWith(networkFailurePrefix()));
+    EXPECT_TRUE(messages.shown[0].title.startsWith(noRight)) << messages.shown[0].title.toStdString();
 
     messages.shown.clear();
     int useModuleNo = 0;
     QString key;
-    EXPECT_EQ(server::ServerAuditOrder(10001, 1, "1", true, useModuleNo, key), server::NetworkConnectionErrorCode());   // D
+    EXPECT_EQ(server::ServerAuditOrder(10001, 1, "1", true, useModuleNo, key), noRightHint);   // D
     EXPECT_TRUE(messages.shown.empty());
 }
 
