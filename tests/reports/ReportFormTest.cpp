@@ -112,7 +112,10 @@ TEST_F(ReportForm, F5IsTheColourSizeKeyAndNeverSearches)
     QTest::qWait(200);   // the first search runs after the window is shown
     EXPECT_TRUE(form.btnColorSizeGroup->text().endsWith(QStringLiteral("(F5)")));
     EXPECT_TRUE(form.btnSearch->text().endsWith(QStringLiteral("(F6)")));
-    ASSERT_TRUE(form.btnColorSizeGroup->isHidden());   // no goods rows yet
+    QCheckBox *byType = form.groupByBox(QStringLiteral("GoodsTypeName"));
+    ASSERT_NE(byType, nullptr);
+    byType->click();   // grouped rows have no colours and sizes: the colour/size button hides
+    ASSERT_TRUE(form.btnColorSizeGroup->isHidden());
     const int before = form.searches;
     QTest::keyClick(form.dbgDetail, Qt::Key_F5);
     EXPECT_EQ(form.searches, before);
