@@ -65,7 +65,14 @@ bool DataSet::Impl::rowShown(int storage) const
         return true;
     if (r.status == UpdateStatus::Deleted && !delta)
         return false;
-    return !(filtered && filter) || filter->matches(r.values);
+    if (!(filtered && filter))
+        return true;
+    if (r.storeRow < 0)
+        return filter->matches(r.values);
+    filterScratch.resize(fields.size());
+    for (int column : filterColumns)
+        filterScratch[size_t(column)] = store->cell(r.storeRow, column);
+    return filter->matches(filterScratch);
 }
 
 void DataSet::Impl::ensureView() const
@@ -101,9 +108,9 @@ void DataSet::Impl::sortView() const
     const size_t n = view.size(), k = sortKeys.size();
     std::vector<Value> keys(n * k);
     for (size_t i = 0; i < n; ++i) {
-        const auto &values = rows[size_t(view[i])].values;
+        const Row &row = rows[size_t(view[i])];
         for (size_t j = 0; j < k; ++j)
-            keys[i * k + j] = values[size_t(sortKeys[j].column)];
+            keys[i * k + j] = cellOf(row, sortKeys[j].column);
     }
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
@@ -133,11 +140,11 @@ int DataSet::Impl::positionOf(int storage) const
     return it == view.end() ? -1 : int(it - view.begin());
 }
 
-int DataSet::Impl::compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const
+int DataSet::Impl::compareRows(int storageA, int storageB) const
 {
     for (const SortKey &k : sortKeys) {
-        const Value &x = a[size_t(k.column)];
-        const Value &y = b[size_t(k.column)];
+        const Value x = cell(storageA, k.column);
+        const Value y = cell(storageB, k.column);
         const int c = k.caseInsensitive ? Value::compareNoCase(x, y) : Value::compare(x, y);
         if (c != 0)
             return k.descending ? -c : c;
@@ -147,9 +154,8 @@ int DataSet::Impl::compareRows(const std::vector<Value> &a, const std::vector<Va
 
 int DataSet::Impl::sortedInsertPosition(int storage) const
 {
-    const auto &values = rows[size_t(storage)].values;
     const auto it = std::upper_bound(view.begin(), view.end(), storage, [&](int, int s) {
-        return compareRows(values, rows[size_t(s)].values) < 0;
+        return compareRows(storage, s) < 0;
     });
     return int(it - view.begin());
 }
@@ -222,17 +228,32 @@ void DataSet::Impl::setCurrentPosition(int pos)
         notify(DataSetEvent::CurrentChanged, pos);
 }
 
-const std::vector<Value> &DataSet::Impl::currentValues() const
+Value DataSet::Impl::currentCell(int column) const
 {
     if (state == DataSetState::Edit || state == DataSetState::Insert)
-        return buffer;
-    return rows[size_t(current)].values;
+        return buffer[size_t(column)];
+    return cell(current, column);
+}
+
+const std::vector<Value> &DataSet::Impl::valuesOf(const Row &row, std::vector<Value> &scratch) const
+{
+    if (row.storeRow < 0)
+        return row.values;
+    store->readRow(row.storeRow, scratch);
+    return scratch;
+}
+
+std::vector<Value> DataSet::Impl::valuesCopy(const Row &row) const
+{
+    std::vector<Value> copy;
+    return valuesOf(row, copy);
 }
 
 void DataSet::Impl::resetRows()
 {
     bookmarkBase += rows.size() + 1;
     rows.clear();
+    store.reset();
     natural.clear();
     view.clear();
     viewDirty = false;
@@ -288,9 +309,11 @@ std::unique_ptr<DataSet> DataSet::clone() const
     c.delta = d->delta;
     c.state = d->active ? DataSetState::Browse : DataSetState::Inactive;
     c.rows.reserve(d->rows.size());
+    c.store = d->store;
     for (const Row &r : d->rows) {
         Row nr;
         nr.values = r.values;
+        nr.storeRow = r.storeRow;
         if (r.original)
             nr.original = std::make_unique<std::vector<Value>>(*r.original);
         nr.status = r.status;
@@ -368,6 +391,7 @@ void DataSet::Impl::closeRows()
     currentIndexName.clear();
     sortKeys.clear();
     filter.reset();
+    filterColumns.clear();
     filterText.clear();
     filtered = false;
 }
@@ -528,7 +552,7 @@ int DataSet::Impl::addPendingRow()
 void DataSet::Impl::enterInsert(int pos)
 {
     view.insert(view.begin() + pos, int(rows.size()) - 1);
-    buffer = rows.back().values;
+    buffer = rows.back().values;   // a new row has values of its own
     state = DataSetState::Insert;
     currentPos = -1;
     notify(DataSetEvent::RowInserted, pos);
@@ -570,7 +594,7 @@ void DataSet::edit()
     d->ensureView();
     if (d->current < 0)
         throw DataSetError(QStringLiteral("Cannot edit: the data set has no current record"));
-    d->buffer = d->rows[size_t(d->current)].values;
+    d->buffer = d->valuesCopy(d->rows[size_t(d->current)]);
     d->state = DataSetState::Edit;
     d->notify(DataSetEvent::StateChanged);
 }
@@ -587,16 +611,16 @@ void DataSet::post()
     Row &row = d->rows[size_t(d->current)];
     const int oldPos = d->currentPos;
     if (d->state == DataSetState::Insert) {
-        row.values = std::move(d->buffer);
+        row.setValues(std::move(d->buffer));
         row.pending = false;
         row.changeSeq = ++d->changeCounter;
-    } else if (row.values != d->buffer) {
+    } else if (std::vector<Value> scratch; d->valuesOf(row, scratch) != d->buffer) {
         if (row.status == UpdateStatus::Unmodified) {
-            row.original = std::make_unique<std::vector<Value>>(std::move(row.values));
+            row.original = std::make_unique<std::vector<Value>>(row.storeRow >= 0 ? std::move(scratch) : std::move(row.values));
             row.status = UpdateStatus::Modified;
             row.changeSeq = ++d->changeCounter;
         }
-        row.values = std::move(d->buffer);
+        row.setValues(std::move(d->buffer));
     }
     d->buffer.clear();
     d->state = DataSetState::Browse;
@@ -639,7 +663,7 @@ void DataSet::cancel()
         Row &row = d->rows[size_t(storage)];
         row.gone = true;
         row.pending = false;
-        row.values.clear();
+        row.dropValues();
         d->buffer.clear();
         d->state = DataSetState::Browse;
         d->dropRow(storage);
@@ -674,10 +698,10 @@ void DataSet::remove()
     case UpdateStatus::Inserted:
         // Never sent: it simply leaves the log.
         row.gone = true;
-        row.values.clear();
+        row.dropValues();
         break;
     case UpdateStatus::Unmodified:
-        row.original = std::make_unique<std::vector<Value>>(row.values);
+        row.original = std::make_unique<std::vector<Value>>(d->valuesCopy(row));
         row.status = UpdateStatus::Deleted;
         row.changeSeq = ++d->changeCounter;
         break;
@@ -720,9 +744,9 @@ void DataSet::emptyDataSet()
         Row &row = d->rows[size_t(s)];
         if (row.status == UpdateStatus::Inserted) {
             row.gone = true;
-            row.values.clear();
+            row.dropValues();
         } else if (row.status == UpdateStatus::Unmodified) {
-            row.original = std::make_unique<std::vector<Value>>(row.values);
+            row.original = std::make_unique<std::vector<Value>>(d->valuesCopy(row));
             row.status = UpdateStatus::Deleted;
             row.changeSeq = ++d->changeCounter;
         } else {
@@ -807,7 +831,7 @@ void DataSet::mergeChangeLog()
         Row &r = d->rows[size_t(s)];
         if (r.status == UpdateStatus::Deleted) {
             r.gone = true;
-            r.values.clear();
+            r.dropValues();
         }
         r.status = UpdateStatus::Unmodified;
         r.original.reset();
@@ -828,9 +852,9 @@ void DataSet::cancelUpdates()
         Row &r = d->rows[size_t(s)];
         if (r.status == UpdateStatus::Inserted) {
             r.gone = true;
-            r.values.clear();
+            r.dropValues();
         } else if (r.original) {
-            r.values = std::move(*r.original);
+            r.setValues(std::move(*r.original));
         }
         r.status = UpdateStatus::Unmodified;
         r.original.reset();
@@ -861,10 +885,10 @@ bool DataSet::revertRecord()
     d->notify(DataSetEvent::AboutToReset);
     if (r.status == UpdateStatus::Inserted) {
         r.gone = true;
-        r.values.clear();
+        r.dropValues();
         d->removeFromNatural(storage);
     } else {
-        r.values = std::move(*r.original);
+        r.setValues(std::move(*r.original));
         r.original.reset();
     }
     r.status = UpdateStatus::Unmodified;
@@ -901,7 +925,7 @@ std::unique_ptr<DataSet> DataSet::delta() const
         if (r.original)
             original = std::make_unique<std::vector<Value>>(*r.original);
         const bool deleted = r.status == UpdateStatus::Deleted;
-        result->d->appendLoadedRow(deleted && r.original ? *r.original : r.values, r.status, std::move(original));
+        result->d->appendLoadedRow(deleted && r.original ? *r.original : d->valuesCopy(r), r.status, std::move(original));
     }
     result->d->rebuildView();
     result->d->setCurrentPosition(0);
@@ -1002,11 +1026,10 @@ bool DataSet::findKey(const std::vector<Value> &keyValues)
             keys[i] = keyValues[i];
     }
     auto compareKey = [&](int storage) {
-        const auto &values = d->rows[size_t(storage)].values;
         for (size_t i = 0; i < keys.size(); ++i) {
             const SortKey &k = d->sortKeys[i];
-            const int c = k.caseInsensitive ? Value::compareNoCase(values[size_t(k.column)], keys[i])
-                                            : Value::compare(values[size_t(k.column)], keys[i]);
+            const Value value = d->cell(storage, k.column);
+            const int c = k.caseInsensitive ? Value::compareNoCase(value, keys[i]) : Value::compare(value, keys[i]);
             if (c != 0)
                 return k.descending ? -c : c;
         }
@@ -1067,20 +1090,19 @@ int DataSet::Impl::locatePosition(const LocateSpec &spec) const
         indexed = k.column == spec.columns[i] && (!text || k.caseInsensitive == spec.options.caseInsensitive);
     }
     auto matches = [&](int storage) {
-        const auto &values = d.rows[size_t(storage)].values;
+        const Row &row = d.rows[size_t(storage)];
         for (size_t i = 0; i < spec.columns.size(); ++i) {
-            if (!cellMatches(values[size_t(spec.columns[i])], spec.values[i], spec.options))
+            if (!cellMatches(d.cellOf(row, spec.columns[i]), spec.values[i], spec.options))
                 return false;
         }
         return true;
     };
     if (indexed) {
         auto compareKey = [&](int storage) {
-            const auto &values = d.rows[size_t(storage)].values;
             for (size_t i = 0; i < spec.columns.size(); ++i) {
                 const SortKey &k = d.sortKeys[i];
-                const int c = k.caseInsensitive ? Value::compareNoCase(values[size_t(k.column)], spec.values[i])
-                                                : Value::compare(values[size_t(k.column)], spec.values[i]);
+                const Value value = d.cell(storage, k.column);
+                const int c = k.caseInsensitive ? Value::compareNoCase(value, spec.values[i]) : Value::compare(value, spec.values[i]);
                 if (c != 0)
                     return k.descending ? -c : c;
             }
@@ -1117,7 +1139,7 @@ Value DataSet::lookup(const QString &fields, const std::vector<Value> &values, c
     const int result = d->requireColumn(resultField);
     const LocateSpec spec = d->makeLocateSpec(fields, values, {});
     const int pos = d->locatePosition(spec);
-    return pos < 0 ? Value() : d->rows[size_t(d->view[size_t(pos)])].values[size_t(result)];
+    return pos < 0 ? Value() : d->cell(d->view[size_t(pos)], result);
 }
 
 // ================= filter
@@ -1125,12 +1147,14 @@ Value DataSet::lookup(const QString &fields, const std::vector<Value> &values, c
 QString DataSet::setFilterText(const QString &text)
 {
     std::unique_ptr<Internal::FilterExpression> expression;
+    std::vector<int> columns;
     if (!text.trimmed().isEmpty()) {
         QString error;
-        expression = Internal::FilterExpression::parse(text, [this](const QString &name) -> std::optional<Internal::FilterColumn> {
+        expression = Internal::FilterExpression::parse(text, [this, &columns](const QString &name) -> std::optional<Internal::FilterColumn> {
             const int c = d->columnOf(name);
             if (c < 0)
                 return std::nullopt;
+            columns.push_back(c);
             return Internal::FilterColumn{c, d->fields[size_t(c)]->kind()};
         }, &error);
         if (!expression)
@@ -1141,6 +1165,7 @@ QString DataSet::setFilterText(const QString &text)
         d->notify(DataSetEvent::AboutToReset);
     d->filterText = text;
     d->filter = std::move(expression);
+    d->filterColumns = std::move(columns);
     if (d->filtered) {
         d->rebuildView();
         d->notify(DataSetEvent::DataReset);
@@ -1211,7 +1236,7 @@ Value DataSet::valueAt(int row, int column) const
         return Value();
     if (row == d->currentPos && (d->state == DataSetState::Edit || d->state == DataSetState::Insert))
         return d->buffer[size_t(column)];
-    return d->rows[size_t(d->view[size_t(row)])].values[size_t(column)];
+    return d->cell(d->view[size_t(row)], column);
 }
 
 Value DataSet::oldValueAt(int row, int column) const
@@ -1222,7 +1247,7 @@ Value DataSet::oldValueAt(int row, int column) const
     const Row &r = d->rows[size_t(d->view[size_t(row)])];
     if (r.original)
         return (*r.original)[size_t(column)];
-    return r.status == UpdateStatus::Inserted ? Value() : r.values[size_t(column)];
+    return r.status == UpdateStatus::Inserted ? Value() : d->cellOf(r, column);
 }
 
 UpdateStatus DataSet::statusAt(int row) const
@@ -1238,7 +1263,7 @@ Value DataSet::currentValue(int column) const
     d->ensureView();
     if (d->current < 0)
         return Value();
-    return d->currentValues()[size_t(column)];
+    return d->currentCell(column);
 }
 
 Value DataSet::currentOldValue(int column) const
@@ -1249,7 +1274,7 @@ Value DataSet::currentOldValue(int column) const
     const Row &r = d->rows[size_t(d->current)];
     if (r.original)
         return (*r.original)[size_t(column)];
-    return r.status == UpdateStatus::Inserted ? Value() : r.values[size_t(column)];
+    return r.status == UpdateStatus::Inserted ? Value() : d->cellOf(r, column);
 }
 
 void DataSet::setCurrentValue(Field &field, const Value &value)

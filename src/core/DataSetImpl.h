@@ -1,6 +1,7 @@
 #pragma once
 // Internal state of a DataSet, shared by its implementation files; not part of the API.
 #include "DataSet.h"
+#include "DataSetCellStore.h"
 #include "DataSetFilter.h"
 
 #include <QHash>
@@ -10,12 +11,20 @@ namespace core {
 namespace Internal {
 
 struct Row {
-    std::vector<Value> values;
+    std::vector<Value> values;   // empty while the row's values are in the cell store
+    int storeRow = -1;           // its record in the cell store while unchanged since loading
     std::unique_ptr<std::vector<Value>> original;   // values before the unmerged changes (modified and deleted rows)
     UpdateStatus status = UpdateStatus::Unmodified;
     bool gone = false;       // no longer data: a cancelled or reverted insert, a merged delete
     bool pending = false;    // appended or inserted and not posted yet
     quint64 changeSeq = 0;   // when the row entered the change log
+
+    void setValues(std::vector<Value> own)
+    {
+        values = std::move(own);
+        storeRow = -1;
+    }
+    void dropValues() { setValues({}); }
 };
 
 struct SortKey {
@@ -44,6 +53,7 @@ struct DataSet::Impl {
 
     // rows: storage never shrinks while active, so a storage index is a stable identity
     std::vector<Internal::Row> rows;
+    std::shared_ptr<const Internal::CellStore> store;   // the rows loaded from a packet; shared with copies
     Bookmark bookmarkBase = 1;           // bookmark = bookmarkBase + storage index
     std::vector<int> natural;            // storage indices in insertion order (without gone rows)
     mutable std::vector<int> view;       // storage indices shown: natural order or index order, filter applied
@@ -66,6 +76,8 @@ struct DataSet::Impl {
     // filter
     QString filterText;
     std::unique_ptr<Internal::FilterExpression> filter;
+    std::vector<int> filterColumns;                   // the columns the filter reads
+    mutable std::vector<Value> filterScratch;         // a stored row's cells the filter reads
     bool filtered = false;
 
     // observers
@@ -82,7 +94,7 @@ struct DataSet::Impl {
     void rebuildView() const;
     void sortView() const;
     int positionOf(int storage) const;
-    int compareRows(const std::vector<Value> &a, const std::vector<Value> &b) const;
+    int compareRows(int storageA, int storageB) const;
     int sortedInsertPosition(int storage) const;
     int postedPosition(int pos) const;   // index position of the row at view position pos, after its edit
     std::vector<Internal::SortKey> resolveIndex(const IndexDef &def) const;
@@ -94,7 +106,16 @@ struct DataSet::Impl {
     void notifyReset(bool layoutToo) const;   // the answer to AboutToReset: [LayoutChanged,] DataReset
     void setCurrentPosition(int pos);
 
-    const std::vector<Value> &currentValues() const;
+    // A cell of a row, wherever it is kept.
+    Value cellOf(const Internal::Row &row, int column) const
+    {
+        return row.storeRow >= 0 ? store->cell(row.storeRow, column) : row.values[size_t(column)];
+    }
+    Value cell(int storage, int column) const { return cellOf(rows[size_t(storage)], column); }
+    // All values of a row: its own, or its stored cells read into scratch.
+    const std::vector<Value> &valuesOf(const Internal::Row &row, std::vector<Value> &scratch) const;
+    std::vector<Value> valuesCopy(const Internal::Row &row) const;
+    Value currentCell(int column) const;   // the edit buffer's in edit and insert state
     void resetRows();
     void closeRows();   // close() without telling the observers
     void removeFromNatural(int storage);

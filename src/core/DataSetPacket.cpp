@@ -11,6 +11,7 @@
 
 namespace core {
 
+using Internal::CellStore;
 using Internal::Row;
 
 namespace {
@@ -146,42 +147,6 @@ void writeRecord(Writer &w, const std::vector<FieldKind> &kinds, const std::vect
 
 // ---- reading
 
-// The texts of a packet are copied into a few shared blocks instead of one allocation each. Every QString
-// holds a reference on its block, so a text taken out of the data set stays valid after it; the block goes
-// with its last text. Each text is followed by a 0 in its block, as QString::utf16() promises.
-class TextBlocks {
-public:
-    QString make(QStringView units)
-    {
-        const qsizetype needed = units.size() + 1;
-        if (units.isEmpty())
-            return QString(0, Qt::Uninitialized);   // shared by every empty text, and not null
-        if (needed > BlockUnits / 8) {
-            QString own(units.size(), Qt::Uninitialized);   // a long text keeps an allocation of its own
-            std::memcpy(own.data(), units.data(), size_t(units.size()) * sizeof(char16_t));
-            return own;
-        }
-        if (!m_block.d || m_used + needed > BlockUnits) {
-            m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(BlockUnits));
-            Q_CHECK_PTR(m_block.ptr);
-            m_used = 0;
-        }
-        char16_t *at = m_block.ptr + m_used;
-        std::memcpy(at, units.data(), size_t(units.size()) * sizeof(char16_t));
-        at[units.size()] = u'\0';
-        m_used += needed;
-        QString::DataPointer text(m_block);   // one more reference on the block
-        text.ptr = at;
-        text.size = units.size();
-        return QString(std::move(text));
-    }
-
-private:
-    static constexpr qsizetype BlockUnits = 16 * 1024;
-    QString::DataPointer m_block;
-    qsizetype m_used = 0;
-};
-
 struct PacketError {
     QString message;
 };
@@ -204,34 +169,17 @@ public:
     }
     template<typename T> T number(const char *what) { return qFromLittleEndian<T>(take(sizeof(T), what)); }
     quint8 u8(const char *what) { return *take(1, what); }
-    double f64()
-    {
-        const quint64 bits = number<quint64>("a float");
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    // The units of a text, checked to lie within the packet.
-    QStringView textUnits()
+    // The little-endian units of a text, checked to lie within the packet.
+    struct Units {
+        const uchar *bytes;
+        qsizetype count;
+    };
+    Units textUnits()
     {
         const quint32 units = number<quint32>("a text length");
         if (qsizetype(units) > remaining() / 2)
             fail(QStringLiteral("truncated packet: a text of %1 characters does not fit in %2 bytes").arg(units).arg(remaining()));
-        const uchar *p = take(qsizetype(units) * 2, "a text");
-        return QStringView(reinterpret_cast<const char16_t *>(p), qsizetype(units));
-    }
-    QString text()
-    {
-        const QStringView units = textUnits();
-        if constexpr (LittleEndianHost) {
-            return m_texts.make(units);
-        } else {
-            QString s(units.size(), Qt::Uninitialized);
-            const auto *p = reinterpret_cast<const uchar *>(units.data());
-            for (qsizetype i = 0; i < units.size(); ++i)
-                s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
-            return s;
-        }
+        return {take(qsizetype(units) * 2, "a text"), qsizetype(units)};
     }
     QByteArray blob()
     {
@@ -244,39 +192,37 @@ private:
     const uchar *m_p;
     const uchar *m_begin;
     const uchar *m_end;
-    TextBlocks m_texts;
 };
 
-QDate readDate(Reader &r)
+qint64 readDay(Reader &r)
 {
     const qint32 day = r.number<qint32>("a date");
-    const QDate d = QDate::fromJulianDay(day);
-    if (!isSupportedDate(d))
+    if (!isSupportedDate(QDate::fromJulianDay(day)))
         r.fail(QStringLiteral("invalid date %1").arg(day));
-    return d;
+    return day;
 }
 
-QTime readTime(Reader &r)
+quint32 readMsecs(Reader &r)
 {
     const quint32 ms = r.number<quint32>("a time");
     if (ms >= MillisecondsPerDay)
         r.fail(QStringLiteral("invalid time %1").arg(ms));
-    return QTime::fromMSecsSinceStartOfDay(int(ms));
+    return ms;
 }
 
 // The form the encoder writes: "-"? digits without leading zeros, then "." and digits not ending in "0".
-bool isCanonicalDecimal(const QString &text)
+bool isCanonicalDecimal(QStringView text)
 {
-    qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
     const qsizetype wholeStart = i;
     while (i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9')
         ++i;
     const qsizetype wholeDigits = i - wholeStart;
-    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == QLatin1Char('0')))
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == u'0'))
         return false;
     if (i == text.size())
-        return !(wholeStart == 1 && text == QLatin1String("-0"));
-    if (text[i] != QLatin1Char('.') || i + 1 == text.size() || text.endsWith(QLatin1Char('0')))
+        return !(wholeStart == 1 && text == u"-0");
+    if (text[i] != u'.' || i + 1 == text.size() || text.endsWith(u'0'))
         return false;
     for (++i; i < text.size(); ++i) {
         if (text[i].unicode() < '0' || text[i].unicode() > '9')
@@ -285,67 +231,93 @@ bool isCanonicalDecimal(const QString &text)
     return true;
 }
 
-// Appends the cell in place: no temporary Value to move and destroy per cell.
-void appendValue(Reader &r, FieldKind kind, std::vector<Value> &out)
+quint64 storeText(CellStore &store, QStringView text)
+{
+    char16_t *to = nullptr;
+    const quint64 word = store.newText(text.size(), to);
+    std::memcpy(to, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return word;
+}
+
+quint64 readText(Reader &r, CellStore &store)
+{
+    const Reader::Units units = r.textUnits();
+    char16_t *to = nullptr;
+    const quint64 word = store.newText(units.count, to);
+    if constexpr (LittleEndianHost) {
+        std::memcpy(to, units.bytes, size_t(units.count) * sizeof(char16_t));
+    } else {
+        for (qsizetype i = 0; i < units.count; ++i)
+            to[i] = qFromLittleEndian<quint16>(units.bytes + 2 * i);
+    }
+    return word;
+}
+
+quint64 readDecimal(Reader &r, CellStore &store)
+{
+    const quint64 word = readText(r, store);
+    const QStringView text = store.textView(word);
+    if (isCanonicalDecimal(text))
+        return word;
+    const auto canonical = canonicalDecimalText(text.toString());
+    if (!canonical)
+        r.fail(QStringLiteral("invalid decimal \"%1\"").arg(text.left(40)));
+    return storeText(store, *canonical);
+}
+
+// One cell in the store's form, checked as its kind demands.
+quint64 readCell(Reader &r, FieldKind kind, CellStore &store)
 {
     switch (kind) {
-    case FieldKind::ShortInt: out.emplace_back(qint64(r.number<qint8>("a shortint"))); return;
-    case FieldKind::SmallInt: out.emplace_back(qint64(r.number<qint16>("a smallint"))); return;
-    case FieldKind::Integer: out.emplace_back(qint64(r.number<qint32>("an integer"))); return;
-    case FieldKind::LargeInt: out.emplace_back(r.number<qint64>("a largeint")); return;
+    case FieldKind::ShortInt: return quint64(qint64(r.number<qint8>("a shortint")));
+    case FieldKind::SmallInt: return quint64(qint64(r.number<qint16>("a smallint")));
+    case FieldKind::Integer: return quint64(qint64(r.number<qint32>("an integer")));
+    case FieldKind::LargeInt: return r.number<quint64>("a largeint");
     case FieldKind::Boolean: {
         const quint8 b = r.u8("a boolean");
         if (b > 1)
             r.fail(QStringLiteral("invalid boolean %1").arg(b));
-        out.emplace_back(b == 1);
-        return;
+        return b;
     }
-    case FieldKind::Float: case FieldKind::Single: out.emplace_back(r.f64()); return;
-    case FieldKind::Currency: out.emplace_back(Currency::fromScaled(r.number<qint64>("a currency"))); return;
-    case FieldKind::Bcd: {
-        QString text = r.text();
-        if (isCanonicalDecimal(text)) {
-            out.emplace_back(std::move(text));
-            return;
-        }
-        auto canonical = canonicalDecimalText(text);
-        if (!canonical)
-            r.fail(QStringLiteral("invalid decimal \"%1\"").arg(text.left(40)));
-        out.emplace_back(std::move(*canonical));
-        return;
-    }
-    case FieldKind::Date: out.emplace_back(readDate(r)); return;
-    case FieldKind::Time: out.emplace_back(readTime(r)); return;
+    case FieldKind::Float: case FieldKind::Single: return r.number<quint64>("a float");   // the bits of a double
+    case FieldKind::Currency: return r.number<quint64>("a currency");
+    case FieldKind::Date: return quint64(readDay(r));
+    case FieldKind::Time: return readMsecs(r);
     case FieldKind::DateTime: {
-        const QDate d = readDate(r);
-        const QTime t = readTime(r);
-        out.emplace_back(wallClockDateTime(d, t));
-        return;
+        const qint64 day = readDay(r);
+        return CellStore::dateTimeWord(day, readMsecs(r));
     }
-    case FieldKind::Blob: out.emplace_back(r.blob()); return;
-    default: out.emplace_back(r.text()); return;
+    case FieldKind::Blob: return store.blobWord(r.blob());
+    case FieldKind::Bcd: return readDecimal(r, store);
+    default: return readText(r, store);
     }
 }
 
-std::vector<Value> readRecord(Reader &r, const std::vector<FieldKind> &kinds)
+// Reads one record into a new row of the store; returns the row.
+int readRecord(Reader &r, const std::vector<FieldKind> &kinds, CellStore &store)
 {
-    const qsizetype bitmapBytes = qsizetype((kinds.size() + 7) / 8);
-    const uchar *bitmap = r.take(bitmapBytes, "a null bitmap");
-    std::vector<Value> values;
-    values.reserve(kinds.size());
+    const uchar *bitmap = r.take(qsizetype((kinds.size() + 7) / 8), "a null bitmap");
+    const int row = store.appendRow(bitmap);
+    quint64 *cells = store.cellsOf(row);   // stays put: only appendRow moves the cells
     for (size_t i = 0; i < kinds.size(); ++i) {
-        if (bitmap[i / 8] & (1u << (i % 8)))
-            values.emplace_back();
-        else
-            appendValue(r, kinds[i], values);
+        if (!(bitmap[i / 8] & (1u << (i % 8))))
+            cells[i] = readCell(r, kinds[i], store);
     }
-    return values;
+    return row;
 }
+
+// A row of a delta packet: its state and its records in the store (original -1 when it has none of its own).
+struct DeltaRow {
+    UpdateStatus status;
+    int values;
+    int original;
+};
 
 struct DecodedPacket {
     std::vector<FieldDef> fields;
     bool delta = false;
-    std::vector<Row> rows;
+    std::shared_ptr<CellStore> store;   // a plain packet's rows are the store's rows in order
+    std::vector<DeltaRow> deltaRows;
 };
 
 DecodedPacket decode(const QByteArray &packet)
@@ -399,25 +371,57 @@ DecodedPacket decode(const QByteArray &packet)
     const qsizetype minRowBytes = qsizetype((kinds.size() + 7) / 8) + (out.delta ? 1 : 0);
     if (qsizetype(rowCount) > r.remaining() / minRowBytes)
         r.fail(QStringLiteral("truncated packet: %1 rows announced, room for at most %2").arg(rowCount).arg(r.remaining() / minRowBytes));
-    out.rows.reserve(rowCount);
+    out.store = std::make_shared<CellStore>(kinds);
+    CellStore &store = *out.store;
+    store.reserveRows(rowCount);
+    if (out.delta)
+        out.deltaRows.reserve(rowCount);
     for (quint32 i = 0; i < rowCount; ++i) {
-        Row row;
-        if (out.delta) {
-            const quint8 status = r.u8("a row state");
-            if (status > quint8(UpdateStatus::Deleted))
-                r.fail(QStringLiteral("row %1 has unknown state %2").arg(i + 1).arg(status));
-            row.status = UpdateStatus(status);
+        if (!out.delta) {
+            readRecord(r, kinds, store);
+            continue;
         }
-        row.values = readRecord(r, kinds);
+        const quint8 status = r.u8("a row state");
+        if (status > quint8(UpdateStatus::Deleted))
+            r.fail(QStringLiteral("row %1 has unknown state %2").arg(i + 1).arg(status));
+        DeltaRow row{UpdateStatus(status), readRecord(r, kinds, store), -1};
         if (row.status == UpdateStatus::Modified)
-            row.original = std::make_unique<std::vector<Value>>(readRecord(r, kinds));
-        else if (row.status == UpdateStatus::Deleted)
-            row.original = std::make_unique<std::vector<Value>>(row.values);
-        out.rows.push_back(std::move(row));
+            row.original = readRecord(r, kinds, store);
+        out.deltaRows.push_back(row);
     }
     if (r.remaining() != 0)
         r.fail(QStringLiteral("%1 unexpected bytes after the last row").arg(r.remaining()));
     return out;
+}
+
+// The rows of a decoded packet: a plain packet's rows stay in the store; the changed rows of a delta get values of
+// their own, as every changed row has.
+std::vector<Row> rowsOf(const DecodedPacket &decoded)
+{
+    const CellStore &store = *decoded.store;
+    std::vector<Row> rows(decoded.delta ? decoded.deltaRows.size() : size_t(store.rowCount()));
+    if (!decoded.delta) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].storeRow = int(i);
+        return rows;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DeltaRow &in = decoded.deltaRows[i];
+        Row &row = rows[i];
+        row.status = in.status;
+        if (in.status == UpdateStatus::Unmodified) {
+            row.storeRow = in.values;
+            continue;
+        }
+        store.readRow(in.values, row.values);
+        if (in.status == UpdateStatus::Modified) {
+            row.original = std::make_unique<std::vector<Value>>();
+            store.readRow(in.original, *row.original);
+        } else if (in.status == UpdateStatus::Deleted) {
+            row.original = std::make_unique<std::vector<Value>>(row.values);
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -476,11 +480,12 @@ QByteArray DataSet::Impl::encodePacket() const
     for (const auto &f : fields)
         defs.push_back(f->def());
     PacketWriter writer(defs, delta, qsizetype(natural.size()));
+    std::vector<Value> scratch;
     for (int s : natural) {
         const Row &row = rows[size_t(s)];
         if (row.gone || row.pending || (!delta && row.status == UpdateStatus::Deleted))
             continue;
-        writer.addRow(row.values, row.status, row.original.get());
+        writer.addRow(valuesOf(row, scratch), row.status, row.original.get());
     }
     return writer.finish();
 }
@@ -502,7 +507,8 @@ QString DataSet::Impl::decodePacket(const QByteArray &packet, DataSet &target)
         target.addField(def);
     target.createDataSet();
     d.delta = decoded.delta;
-    d.rows = std::move(decoded.rows);
+    d.rows = rowsOf(decoded);
+    d.store = std::move(decoded.store);
     d.natural.resize(d.rows.size());
     for (size_t i = 0; i < d.rows.size(); ++i) {
         d.natural[i] = int(i);
