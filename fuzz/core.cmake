@@ -6,6 +6,7 @@ set(yc_core_fuzz_sources
   ${PROJECT_SOURCE_DIR}/src/core/Field.cpp
   ${PROJECT_SOURCE_DIR}/src/core/FieldText.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSet.cpp
+  ${PROJECT_SOURCE_DIR}/src/core/DataSetCellStore.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSetFilter.cpp
   ${PROJECT_SOURCE_DIR}/src/core/DataSetPacket.cpp
   ${PROJECT_SOURCE_DIR}/src/core/Packet.cpp)
@@ -18,6 +19,7 @@ if(LIBDEFLATE_FOUND)
 endif()
 
 yc_add_fuzzer(fuzz_core_packet SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_packet.cpp LIBS yc_fuzz_core_objects ${yc_fuzz_codec_libs})
+yc_add_fuzzer(fuzz_core_stored_rows SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_stored_rows.cpp LIBS yc_fuzz_core_objects ${yc_fuzz_codec_libs})
 yc_add_fuzzer(fuzz_core_unwrap SOURCES ${CMAKE_CURRENT_LIST_DIR}/core/fuzz_unwrap.cpp ${PROJECT_SOURCE_DIR}/src/core/Packet.cpp LIBS ${yc_fuzz_codec_libs})
 if(LIBDEFLATE_FOUND)
   target_compile_definitions(fuzz_core_unwrap PRIVATE YC_HAVE_LIBDEFLATE)

@@ -22,6 +22,11 @@ int CellStore::appendRow(const uchar *nullBitmap)
 
 quint64 CellStore::newText(qsizetype units, char16_t *&to)
 {
+    if (units == 0) {
+        static char16_t nothing = u'\0';   // an empty text takes no room; it is read as the shared empty text
+        to = &nothing;
+        return 0;
+    }
     const qsizetype needed = units + 1;
     if (needed > BlockUnits / 8) {
         m_ownTexts.emplace_back(units, Qt::Uninitialized);

@@ -139,6 +139,47 @@ TEST(Packets, LoadedTextsLiveOnAndChangeAlone)
     EXPECT_EQ(texts[0], QStringLiteral("文本 0-changed"));
 }
 
+// Loaded rows live in the data set's compact store until they change: edits, deletes, reverts and copies must treat
+// them as they treat rows appended one by one.
+TEST(Packets, LoadedRowsChangeLikeAppendedOnes)
+{
+    const auto original = everyKind();
+    const QByteArray packet = original->toPacket();
+    DataSet loaded;
+    ASSERT_EQ(loaded.loadPacket(packet), QString());
+    const auto copy = loaded.clone();
+    const int text = int(FieldKind::WideString);
+
+    loaded.first();
+    loaded.edit();
+    loaded.field(text).setValue(Value("改过"));
+    loaded.post();
+    loaded.next();
+    loaded.remove();
+    ASSERT_EQ(loaded.changeCount(), 2);
+    EXPECT_EQ(loaded.valueAt(0, text), Value("改过"));
+    EXPECT_EQ(loaded.oldValueAt(0, text), original->valueAt(0, text));
+
+    const auto delta = loaded.delta();
+    ASSERT_EQ(delta->recordCount(), 2);
+    EXPECT_EQ(delta->statusAt(0), UpdateStatus::Modified);
+    EXPECT_EQ(delta->oldValueAt(0, text), original->valueAt(0, text));
+    EXPECT_EQ(delta->statusAt(1), UpdateStatus::Deleted);
+    for (int c = 0; c < original->fieldCount(); ++c)
+        EXPECT_EQ(delta->oldValueAt(1, c), original->valueAt(1, c)) << c;
+
+    EXPECT_EQ(copy->toPacket(), packet);   // the copy shares the loaded rows, not the changes
+    loaded.setIndexFieldNames(QStringLiteral("F_integer"));
+    EXPECT_TRUE(loaded.locate(QStringLiteral("F_integer"), {original->valueAt(0, int(FieldKind::Integer))}));
+    EXPECT_EQ(loaded.setFilterText(QStringLiteral("F_boolean = false")), QString());
+    loaded.setFiltered(true);
+    EXPECT_EQ(loaded.recordCount(), 0);   // the row holding false was deleted
+    loaded.setFiltered(false);
+    loaded.setIndexFieldNames(QString());
+    loaded.cancelUpdates();
+    EXPECT_EQ(loaded.toPacket(), packet);
+}
+
 TEST(Packets, EmptyPacketTravelsAsEmptyBytes)
 {
     EXPECT_TRUE(wrapPacket(QByteArray()).isEmpty());
