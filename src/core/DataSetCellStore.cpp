@@ -1,5 +1,6 @@
 #include "DataSetCellStore.h"
 
+#include <QtEndian>
 #include <bit>
 #include <cstring>
 
@@ -9,15 +10,35 @@ CellStore::CellStore(std::vector<FieldKind> kinds) : m_kinds(std::move(kinds)), 
 
 void CellStore::reserveRows(qsizetype rows)
 {
-    m_words.reserve(size_t(rows * columnCount()));
+    m_rowStarts.reserve(size_t(rows));
     m_nulls.reserve(size_t(rows * m_bitmapBytes));
 }
 
-int CellStore::appendRow(const uchar *nullBitmap)
+quint64 *CellStore::appendRow(const uchar *nullBitmap)
 {
-    m_words.resize(m_words.size() + size_t(columnCount()));
+    const qsizetype start = qsizetype(m_words.size());
+    m_rowStarts.push_back(start);
     m_nulls.insert(m_nulls.end(), nullBitmap, nullBitmap + m_bitmapBytes);
-    return m_rows++;
+    const int row = rowCount() - 1;
+    m_words.resize(size_t(start + columnCount() - nullsBefore(row, columnCount())));
+    return m_words.data() + start;
+}
+
+// How many of the row's cells before `column` are null (the bits past the last column do not count).
+qsizetype CellStore::nullsBefore(int row, int column) const
+{
+    const uchar *bits = nullBitmapOf(row);
+    qsizetype nulls = 0;
+    int done = 0;
+    for (; column - done >= 64; done += 64)
+        nulls += std::popcount(qFromLittleEndian<quint64>(bits + done / 8));
+    if (column > done) {
+        quint64 rest = 0;
+        std::memcpy(&rest, bits + done / 8, size_t((column - done + 7) / 8));
+        rest = qFromLittleEndian(rest) & ((quint64(1) << (column - done)) - 1);
+        nulls += std::popcount(rest);
+    }
+    return nulls;
 }
 
 quint64 CellStore::newText(qsizetype units, char16_t *&to)
@@ -80,8 +101,21 @@ Value CellStore::cell(int row, int column) const
 {
     if (isNull(row, column))
         return Value();
-    const quint64 word = m_words[size_t(qsizetype(row) * columnCount() + column)];
-    switch (m_kinds[size_t(column)]) {
+    const qsizetype at = qsizetype(m_rowStarts[size_t(row)]) + column - nullsBefore(row, column);
+    return cellOfWord(m_kinds[size_t(column)], m_words[size_t(at)]);
+}
+
+void CellStore::readRow(int row, std::vector<Value> &out) const
+{
+    out.resize(m_kinds.size());
+    const quint64 *word = m_words.data() + m_rowStarts[size_t(row)];
+    for (int c = 0; c < columnCount(); ++c)
+        out[size_t(c)] = isNull(row, c) ? Value() : cellOfWord(m_kinds[size_t(c)], *word++);
+}
+
+Value CellStore::cellOfWord(FieldKind kind, quint64 word) const
+{
+    switch (kind) {
     case FieldKind::ShortInt: case FieldKind::SmallInt: case FieldKind::Integer: case FieldKind::LargeInt:
         return Value(qint64(word));
     case FieldKind::Boolean: return Value(word != 0);
@@ -95,13 +129,6 @@ Value CellStore::cell(int row, int column) const
     case FieldKind::Blob: return Value(m_blobs[size_t(word)]);
     default: return Value(text(word));   // bcd and the text kinds
     }
-}
-
-void CellStore::readRow(int row, std::vector<Value> &out) const
-{
-    out.resize(m_kinds.size());
-    for (int c = 0; c < columnCount(); ++c)
-        out[size_t(c)] = cell(row, c);
 }
 
 } // namespace core::Internal

@@ -6,25 +6,22 @@
 
 namespace core::Internal {
 
-// One flat array of 8-byte cell words (row after row) with the packet's null bitmaps beside it, and the texts
-// copied into a few shared blocks. A cell becomes a Value only when it is read; a text read is a QString that
-// shares its block (no copy), so it stays valid after the store is gone. Filled once by the decoder and never
-// changed afterwards, so copies of a data set share it.
+// One flat array of 8-byte cell words, row after row and only for the cells that are not null, with the packet's
+// null bitmaps beside it and the texts copied into a few shared blocks. A cell becomes a Value only when it is
+// read; a text read is a QString that shares its block (no copy), so it stays valid after the store is gone.
+// Filled once by the decoder and never changed afterwards, so copies of a data set share it.
 class CellStore final {
 public:
     explicit CellStore(std::vector<FieldKind> kinds);
 
     int columnCount() const { return int(m_kinds.size()); }
-    int rowCount() const { return m_rows; }
+    int rowCount() const { return int(m_rowStarts.size()); }
     void reserveRows(qsizetype rows);
 
-    // ---- filling (the decoder): a new row with the packet's null bitmap; its cells are 0 until set
-    int appendRow(const uchar *nullBitmap);
-    quint64 *cellsOf(int row) { return m_words.data() + qsizetype(row) * columnCount(); }
-    bool isNull(int row, int column) const
-    {
-        return m_nulls[size_t(qsizetype(row) * m_bitmapBytes + column / 8)] & (1u << (column % 8));
-    }
+    // ---- filling (the decoder): a new row with the packet's null bitmap; returns where its cells that are not null
+    // go, in column order (valid until the next row is appended)
+    quint64 *appendRow(const uchar *nullBitmap);
+    bool isNull(int row, int column) const { return nullBitmapOf(row)[column / 8] & (1u << (column % 8)); }
     // The words of the kinds that hold more than a number. A text gets room for its units, which the caller
     // writes at `to` before anything else is added.
     quint64 newText(qsizetype units, char16_t *&to);
@@ -41,12 +38,15 @@ private:
     static constexpr qsizetype BlockUnits = 16 * 1024;
     static constexpr quint64 OwnTextFlag = quint64(1) << 63;
 
+    const uchar *nullBitmapOf(int row) const { return m_nulls.data() + qsizetype(row) * m_bitmapBytes; }
+    qsizetype nullsBefore(int row, int column) const;
     QString text(quint64 word) const;
+    Value cellOfWord(FieldKind kind, quint64 word) const;
 
     std::vector<FieldKind> m_kinds;
     qsizetype m_bitmapBytes;
-    int m_rows = 0;
     std::vector<quint64> m_words;
+    std::vector<qsizetype> m_rowStarts;           // where each row's words begin
     std::vector<uchar> m_nulls;
     std::vector<QString::DataPointer> m_blocks;   // short texts, each followed by a 0 as QString::utf16() promises
     qsizetype m_blockUsed = BlockUnits;

@@ -297,13 +297,12 @@ quint64 readCell(Reader &r, FieldKind kind, CellStore &store)
 int readRecord(Reader &r, const std::vector<FieldKind> &kinds, CellStore &store)
 {
     const uchar *bitmap = r.take(qsizetype((kinds.size() + 7) / 8), "a null bitmap");
-    const int row = store.appendRow(bitmap);
-    quint64 *cells = store.cellsOf(row);   // stays put: only appendRow moves the cells
+    quint64 *cell = store.appendRow(bitmap);   // stays put: only appending a row moves the cells
     for (size_t i = 0; i < kinds.size(); ++i) {
         if (!(bitmap[i / 8] & (1u << (i % 8))))
-            cells[i] = readCell(r, kinds[i], store);
+            *cell++ = readCell(r, kinds[i], store);
     }
-    return row;
+    return store.rowCount() - 1;
 }
 
 // A row of a delta packet: its state and its records in the store (original -1 when it has none of its own).
