@@ -29,6 +29,14 @@
 //   42 M (9%), Reader::take 26 M, ~vector<Value> 25 M, _int_free 12.5 M, _int_malloc 11.7 M, isSupportedDate 5 M.
 //   What remains is not instructions but memory: one vector of 20 values (640 bytes) per row and first touches of
 //   fresh pages; column storage with texts as views into the packet is the next step and is not done.
+// Loaded rows in one flat cell store (8-byte words for the cells that are not null, null bitmaps, texts in shared
+// blocks; a cell becomes a Value when read), main at 0afb37c before, both binaries alternated in one session:
+//   callgrind, one unwrap+decode: 464 M -> 334 M in all (-28%); decode without the inflate 310 M -> 180 M (-42%).
+//   before: libdeflate 150 M (32%), appendValue 97 M (21%), readRecord 42 M (9%), Reader::take 26 M,
+//   ~vector<Value> 25 M, emplace_back<QString> 15 M, _int_free 12.5 M, _int_malloc 11.7 M.
+//   after: libdeflate 150 M (45%), readRecord 71 M (21%), readText 24 M, CellStore::newText 23 M, memcpy 12 M
+//   (the cell array growing), CellStore::appendRow 9 M, nullsBefore 6 M, readDay 6 M, isSupportedDate 5 M; no
+//   malloc or free per row or per cell is left.
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
 #include "core/Packet.h"
