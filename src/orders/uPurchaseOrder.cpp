@@ -23,6 +23,8 @@ void TfrmPurchaseOrder::InitForm()
     NPrintSKU = new QAction(forms::Translate(QStringLiteral("打印")) + QStringLiteral("【SKU】"), this);
     NPrintSKU->setObjectName(QStringLiteral("NPrintSKU"));
     NPrintSKU->setIcon(forms::ImageListIcon(Internal::LabelPrintImage));
+    // Labels are printing: they follow the print right, also while the lines are being entered.
+    NPrintSKU->setEnabled(GetOperationRight(QStringLiteral("print")));
     connect(NPrintSKU, &QAction::triggered, this, &TfrmPurchaseOrder::PrintSkuLabelsClick);
     if (pmnPrint)
         pmnPrint->addAction(NPrintSKU);
@@ -32,6 +34,8 @@ void TfrmPurchaseOrder::InitForm()
 
 void TfrmPurchaseOrder::PrintSkuLabelsClick()
 {
+    if (!NPrintSKU || !NPrintSKU->isEnabled())
+        return;
     if (!dtsDetail.isActive() || dtsDetail.isEmpty()) {
         forms::ShowHintMessage(forms::Translate(QStringLiteral("没有数据。")));
         return;

@@ -371,6 +371,14 @@ TEST_F(GoodsLabels, APurchaseOrderPrintsItsLinesAsSkuLabelsFromThePrintMenuAndTh
     labels.dtsDetail->last();
     EXPECT_EQ(labels.dtsDetail->fieldByName(QStringLiteral("PrintingCount")).asInteger(), 1);
     order.btnCancelClick();
+
+    // Labels are printing: without the print right the item is off.
+    forms::FormEnvironment clerk = environment.formEnvironment();
+    clerk.employee.systemAdministrator = false;
+    clerk.hasOperationRight = [](int, const QString &operation) { return operation != QLatin1String("print"); };
+    orders::TfrmPurchaseOrder withoutPrinting(clerk, QStringLiteral("frmPurchaseOrder"));
+    withoutPrinting.InitForm();
+    EXPECT_FALSE(withoutPrinting.NPrintSKU->isEnabled());
 }
 
 } // namespace
