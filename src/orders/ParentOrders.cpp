@@ -9,6 +9,7 @@
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
 #include "metadata/uModuleFieldClass.h"
+#include "orders/HeadPartners.h"
 #include "orders/OrderLineEntry.h"
 #include "server/BaseDataCaches.h"
 #include "server/ModuleData.h"
@@ -128,6 +129,8 @@ bool PickParentOrder(const OrderLineContext &context, OrderLineEntry &entry)
     core::DataSet &head = *context.master;
     head.edit();
     head.fieldByName(module.FieldRefToParentOrderNo).setText(orderNo);
+    // The picker brought the parent's partner keys; the head shows their codes and names too.
+    RefillHeadPartners(context);
     return LoadParentOrderLines(context, entry, orderNo);
 }
 

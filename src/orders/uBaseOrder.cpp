@@ -9,6 +9,7 @@
 #include "forms/Translate.h"
 #include "metadata/ModuleStores.h"
 #include "forms/OrderNoPicker.h"
+#include "orders/HeadPartners.h"
 #include "orders/InvoiceCodes.h"
 #include "orders/OrderClipboard.h"
 #include "orders/OrderDataRules.h"
@@ -1233,8 +1234,8 @@ void TfrmBaseOrder::fillLastPartners()
 {
     QSettings ini(lineContext().userParametersFile(), QSettings::IniFormat);
     const metadata::ModuleStores &stores = *env().modules;
-    for (const QString &column : {MP->CustomerNoField, MP->WarehouseNoField, MP->SupplierNoField}) {
-        const metadata::TModuleFieldClass *field = column.isEmpty() ? nullptr : stores.GetModuleFieldByKeyField(MP->ModuleNo, 1, column);
+    for (const QString &column : HeadPartnerKeyColumns(*MP)) {
+        const metadata::TModuleFieldClass *field = stores.GetModuleFieldByKeyField(MP->ModuleNo, 1, column);
         QString key = ini.value(MP->ModuleCode + QLatin1Char('/') + column).toString();
         if (column == MP->CustomerNoField && MP->ModuleCode == QLatin1String("frmRetailOrder") && field) {
             const core::DataSet *customers = env().caches->GetSyncedBaseDataSet(stores.GetModuleCodeByNo(field->RefModuleNo));
@@ -1243,9 +1244,8 @@ void TfrmBaseOrder::fillLastPartners()
                       ? customers->valueAt(0, customers->fieldByName(customerModule->PrimaryKeyField).index()).toString()
                       : QString();
         }
-        if (key.isEmpty() || !field || field->RefModuleNo <= 0)
-            continue;
-        env().caches->FillReferencedFields(dtsMain, MP->ModuleNo, 1, field->RefModuleNo, key, column);
+        if (!key.isEmpty())
+            FillHeadPartner(lineContext(), column, key);
     }
 }
 

@@ -20,6 +20,8 @@
 #include "server/ServerMethodsBaseClient.h"
 #include "sql/ReportQuery.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -340,15 +342,23 @@ void TfrmBaseReport::AfterFormShow()
 
 bool TfrmBaseReport::SetDefaultDatetime()
 {
-    bool set = false;
-    for (forms::DataComboBox *box : pnlSearch->findChildren<forms::DataComboBox *>()) {
-        if (!box->objectName().endsWith(QLatin1String("_QuickSelectDatetime")) || box->count() <= 5)
-            continue;
-        box->setCurrentIndex(5);   // last month
+    // Last month, on the document date when the report has that range: another date (a delivery date, often
+    // empty) would drop every row that has none.
+    const QString periodSuffix = QStringLiteral("_QuickSelectDatetime");
+    QList<forms::DataComboBox *> periods;
+    for (forms::DataComboBox *box : pnlSearch->findChildren<forms::DataComboBox *>())
+        if (box->objectName().endsWith(periodSuffix))
+            periods << box;
+    const auto orderDate = std::find_if(periods.cbegin(), periods.cend(), [&periodSuffix](const forms::DataComboBox *box) {
+        return box->objectName() == QStringLiteral("dynamicOrderDate") + periodSuffix;
+    });
+    if (orderDate != periods.cend())
+        periods = {*orderDate};
+    for (forms::DataComboBox *box : std::as_const(periods)) {
+        box->setKey(QStringLiteral("LastMonth"));
         QuickSelectDatetime(box);
-        set = true;
     }
-    return set;
+    return !periods.isEmpty();
 }
 
 void TfrmBaseReport::Search()
