@@ -40,7 +40,7 @@ OrderLineEntry::~OrderLineEntry() = default;
 void OrderLineEntry::buildControls()
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(4, 2, 28, 2);   // the line buttons keep their distance
     layout->setSpacing(6);
     lblQuantity = new QLabel(this);
     lblQuantity->setObjectName(QStringLiteral("lblQuantity"));

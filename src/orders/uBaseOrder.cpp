@@ -21,6 +21,7 @@
 #include "orders/OrderRefusals.h"
 #include "orders/StorageLocationDialog.h"
 #include "orders/uShowGoodsColorSizeQuantity.h"
+#include "orders/WrappingLayout.h"
 #include "orders/PaymentOrders.h"
 #include "orders/PaymentPanel.h"
 #include "orders/SupplyChainSend.h"
@@ -151,9 +152,8 @@ TfrmBaseOrder::TfrmBaseOrder(const forms::FormEnvironment &env, const QString &f
     layout->setSpacing(2);
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setFixedHeight(38);
-    new QHBoxLayout(pnlTop);
-    pnlTop->layout()->setContentsMargins(2, 2, 2, 2);
+    // The buttons keep their captions whole; where the window is too narrow for them the bar takes a second row.
+    (new WrappingLayout(pnlTop, 2))->setContentsMargins(2, 2, 2, 2);
     pnlMainHead = new QWidget(this);
     pnlMainHead->setObjectName(QStringLiteral("pnlMainHead"));
     auto *headLayout = new QVBoxLayout(pnlMainHead);
@@ -167,9 +167,8 @@ TfrmBaseOrder::TfrmBaseOrder(const forms::FormEnvironment &env, const QString &f
     pnlOptions->hide();
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlBottom->setFixedHeight(48);
-    new QHBoxLayout(pnlBottom);
-    pnlBottom->layout()->setContentsMargins(2, 2, 2, 2);
+    // The entry line and the line buttons continue on a second row where the window is too narrow for one.
+    (new WrappingLayout(pnlBottom))->setContentsMargins(2, 2, 2, 2);
     pnlDetail = new QWidget(this);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
     new QVBoxLayout(pnlDetail);
@@ -329,7 +328,6 @@ QPushButton *TfrmBaseOrder::addMainButton(const QString &name, const QString &wo
     auto *button = new QPushButton(forms::Translate(word) + QLatin1Char(' ') + keyText, pnlTop);
     button->setObjectName(name);
     button->setFixedHeight(32);
-    button->setMaximumWidth(std::min(96, screen() ? screen()->size().width() / 16 : 96));
     QFont font = button->font();
     font.setPointSize(10);
     button->setFont(font);
@@ -420,7 +418,6 @@ void TfrmBaseOrder::createDetailButtons()
     pnlBottom->layout()->addWidget(entryLine);
     DetailInputKeyField = entryLine->lines().DetailInputKeyField();
     DetailInputCodeField = entryLine->lines().DetailInputCodeField();
-    static_cast<QHBoxLayout *>(pnlBottom->layout())->addStretch(1);
     if (env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, QStringLiteral("BusinessYear")) &&
         env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, QStringLiteral("BusinessMonth"))) {
         btnReloadDetail = addDetailButton(QStringLiteral("btnReloadDetail"), forms::Translate(QStringLiteral("重新加载明细表")), 28);
@@ -440,6 +437,7 @@ void TfrmBaseOrder::createDetailButtons()
     btnExport->setText(caption("导出", "Ctrl+E"));
     btnExport->setPopupMode(QToolButton::MenuButtonPopup);
     btnExport->setMenu(pmnExport);
+    btnExport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     forms::SetButtonImage(btnExport, 36);
     SizeDetailButton(btnExport);
     pnlBottom->layout()->addWidget(btnExport);
