@@ -18,6 +18,10 @@
 //   per cell (goods: 30 columns). Cells in column storage would be the next step (core/DataSet).
 //   After libdeflate took over the writing (load average 8-10, one repetition): 8.8 s a start, x_fetch 0.97,
 //   client_bytes 153 MB (10.9x).
+//   After loaded rows went into the data set's cell store (words only for cells that are not null, texts in shared
+//   blocks; load average 14-15, one repetition of 3 starts): client_bytes 39.0 MB against 14.0 MB of decoded
+//   packets (x_decoded_packets 2.78, was 10.9); about 14 MB of it is the metadata, so the cached rows take about
+//   1.8 times their packet bytes. 21.2 s a start at that load, x_fetch 1.29, the client's own thread 0.25 s of CPU.
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
 #include "support/Measure.h"
