@@ -37,6 +37,15 @@
 //   after: libdeflate 150 M (45%), readRecord 71 M (21%), readText 24 M, CellStore::newText 23 M, memcpy 12 M
 //   (the cell array growing), CellStore::appendRow 9 M, nullsBefore 6 M, readDay 6 M, isSupportedDate 5 M; no
 //   malloc or free per row or per cell is left.
+//   CPU time, two alternations of both binaries, 3 interleaved repetitions each, load average 10-15:
+//                                      before                        after
+//   unwrap+decode vs zlib inflate      2.43-3.43x (127-171 ms)        0.61-0.97x (36-44 ms)
+//   index on two fields vs stable_sort 1.05-1.50x                     1.00-1.40x
+//   indexed locate vs lower_bound      1.87-5.46x                     3.01-6.78x (a cell is made per probe)
+//   filter 10% vs a loop               0.44-0.68x                     0.53-0.60x
+//   model display text vs format       1.10-1.55x                     0.82-1.21x
+//   An earlier session at load 15-18 gave 5.8-7.2x (346 ms) before: the value vectors' page faults and mallocs
+//   suffer most under memory pressure.
 #include "core/DataSet.h"
 #include "core/DataSetModel.h"
 #include "core/Packet.h"
