@@ -864,9 +864,12 @@ void TfrmBaseOrder::setState(OrderEditState state)
         control->setEnabled(s.headEditable);
     if (QWidget *abandon = abandonRemainderBox())
         abandon->setEnabled(CanAbandonRemainder(lineContext()));
+    // The grid's menu offers what the buttons offer: a button the module hides (import of a retail sale) is no item.
     for (QAction *item : pmnDetail->actions())
-        if (auto *button = item->data().value<QPushButton *>())
+        if (auto *button = item->data().value<QPushButton *>()) {
+            item->setVisible(!button->isHidden());
             item->setEnabled(button->isEnabled());
+        }
     refreshAuditLabel();
 }
 

@@ -1,7 +1,7 @@
-// The order window's button bar, entry line and line buttons at the widths of common screens, against the
-// in-process server with the demo account set: every button whole (as wide as its caption needs), none over
-// another, all inside their panel, the grid below them. With YC_SCREENSHOT_DIR set each width is saved as
-// 09-order-bars-<width>.png.
+// What the order window shows, against the in-process server with the demo account set: its button bar, entry
+// line and line buttons at the widths of common screens (every button whole, as wide as its caption needs, none
+// over another, all inside their panel, the grid below them; with YC_SCREENSHOT_DIR set each width is saved as
+// 09-order-bars-<width>.png), and the grid's menu, which offers only the line buttons the module shows.
 #include "QtTestApp.h"
 
 #include "OrderWindowFixture.h"
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -61,6 +62,28 @@ TEST_F(OrderWindow, ButtonBarsAndEntryLineStayWholeAtTheWidthsOfCommonScreens)
     EXPECT_LE(form->pnlBottom->height(), form->btnAddNewRow->height() + 8);
     form->btnCancelClick();
     form->hide();
+}
+
+TEST_F(OrderWindow, TheGridMenuOffersOnlyTheLineButtonsTheModuleShows)
+{
+    const struct {
+        const char *module;
+        bool importShown;
+    } cases[] = {{"frmSaleOrder", true}, {"frmRetailOrder", false}};   // a retail sale imports no lines
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module);
+        auto form = open(QString::fromLatin1(c.module));
+        form->btnAddClick();
+        ASSERT_TRUE(form->isEditing());
+        EXPECT_EQ(form->btnImport->isHidden(), !c.importShown);
+        QAction *import = nullptr;
+        for (QAction *item : form->pmnDetail->actions())
+            if (item->data().value<QPushButton *>() == form->btnImport)
+                import = item;
+        ASSERT_NE(import, nullptr);
+        EXPECT_EQ(import->isVisible(), c.importShown);
+        form->btnCancelClick();
+    }
 }
 
 } // namespace
