@@ -24,6 +24,7 @@
 #include "orders/WrappingLayout.h"
 #include "orders/PaymentOrders.h"
 #include "orders/PaymentPanel.h"
+#include "orders/ForeignLineMappingDialog.h"
 #include "orders/SupplyChainSend.h"
 #include "output/Templates.h"
 #include "server/BaseDataCaches.h"
@@ -444,6 +445,10 @@ void TfrmBaseOrder::createDetailButtons()
     m_detailButtons << btnExport;
     btnCopy = addDetailButton(QStringLiteral("btnCopy"), caption("复制", "Ctrl+R"), 64);
     btnPaste = addDetailButton(QStringLiteral("btnPaste"), caption("粘贴", "Ctrl+T"), 68);
+    if (MP->IsForeign) {
+        btnMapForeignLines = addDetailButton(QStringLiteral("dynamicbtnMapForeignLines"), caption("建立映射关系", "Ctrl+M"), 40);
+        connect(btnMapForeignLines, &QPushButton::clicked, this, &TfrmBaseOrder::btnMapForeignLinesClick);
+    }
     const metadata::TModuleClass *goods = env().modules->GetModulePropertyByCode(QStringLiteral("frmGoods"));
     if (goods && MP->ModuleUseTypeRefModuleNo == goods->ModuleNo)
         btnColorSizeGroup = addDetailButton(QStringLiteral("btnColorSizeGroup"), caption("尺码组", "Ctrl+G"), 320);
@@ -659,6 +664,28 @@ void TfrmBaseOrder::sendIfOptionOn()
         SendOrderToPartner(lineContext(), currentOrderNo());
 }
 
+void TfrmBaseOrder::btnMapForeignLinesClick()
+{
+    if (!btnMapForeignLines || !btnMapForeignLines->isEnabled())
+        return;
+    if (const QString unmapped = mapForeignLines(true); !unmapped.isEmpty())
+        forms::ShowHintMessage(unmapped);
+}
+
+QString TfrmBaseOrder::mapForeignLines(bool askUser)
+{
+    const ForeignMappingResult mapped =
+        MapForeignLines(lineContext(), askUser ? ForeignLineMappingDialog::asker(this) : AskForeignLineMapping());
+    if (mapped.changed && !isEditing()) {
+        RunShowingFailure([&] {
+            if (const int hint = server().applyUpdates(dtsDetail, 2); hint != 0)
+                forms::ShowErrorMessage(server::HintText(hint));
+        });
+        openLines(KeyFieldValue);
+    }
+    return mapped.error;
+}
+
 void TfrmBaseOrder::btnSendOrderClick()
 {
     if (!btnSendOrder || !btnSendOrder->isEnabled() || !orderAudited())
@@ -859,6 +886,8 @@ void TfrmBaseOrder::setState(OrderEditState state)
     btnSubOrder->setEnabled(s.subOrder);
     if (btnSendOrder)
         btnSendOrder->setEnabled(!isEditing() && orderLoaded() && orderAudited());
+    if (btnMapForeignLines)
+        btnMapForeignLines->setEnabled(orderLoaded() && !orderAudited());
     dbgDetail->gridReadOnly = !s.headEditable;
     for (QWidget *control : m_headControls)
         control->setEnabled(s.headEditable);
@@ -929,6 +958,8 @@ bool TfrmBaseOrder::OpenOrderNo(const QString &strOrderNo)
     attachHeadHandlers();
     openLines(KeyFieldValue);
     setState(OrderEditState::Browse);
+    if (MP->IsForeign && orderLoaded() && !orderAudited())
+        mapForeignLines(false);
     refreshPrintCaption();
     refreshPaymentPanel();
     return strOrderNo.isEmpty() || !KeyFieldValue.isEmpty();
@@ -1133,6 +1164,8 @@ QString TfrmBaseOrder::SaveOrder()
     PostIfEditing(dtsDetail);
     ClearNullFlags(*MP, dtsMain, dtsDetail);
     RecomputeHeadTotals(*env().modules, *MP, dtsMain, dtsDetail);
+    if (QString error = MP->IsForeign ? mapForeignLines(true) : QString(); !error.isEmpty())
+        return error;
     if (QString error = CheckOrderData(); !error.isEmpty())
         return error;
     const OrderServer calls = server();
@@ -1190,7 +1223,7 @@ QString TfrmBaseOrder::AfterSaveOrder()
         if (const int hint = server().updateProfitLossQuantity(KeyFieldValue, whole); hint != 0)
             return server::HintText(hint);
     }
-    return {};
+    return MP->IsForeign ? RememberPartnerAccountSet(lineContext()) : QString();
 }
 
 bool TfrmBaseOrder::saveSteps(bool &checksPassed)

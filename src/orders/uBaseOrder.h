@@ -115,6 +115,7 @@ public:
     QPushButton *btnPaste = nullptr;
     QPushButton *btnColorSizeGroup = nullptr;
     QPushButton *btnCheckInvoice = nullptr;   // documents with an invoice amount
+    QPushButton *btnMapForeignLines = nullptr;   // documents from a partner's account set
 
     // ---- the hooks, in their fixed order (an error text where one is returned; "" = go on)
     virtual QString CheckBeforeDeleteOrder();
@@ -187,6 +188,8 @@ public:
     // The number box's button: an order picked from the module's report is opened. True when one was.
     bool SelectOrderNo();
     void btnSendOrderClick();
+    // A document from a partner: its lines the mapping tables do not know are mapped through the dialog.
+    void btnMapForeignLinesClick();
     // The payment panel's figures for the head as it stands.
     void refreshPaymentPanel();
     // flag 1 first, 2 previous, 3 next, 4 last.
@@ -234,6 +237,9 @@ private:
     void giveChange();
     bool partnerReadyForSending();
     void sendIfOptionOn();
+    // Maps the lines of a document from a partner, asking the user when `askUser`; outside editing the
+    // mapped lines are stored at once. The unmapped lines' text, "" when all are mapped.
+    QString mapForeignLines(bool askUser);
     qint64 currentOrderNo() const;
     QString orderDateColumn() const;
     OrderRights rights() const;

@@ -357,7 +357,7 @@ QString BaseDataCaches::GetRefFieldDisplayValue(const metadata::TModuleFieldClas
 }
 
 bool BaseDataCaches::FillReferencedFields(core::DataSet &dataSet, int moduleNo, int tableNo, int refModuleNo,
-                                          const QString &key, const QString &keyFieldName)
+                                          const QString &key, const QString &keyFieldName, bool withPrice)
 {
     const metadata::TModuleClass *module = m_modules.GetModuleProperty(moduleNo);
     const metadata::TModuleClass *referenced = m_modules.GetModuleProperty(refModuleNo);
@@ -373,7 +373,7 @@ bool BaseDataCaches::FillReferencedFields(core::DataSet &dataSet, int moduleNo, 
             target->setText(GetBaseDataFieldValue(referenced->ModuleCode, key,
                                                   metadata::ModuleStores::GetSourceColumnName(*field), false));
     }
-    if (!module->PriceField.isEmpty() && !referenced->PriceField.isEmpty()) {
+    if (withPrice && !module->PriceField.isEmpty() && !referenced->PriceField.isEmpty()) {
         if (core::Field *price = dataSet.findField(module->PriceField))
             price->setText(GetBaseDataFieldValue(referenced->ModuleCode, key, referenced->PriceField, false));
     }

@@ -84,10 +84,11 @@ public:
     QString FindBaseDataKeyByNameInText(const QString &moduleCode, const QString &text);
     // Puts `key` into the key field of the data set's current record (edit state) and fills every field of
     // the module's table that shows a column of the referenced record through that key field; the module's
-    // PriceField takes the referenced record's price when both modules have one. False when either module
-    // number names no module or the data set lacks the key field.
+    // PriceField takes the referenced record's price when both modules have one and `withPrice` (a line that
+    // keeps a price agreed elsewhere passes false). False when either module number names no module or the
+    // data set lacks the key field.
     bool FillReferencedFields(core::DataSet &dataSet, int moduleNo, int tableNo, int refModuleNo, const QString &key,
-                              const QString &keyFieldName);
+                              const QString &keyFieldName, bool withPrice = true);
 
     // Drops one cache so that its next use fetches it whole again.
     void forget(const QString &moduleCode);

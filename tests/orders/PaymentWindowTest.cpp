@@ -1,6 +1,7 @@
 // Payment documents and sending through the order window, against a real server in-process with the demo
 // account set: a sales delivery paid in two receipts with an overpayment refused, a retail sale paid with
-// change in the pay-now dialog, and a purchase order sent to a second account set that links the buyer.
+// change in the pay-now dialog, a purchase order sent to a second account set that links the buyer, and its
+// lines mapped there to the seller's own goods.
 #include "DemoAccountSetFixture.h"
 #include "QtTestApp.h"
 
@@ -11,6 +12,7 @@
 #include "masterdata/BaseDataEditing.h"
 #include "masterdata/uBaseData.h"
 #include "metadata/ModuleStores.h"
+#include "orders/ForeignLineMappingDialog.h"
 #include "orders/OrderLineEntry.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderOptions.h"
@@ -526,3 +528,206 @@ TEST_F(SupplyChainSending, MappingTablesAreKeptInTheGenericBaseDataForms)
 }
 
 } // namespace
+
+// The seller's side of the exchange: lines it has not mapped arrive foreign and are mapped in the dialog.
+class SupplyChainReceiving : public SupplyChainSending {
+protected:
+    static inline const QString CustomerPlan = QStringLiteral("frmCustomerPurchasePlanOrder");
+    using DialogAnswer = std::function<void(orders::ForeignLineMappingDialog &)>;
+
+    void SetUp() override
+    {
+        SupplyChainSending::SetUp();
+        if (!sellerMade)
+            ASSERT_EQ(server->createAccountSet(SellerAccountSet), QString());
+        sellerMade = true;
+        {
+            shell::ClientEnvironment seller;
+            openSeller(seller, sellerData);
+            setRecord(QStringLiteral("frmCustomer"), QStringLiteral("CustomerNo"), QStringLiteral("UserDatabaseName"), AccountSet, *seller.modules());
+        }
+        backToBuyer();
+        setRecord(QStringLiteral("frmSupplier"), QStringLiteral("SupplierNo"), QStringLiteral("UserDatabaseName"), SellerAccountSet, *env().modules);
+    }
+
+    static Columns sku(qint64 goodsNo, qint64 color, qint64 size, double quantity, double price)
+    {
+        Columns line = goods(goodsNo, quantity, price);
+        line[1].second = V(color);
+        line[2].second = V(size);
+        return line;
+    }
+
+    // A purchase plan to supplier 1 saved, audited and sent by the buyer.
+    void sendPlan(const QList<Columns> &lines)
+    {
+        backToBuyer();
+        auto plan = open(PurchasePlan);
+        ASSERT_FALSE(saveNew(*plan, {{QStringLiteral("SupplierNo"), V(qint64(1))}, {QStringLiteral("SupplierName"), V("demo")}}, lines).isEmpty());
+        ShownMessages shown;
+        plan->btnAuditClick();
+        ASSERT_TRUE(plan->orderAudited()) << shown.all().toStdString();
+        plan->btnSendOrderClick();
+        ASSERT_TRUE(shown.all().contains(QStringLiteral("已经发送单据信息给对方。"))) << shown.all().toStdString();
+    }
+
+    // The seller's window on its newest copy.
+    std::unique_ptr<orders::TfrmBaseOrder> openAtSeller(shell::ClientEnvironment &seller)
+    {
+        openSeller(seller, sellerData);
+        auto form = std::make_unique<orders::TfrmBaseOrder>(seller.formEnvironment(), CustomerPlan);
+        form->InitForm();
+        form->NavigateOrder(4);
+        return form;
+    }
+
+    // Goods, colour, size and SKU of each line as the server has them ("-" for none).
+    static QStringList storedLines(const shell::ClientEnvironment &seller, const QString &orderNo)
+    {
+        core::DataSet lines;
+        EXPECT_TRUE(server::GetModuleData(lines, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData,
+                                                                        .moduleNo = seller.modules()->GetModuleNoByCode(CustomerPlan), .tableNo = 2,
+                                                                        .condition = QStringLiteral("b.OrderNo=%1 order by b.SerialNo").arg(orderNo)}));
+        QStringList out;
+        for (lines.first(); !lines.eof(); lines.next()) {
+            QStringList cells;
+            for (const char *column : {"GoodsNo", "ColorNo", "SizeNo", "SKU", "Quantity", "Price"}) {
+                const core::Field &field = lines.fieldByName(QString::fromLatin1(column));
+                cells << (field.isNull() || field.asString().isEmpty() ? QStringLiteral("-") : field.asString());
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+
+    // Answers the mapping dialogs as they open, in order; an unexpected one is cancelled and counted.
+    struct DialogAnswers {
+        explicit DialogAnswers(QList<DialogAnswer> answers) : pending(std::move(answers))
+        {
+            QObject::connect(&poll, &QTimer::timeout, [this] {
+                auto *dialog = qobject_cast<orders::ForeignLineMappingDialog *>(QApplication::activeModalWidget());
+                if (!dialog || dialog == current)
+                    return;
+                current = dialog;
+                ++opened;
+                if (pending.isEmpty())
+                    dialog->reject();
+                else
+                    pending.takeFirst()(*dialog);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            poll.start(5);
+        }
+        QList<DialogAnswer> pending;
+        QTimer poll;
+        orders::ForeignLineMappingDialog *current = nullptr;
+        int opened = 0;
+    };
+
+    static DialogAnswer choose(qint64 goodsNo, qint64 color, qint64 size)
+    {
+        return [=](orders::ForeignLineMappingDialog &dialog) {
+            dialog.chooseOwnItem(0, goodsNo);
+            dialog.chooseOwnItem(1, color);
+            dialog.chooseOwnItem(2, size);
+            dialog.btnOK->click();
+        };
+    }
+
+    static int mappingCount(shell::ClientEnvironment &seller, const char *module)
+    {
+        const core::DataSet *rows = seller.caches().GetSyncedBaseDataSet(QString::fromLatin1(module));
+        return rows ? rows->recordCount() : -1;
+    }
+
+    static inline bool sellerMade = false;   // once for the suite's server
+    QTemporaryDir sellerData;
+};
+
+TEST_F(SupplyChainReceiving, ForeignLinesMappedInTheDialogBecomeOwnLinesAndTheNextDocumentArrivesMapped)
+{
+    // T001 red S twice, J001 black M once; the seller has mapped nothing yet.
+    sendPlan({sku(1, 1, 1, 5, 10), sku(2, 2, 2, 3, 12), sku(1, 1, 1, 2, 10)});
+    shell::ClientEnvironment seller;
+    auto copy = openAtSeller(seller);
+    ASSERT_NE(copy->btnMapForeignLines, nullptr);
+    const QString orderNo = copy->KeyFieldValue;
+    ASSERT_FALSE(orderNo.isEmpty());
+    EXPECT_EQ(storedLines(seller, orderNo), (QStringList{QStringLiteral("- - - - 5 10"), QStringLiteral("- - - - 3 12"), QStringLiteral("- - - - 2 10")}));
+
+    {
+        // The first line's dialog: J001 has no red S, refused with nothing stored; T001 is taken. The second
+        // line's dialog is cancelled; the third line has the first one's values and needs no dialog.
+        ShownMessages shown;
+        int storedAfterRefusal = -1;
+        DialogAnswers answers({[&](orders::ForeignLineMappingDialog &dialog) {
+                                   choose(2, 1, 1)(dialog);
+                                   EXPECT_TRUE(dialog.isVisible());
+                                   storedAfterRefusal = mappingCount(seller, "frmCustomerGoodsMapping") + mappingCount(seller, "frmCustomerColorMapping") +
+                                                        mappingCount(seller, "frmCustomerSizeMapping");
+                                   choose(1, 1, 1)(dialog);
+                               },
+                               [](orders::ForeignLineMappingDialog &dialog) { dialog.reject(); }});
+        copy->btnMapForeignLinesClick();
+        EXPECT_EQ(answers.opened, 2);
+        EXPECT_EQ(storedAfterRefusal, 0);
+        ASSERT_EQ(shown.texts.size(), 2) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("SKU【J001  直筒牛仔裤, 红色, S】不存在。"))) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[1].contains(QStringLiteral("1【数据】: 未建立映射关系。"))) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[1].contains(QStringLiteral("(2): "))) << shown.all().toStdString();
+    }
+    EXPECT_EQ(storedLines(seller, orderNo),
+              (QStringList{QStringLiteral("1 1 1 T001-RED-S 5 10"), QStringLiteral("- - - - 3 12"), QStringLiteral("1 1 1 T001-RED-S 2 10")}));
+    EXPECT_EQ(seller.caches().GetBaseDataFieldValue(QStringLiteral("frmCustomerGoodsMapping"), QStringLiteral("1,1"),
+                                                    QStringLiteral("CustomerGoodsMappingCode"), true),
+              QStringLiteral("T001"));
+    EXPECT_EQ(seller.caches().GetBaseDataFieldValue(QStringLiteral("frmCustomerColorMapping"), QStringLiteral("1,1"),
+                                                    QStringLiteral("CustomerColorMappingName"), true),
+              QStringLiteral("红色"));
+
+    {
+        // Saving with the second line still foreign is refused, counted; mapping it lets the save through.
+        ShownMessages shown;
+        copy->btnEditClick();
+        {
+            DialogAnswers cancelled({});
+            copy->btnSaveClick();
+            EXPECT_EQ(cancelled.opened, 1);
+        }
+        EXPECT_TRUE(copy->isEditing());
+        EXPECT_TRUE(shown.all().contains(QStringLiteral("1【数据】: 未建立映射关系。"))) << shown.all().toStdString();
+        DialogAnswers answers({choose(2, 2, 2)});
+        copy->btnSaveClick();
+        EXPECT_FALSE(copy->isEditing()) << shown.all().toStdString();
+    }
+    EXPECT_EQ(storedLines(seller, orderNo).value(1), QStringLiteral("2 2 2 J001-BLK-M 3 12"));
+
+    // The buyer's next plan of the same items arrives mapped; opening it asks nothing.
+    sendPlan({sku(2, 2, 2, 4, 12), sku(1, 1, 1, 1, 10)});
+    shell::ClientEnvironment sellerAgain;
+    DialogAnswers none({});
+    auto next = openAtSeller(sellerAgain);
+    EXPECT_NE(next->KeyFieldValue, orderNo);
+    EXPECT_EQ(storedLines(sellerAgain, next->KeyFieldValue),
+              (QStringList{QStringLiteral("2 2 2 J001-BLK-M 4 12"), QStringLiteral("1 1 1 T001-RED-S 1 10")}));
+    EXPECT_EQ(none.opened, 0);
+}
+
+// Saving a document from a partner remembers the partner's account set on the customer the head names.
+TEST_F(SupplyChainReceiving, SavingAForeignDocumentLinksItsCustomerToTheSendersAccountSet)
+{
+    sendPlan({sku(1, 1, 1, 1, 10)});
+    shell::ClientEnvironment seller;
+    auto copy = openAtSeller(seller);
+    ShownMessages shown;
+    copy->btnEditClick();
+    seller.caches().FillReferencedFields(copy->dtsMain, copy->MP->ModuleNo, 1, seller.modules()->GetModuleNoByCode(QStringLiteral("frmCustomer")),
+                                         QStringLiteral("2"), QStringLiteral("CustomerNo"));
+    DialogAnswers answers({choose(1, 1, 1)});
+    copy->btnSaveClick();
+    ASSERT_FALSE(copy->isEditing()) << shown.all().toStdString();
+    EXPECT_EQ(seller.caches().GetBaseDataFieldValue(QStringLiteral("frmCustomer"), QStringLiteral("2"), QStringLiteral("UserDatabaseName"), true)
+                  .compare(AccountSet, Qt::CaseInsensitive),
+              0);
+}
