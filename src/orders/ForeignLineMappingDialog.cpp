@@ -21,17 +21,6 @@ namespace {
 
 QString T(const char *text) { return forms::Translate(QString::fromUtf8(text)); }
 
-QString OwnItemText(const forms::FormEnvironment &env, const metadata::TModuleClass &item, qint64 key)
-{
-    if (key <= 0)
-        return {};
-    const QString keyText = QString::number(key);
-    const QString code =
-        item.PrimaryCodeField.isEmpty() ? QString() : env.caches->GetBaseDataFieldValue(item.ModuleCode, keyText, item.PrimaryCodeField, false);
-    const QString name = env.caches->GetBaseDataName(item.ModuleNo, keyText);
-    return code.isEmpty() || code == name ? name : code + QStringLiteral("  ") + name;
-}
-
 } // namespace
 } // namespace Internal
 
@@ -58,7 +47,7 @@ ForeignLineMappingDialog::ForeignLineMappingDialog(ForeignLineMappingRequest &re
         auto *partner = new QLabel(QStringLiteral("【") + partnerText + QStringLiteral("】"), this);
         partner->setObjectName(QStringLiteral("lblPartner") + item.ModuleCode.mid(3));
         grid->addWidget(partner, row, 1);
-        auto *own = new QLineEdit(OwnItemText(env, item, value.ownKey), this);
+        auto *own = new QLineEdit(ItemText(env, item, value.ownKey), this);
         own->setObjectName(QStringLiteral("edtOwn") + item.ModuleCode.mid(3));
         own->setReadOnly(true);
         own->setMinimumWidth(220);
@@ -82,7 +71,7 @@ void ForeignLineMappingDialog::chooseOwnItem(int index, qint64 key)
     if (index < 0 || index >= int(m_chosen.size()) || m_request.values[size_t(index)].known)
         return;
     m_chosen[size_t(index)] = key;
-    m_ownEdits[index]->setText(OwnItemText(*m_request.context->env, *m_request.values[size_t(index)].mapping->itemModule, key));
+    m_ownEdits[index]->setText(ItemText(*m_request.context->env, *m_request.values[size_t(index)].mapping->itemModule, key));
 }
 
 void ForeignLineMappingDialog::pick(int index)

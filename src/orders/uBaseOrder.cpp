@@ -887,7 +887,7 @@ void TfrmBaseOrder::setState(OrderEditState state)
     if (btnSendOrder)
         btnSendOrder->setEnabled(!isEditing() && orderLoaded() && orderAudited());
     if (btnMapForeignLines)
-        btnMapForeignLines->setEnabled(orderLoaded() && !orderAudited());
+        btnMapForeignLines->setEnabled(orderLoaded() && !orderAudited() && (isEditing() || rights().edit));
     dbgDetail->gridReadOnly = !s.headEditable;
     for (QWidget *control : m_headControls)
         control->setEnabled(s.headEditable);
@@ -958,7 +958,8 @@ bool TfrmBaseOrder::OpenOrderNo(const QString &strOrderNo)
     attachHeadHandlers();
     openLines(KeyFieldValue);
     setState(OrderEditState::Browse);
-    if (MP->IsForeign && orderLoaded() && !orderAudited())
+    // What the mapping tables learnt since the document came is stored at once.
+    if (btnMapForeignLines && btnMapForeignLines->isEnabled())
         mapForeignLines(false);
     refreshPrintCaption();
     refreshPaymentPanel();

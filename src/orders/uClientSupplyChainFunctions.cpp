@@ -82,14 +82,6 @@ QString ValueMappedTo(const forms::FormEnvironment &env, const TSupplyChainMappi
     return {};
 }
 
-QString ItemText(const forms::FormEnvironment &env, const metadata::TModuleClass &item, qint64 key)
-{
-    const QString keyText = QString::number(key);
-    const QString code = item.PrimaryCodeField.isEmpty() ? QString()
-                                                         : env.caches->GetBaseDataFieldValue(item.ModuleCode, keyText, item.PrimaryCodeField, false);
-    const QString name = env.caches->GetBaseDataName(item.ModuleNo, keyText);
-    return code.isEmpty() || code == name ? name : code + QLatin1Char(' ') + name;
-}
 
 // The own key a request gives `keyField` (the line's own when the request does not map that column).
 qint64 KeyOf(const ForeignLineMappingRequest &request, const QString &keyField)
@@ -254,6 +246,17 @@ void WriteLine(const ForeignLineMappingRequest &request, const QString &sku)
 
 using namespace Internal;
 
+QString ItemText(const forms::FormEnvironment &env, const metadata::TModuleClass &item, qint64 key)
+{
+    if (key <= 0)
+        return {};
+    const QString keyText = QString::number(key);
+    const QString code = item.PrimaryCodeField.isEmpty() ? QString()
+                                                         : env.caches->GetBaseDataFieldValue(item.ModuleCode, keyText, item.PrimaryCodeField, false);
+    const QString name = env.caches->GetBaseDataName(item.ModuleNo, keyText);
+    return code.isEmpty() || code == name ? name : code + QLatin1Char(' ') + name;
+}
+
 QString TSupplyChainMappingClass::partnerValueColumn() const
 {
     return byCode() ? ModuleProperty->PrimaryCodeField : ModuleProperty->PrimaryNameField;
@@ -347,7 +350,7 @@ ForeignMappingResult MapForeignLines(const OrderLineContext &context, const AskF
             for (const ForeignValueMapping &value : request.values)
                 if (value.ownKey <= 0)
                     texts << UnmappedText(request, value);
-            unmapped << texts.join(QStringLiteral(" "));
+            unmapped << texts.join(LineBreak);
             continue;
         }
         if (LineAlreadyOwn(request))

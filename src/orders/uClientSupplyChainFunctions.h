@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+namespace forms {
+struct FormEnvironment;
+}
 namespace metadata {
 struct TModuleClass;
 }
@@ -32,6 +35,9 @@ struct TSupplyChainMappingClass {
 // The mappings of the document's lines (customer side, supplier goods or supplier material); empty when the
 // module is not a foreign one, names no partner, or its lines lack a mapped column.
 std::vector<TSupplyChainMappingClass> SupplyChainMappingsOf(const OrderLineContext &context);
+
+// How an own item is shown: its code and name ("" for no item).
+QString ItemText(const forms::FormEnvironment &env, const metadata::TModuleClass &item, qint64 key);
 
 // One partner value of a line and the own item it stands for.
 struct ForeignValueMapping {

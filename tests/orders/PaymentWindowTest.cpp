@@ -26,6 +26,8 @@
 #include "sql/ModuleQuery.h"
 
 #include <QCheckBox>
+#include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -407,6 +409,7 @@ protected:
         ASSERT_EQ(ShellServer::openInEnvironment(seller, SellerAccountSet, sellerData.path()), QString());
         const QString admin = seller.caches().FindBaseDataKeyByCode(QStringLiteral("frmEmployee"), QStringLiteral("admin"));
         ASSERT_EQ(server::ServerEmployeeLogin(admin.toInt(), QString()), QString());
+        ASSERT_TRUE(seller.loggedIn(admin.toInt()));
     }
 
     // The seller's documents that came from this buyer, read in the seller's account set.
@@ -585,19 +588,19 @@ protected:
     static QStringList storedLines(const shell::ClientEnvironment &seller, const QString &orderNo)
     {
         core::DataSet lines;
-        EXPECT_TRUE(server::GetModuleData(lines, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::TableData,
+        EXPECT_TRUE(server::GetModuleData(lines, sql::ModuleDataRequest{.kind = sql::ModuleRequestKind::SqlData,
                                                                         .moduleNo = seller.modules()->GetModuleNoByCode(CustomerPlan), .tableNo = 2,
-                                                                        .condition = QStringLiteral("b.OrderNo=%1 order by b.SerialNo").arg(orderNo)}));
-        QStringList out;
+                                                                        .condition = QStringLiteral(" b.OrderNo=%1").arg(orderNo)}));
+        QMap<qint64, QString> bySerialNo;
         for (lines.first(); !lines.eof(); lines.next()) {
             QStringList cells;
             for (const char *column : {"GoodsNo", "ColorNo", "SizeNo", "SKU", "Quantity", "Price"}) {
                 const core::Field &field = lines.fieldByName(QString::fromLatin1(column));
                 cells << (field.isNull() || field.asString().isEmpty() ? QStringLiteral("-") : field.asString());
             }
-            out << cells.join(QLatin1Char(' '));
+            bySerialNo.insert(lines.fieldByName(QStringLiteral("SerialNo")).asLargeInt(), cells.join(QLatin1Char(' ')));
         }
-        return out;
+        return bySerialNo.values();
     }
 
     // Answers the mapping dialogs as they open, in order; an unexpected one is cancelled and counted.
@@ -621,7 +624,7 @@ protected:
         }
         QList<DialogAnswer> pending;
         QTimer poll;
-        orders::ForeignLineMappingDialog *current = nullptr;
+        QPointer<orders::ForeignLineMappingDialog> current;   // the next dialog may reuse a closed one's address
         int opened = 0;
     };
 
@@ -673,7 +676,7 @@ TEST_F(SupplyChainReceiving, ForeignLinesMappedInTheDialogBecomeOwnLinesAndTheNe
         EXPECT_EQ(answers.opened, 2);
         EXPECT_EQ(storedAfterRefusal, 0);
         ASSERT_EQ(shown.texts.size(), 2) << shown.all().toStdString();
-        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("SKU【J001  直筒牛仔裤, 红色, S】不存在。"))) << shown.all().toStdString();
+        EXPECT_TRUE(shown.texts[0].contains(QStringLiteral("SKU【J001 直筒牛仔裤, RED 红色, S】不存在。"))) << shown.all().toStdString();
         EXPECT_TRUE(shown.texts[1].contains(QStringLiteral("1【数据】: 未建立映射关系。"))) << shown.all().toStdString();
         EXPECT_TRUE(shown.texts[1].contains(QStringLiteral("(2): "))) << shown.all().toStdString();
     }
