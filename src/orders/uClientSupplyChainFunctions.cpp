@@ -177,6 +177,12 @@ void FollowPartnerName(const ForeignLineMappingRequest &request, const ForeignVa
     SaveBaseDataRecord(*request.context->env, table, condition, {{table.PrimaryNameField, value.partnerName}}, key);
 }
 
+// The key under which a partner value's own item is remembered from line to line.
+QString SeenKey(const TSupplyChainMappingClass &mapping, const QString &partnerValue)
+{
+    return mapping.ModuleProperty->ModuleCode + QLatin1Char('\n') + partnerValue.toLower();
+}
+
 // The line's values, with the own keys the line, earlier lines or the mapping tables know.
 ForeignLineMappingRequest RequestOfLine(const OrderLineContext &context, const SupplyChainPartner &partner,
                                         const std::vector<TSupplyChainMappingClass> &mappings,
@@ -187,7 +193,7 @@ ForeignLineMappingRequest RequestOfLine(const OrderLineContext &context, const S
     for (const TSupplyChainMappingClass &mapping : mappings) {
         ForeignValueMapping value{&mapping, ColumnText(lines, mapping.ForeignKeyField).trimmed(),
                                   mapping.ForeignNameField.isEmpty() ? QString() : ColumnText(lines, mapping.ForeignNameField).trimmed()};
-        const QString seenKey = mapping.ModuleProperty->ModuleCode + QLatin1Char('\n') + value.partnerValue.toLower();
+        const QString seenKey = SeenKey(mapping, value.partnerValue);
         value.ownKey = ColumnText(lines, mapping.KeyField).toLongLong();
         if (value.ownKey > 0)
             seen.insert(seenKey, value.ownKey);
@@ -209,7 +215,7 @@ void RememberValues(const ForeignLineMappingRequest &request, QHash<QString, qin
 {
     for (const ForeignValueMapping &value : request.values)
         if (value.ownKey > 0)
-            seen.insert(value.mapping->ModuleProperty->ModuleCode + QLatin1Char('\n') + value.partnerValue.toLower(), value.ownKey);
+            seen.insert(SeenKey(*value.mapping, value.partnerValue), value.ownKey);
 }
 
 bool Complete(const ForeignLineMappingRequest &request)
