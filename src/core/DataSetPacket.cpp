@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -48,7 +49,7 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         number(bits);
     }
-    void text(const QString &s)
+    void text(QStringView s)
     {
         number(quint32(s.size()));
         if constexpr (LittleEndianHost) {
@@ -58,11 +59,33 @@ public:
                 number(quint16(c.unicode()));
         }
     }
-    void blob(const QByteArray &b)
+    void blob(QByteArrayView b)
     {
         number(quint32(b.size()));
-        bytes(b.constData(), b.size());
+        bytes(b.data(), b.size());
     }
+    // UTF-8 decoded as QString::fromUtf8 does (a leading BOM dropped, a bad byte one replacement character),
+    // through the scratch buffer instead of a string of its own.
+    void utf8Text(QByteArrayView utf8, std::vector<char16_t> &scratch)
+    {
+        if constexpr (!LittleEndianHost) {
+            text(QString::fromUtf8(utf8));
+            return;
+        }
+        scratch.resize(size_t(utf8.size()));   // UTF-16 never takes more units than UTF-8 bytes
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(scratch.data()), utf8);
+        const qsizetype units = end - reinterpret_cast<const QChar *>(scratch.data());
+        number(quint32(units));
+        bytes(scratch.data(), units * 2);
+    }
+    void rewriteF64(qsizetype offset, double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        qToLittleEndian(bits, at(offset));
+    }
+    qsizetype used() const { return m_used; }
     // Reserves n bytes to fill later (the null bitmap of a row).
     qsizetype reserve(qsizetype n)
     {
@@ -429,9 +452,16 @@ struct PacketWriter::Impl {
     explicit Impl(qsizetype expectedBytes) : w(expectedBytes) {}
     Writer w;
     std::vector<FieldKind> kinds;
+    std::vector<qsizetype> kindAt;   // where each field's kind byte is in the header
     bool delta = false;
     qsizetype countAt = 0;
     quint32 count = 0;
+    // Cell by cell: the current row's null bitmap and the field of the next cell.
+    qsizetype bitmapAt = 0;
+    size_t cell = 0;
+    std::vector<char16_t> scratch;
+
+    void nextCell() { ++cell; }
 };
 
 PacketWriter::PacketWriter(const std::vector<FieldDef> &fields, bool delta, qsizetype expectedRows)
@@ -447,6 +477,7 @@ PacketWriter::PacketWriter(const std::vector<FieldDef> &fields, bool delta, qsiz
         const QByteArray name = f.name.toUtf8();
         w.number(quint16(name.size()));
         w.bytes(name.constData(), name.size());
+        d->kindAt.push_back(w.used());
         w.u8(quint8(f.kind));
         w.number(qint32(std::max(f.size, 0)));
         w.u8((f.required ? RequiredFlag : 0) | (f.readOnly ? ReadOnlyFlag : 0));
@@ -465,6 +496,63 @@ void PacketWriter::addRow(const std::vector<Value> &values, UpdateStatus status,
     if (d->delta && status == UpdateStatus::Modified)
         writeRecord(d->w, d->kinds, original ? *original : values);
     ++d->count;
+}
+
+void PacketWriter::beginRow()
+{
+    Q_ASSERT(!d->delta);
+    d->bitmapAt = d->w.reserve(qsizetype((d->kinds.size() + 7) / 8));
+    d->cell = 0;
+    ++d->count;
+}
+
+void PacketWriter::addNull()
+{
+    *d->w.at(d->bitmapAt + qsizetype(d->cell / 8)) |= char(1u << (d->cell % 8));
+    d->nextCell();
+}
+
+qsizetype PacketWriter::addInteger(qint64 value)
+{
+    const qsizetype at = d->w.used();
+    d->w.number(value);
+    d->nextCell();
+    return at;
+}
+
+void PacketWriter::addFloat(double value)
+{
+    d->w.f64(value);
+    d->nextCell();
+}
+
+void PacketWriter::addText(QStringView text)
+{
+    d->w.text(text);
+    d->nextCell();
+}
+
+void PacketWriter::addUtf8Text(QByteArrayView utf8)
+{
+    d->w.utf8Text(utf8, d->scratch);
+    d->nextCell();
+}
+
+void PacketWriter::addBlob(QByteArrayView bytes)
+{
+    d->w.blob(bytes);
+    d->nextCell();
+}
+
+void PacketWriter::integerAsFloat(qsizetype cell)
+{
+    d->w.rewriteF64(cell, double(qFromLittleEndian<qint64>(d->w.at(cell))));
+}
+
+void PacketWriter::setKind(int field, FieldKind kind)
+{
+    d->kinds[size_t(field)] = kind;
+    *d->w.at(d->kindAt[size_t(field)]) = char(quint8(kind));
 }
 
 QByteArray PacketWriter::finish()

@@ -21,6 +21,19 @@ public:
     // written as null (coerceValue brings one into shape).
     void addRow(const std::vector<Value> &values, UpdateStatus status = UpdateStatus::Unmodified,
                 const std::vector<Value> *original = nullptr);
+    // Cell by cell, for rows whose kinds are settled only after the last row (the server's query rows): a row
+    // of a plain packet is beginRow, then one add call per field in field order. setKind fixes a field's kind
+    // before finish; an integer cell written before its field turned float is rewritten with integerAsFloat.
+    void beginRow();
+    void addNull();
+    qsizetype addInteger(qint64 value);   // eight bytes, as a large integer; returns where the cell is
+    void addFloat(double value);
+    void addText(QStringView text);
+    void addUtf8Text(QByteArrayView utf8);   // as QString::fromUtf8 would read it
+    void addBlob(QByteArrayView bytes);
+    void integerAsFloat(qsizetype cell);
+    void setKind(int field, FieldKind kind);
+
     // The packet; the writer is spent.
     QByteArray finish();
 

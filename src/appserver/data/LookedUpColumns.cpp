@@ -7,6 +7,7 @@
 #include "appserver/tsql/Writer.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace appserver {
 
@@ -68,6 +69,14 @@ LookedUpColumns::LookedUpColumns(const metadata::ModuleStores &stores, int modul
         if (keysShown)
             m_columns.push_back({field->FieldName, keys, referenced, metadata::ModuleStores::GetSourceColumnName(*field)});
     }
+}
+
+std::vector<FilledColumn> LookedUpColumns::filledColumns() const
+{
+    std::vector<FilledColumn> filled;
+    for (const Column &c : m_columns)
+        filled.push_back({c.name, c.keys});
+    return filled;
 }
 
 const LookedUpColumns::Column *LookedUpColumns::find(const QString &name) const
@@ -149,7 +158,8 @@ void LookedUpColumns::fill(store::QueryRows &rows, store::AccountSetStore &store
             for (const QString &key : c.keys)
                 keys.push_back(indexOf(rows.columns, key));
             for (auto &row : rows.rows) {
-                if (!row[size_t(target)].isNull())
+                if (!row[size_t(target)].isNull()
+                    || std::all_of(keys.begin(), keys.end(), [&row](int key) { return key < 0 || row[size_t(key)].isNull(); }))
                     continue;
                 if (const auto *found = sourceRows.value(rowKey(row, keys)))
                     row[size_t(target)] = (*found)[size_t(referencedKeys.size() + k)];

@@ -3,6 +3,7 @@
 // CustomerNo. Composed report statements leave them empty (typed null columns), so grouping by such a name
 // would put every row into one group. The server groups on the key columns instead and fills the names from
 // the referenced modules' tables afterwards: grouping by a name gives the groups and totals of its key.
+#include "RowsPacket.h"
 #include "metadata/ModuleStores.h"
 #include "store/Store.h"
 
@@ -20,8 +21,12 @@ public:
     // column once; the replaced names are added to `replaced`.
     QString onKeys(const QString &list, QStringList &replaced) const;
 
+    // The columns fill() may fill, by their keys.
+    std::vector<FilledColumn> filledColumns() const;
+
     // Fills the empty cells of the looked-up columns from the referenced tables and appends the columns
-    // named in `appended` that the rows lack. A referenced table the store cannot read leaves them empty.
+    // named in `appended` that the rows lack. A referenced table the store cannot read leaves them empty, and so
+    // does a row whose keys are all null.
     void fill(store::QueryRows &rows, store::AccountSetStore &store, const QStringList &appended) const;
 
 private:

@@ -18,7 +18,10 @@ public:
     std::optional<store::EmployeeLogin> employee(qint64) override { return std::nullopt; }
     tsql::Dialect dialect() const override { return m_tables->dialect(); }
     QString placeholder(int n) const override { return m_tables->placeholder(n); }
-    store::QueryRows select(const QString &sql, const std::vector<core::Value> &params) override { return m_tables->select(sql, params); }
+    void selectCells(const QString &sql, const std::vector<core::Value> &params, store::CellSink &sink) override
+    {
+        m_tables->selectCells(sql, params, sink);
+    }
     qint64 execute(const QString &, const std::vector<core::Value> &) override { refuse(); }
     void transaction(const std::function<void()> &work) override { work(); }
     void lockTableForWrite(const QString &) override { refuse(); }

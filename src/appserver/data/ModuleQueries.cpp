@@ -65,6 +65,10 @@ QByteArray ModuleQueries::fetch(const sql::ModuleDataRequest &query)
 {
     const Statement statement = this->statement(query);
     try {
+        // The rows go straight from the engine into the packet unless a looked-up name is to be filled.
+        if (statement.groupedNames.isEmpty())
+            if (std::optional<QByteArray> packet = selectAsPacket(m_store, statement.text, secretColumnNames(), statement.lookedUp.filledColumns()))
+                return *std::move(packet);
         store::QueryRows rows = m_store.select(statement.text);
         statement.lookedUp.fill(rows, m_store, statement.groupedNames);
         return rowsToPacket(rows, secretColumnNames());

@@ -198,10 +198,12 @@ void requireRightsHolder(store::AccountSetStore &store, qint64 employeeNo)
 std::unique_ptr<store::AccountSetStore> accountSetStore(CallContext &call)
 {
     const Session &session = sessionOf(call);
-    const std::optional<store::AccountSetRecord> record = call.services.accountSets.byCode(session.accountSetCode);
+    auto &record = call.lookups().accountSet;
     if (!record)
+        record = call.services.accountSets.byCode(session.accountSetCode);
+    if (!*record)
         deny(QStringLiteral("the account set of this session no longer exists"));
-    return call.services.store.accountSet(*record);
+    return call.services.store.accountSet(**record);
 }
 
 const metadata::TModuleClass &moduleByCode(CallContext &call, const QString &moduleCode)
@@ -217,10 +219,12 @@ store::EmployeeLogin requireActiveEmployee(CallContext &call, store::AccountSetS
     const Session &session = sessionOf(call);
     if (session.employeeNo < 0)
         deny(QStringLiteral("log in as an employee first"));
-    const std::optional<store::EmployeeLogin> employee = store.employee(session.employeeNo);
-    if (!employee || !employee->canLogin || employee->stopped)
+    auto &employee = call.lookups().employee;
+    if (!employee)
+        employee = store.employee(session.employeeNo);
+    if (!*employee || !(*employee)->canLogin || (*employee)->stopped)
         deny(QStringLiteral("employee %1 may no longer log in").arg(session.employeeNo));
-    return *employee;
+    return **employee;
 }
 
 void requireModuleRead(CallContext &call, int moduleNo)

@@ -2,6 +2,7 @@
 // What a method implementation sees of one call: its parameters by position, var parameters to write
 // back, the result, the caller's session and the server's services.
 #include "session/Sessions.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 
 #include "rpc/Errors.h"
@@ -70,8 +71,17 @@ public:
     // refused (EBadRequest, naming what). Check the caller's rights before calling this.
     QByteArray unpackedParam(int index, const QString &what) const;
 
+    // Lookups that several checks of one call make alike (a save asks for the session's account set and its
+    // employee three or four times), made once per call: the first check's answer holds for the call.
+    struct Lookups {
+        std::optional<std::optional<store::AccountSetRecord>> accountSet;
+        std::optional<std::optional<store::EmployeeLogin>> employee;
+    };
+    Lookups &lookups() { return m_lookups; }
+
 private:
     std::vector<rpc::WireValue> &m_params;
+    Lookups m_lookups;
     QByteArray m_token;
     std::optional<Session> m_session;
     rpc::WireValue m_result;

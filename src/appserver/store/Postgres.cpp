@@ -1,6 +1,7 @@
 #include "Postgres.h"
 
 #include "StatementLimits.h"
+#include "Store.h"
 
 #include <poll.h>
 
@@ -168,20 +169,27 @@ core::Value PgResult::valueAt(int row, int column) const
     return core::Value(text);
 }
 
-core::Value PgResult::plainValueAt(int row, int column) const
+void PgResult::cellAt(int row, int column, CellSink &sink) const
 {
-    if (isNull(row, column))
-        return {};
+    if (isNull(row, column)) {
+        sink.null();
+        return;
+    }
+    const QByteArrayView text(PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column));
     switch (kindOf(PQftype(m_result, column))) {
-    case core::FieldKind::Boolean: return core::Value(qint64(boolAt(row, column)));
+    case core::FieldKind::Boolean: sink.integer(qint64(boolAt(row, column))); break;
     case core::FieldKind::SmallInt:
     case core::FieldKind::Integer:
-    case core::FieldKind::LargeInt: return core::Value(intAt(row, column));
+    case core::FieldKind::LargeInt: sink.integer(intAt(row, column)); break;
     case core::FieldKind::Single:
     case core::FieldKind::Float:
-    case core::FieldKind::Bcd: return core::Value(textAt(row, column).toDouble());
-    case core::FieldKind::Blob: return core::Value(bytesAt(row, column));
-    default: return core::Value(textAt(row, column));
+    case core::FieldKind::Bcd: sink.real(text.toDouble()); break;
+    case core::FieldKind::Blob: {
+        const QByteArray bytes = bytesAt(row, column);
+        sink.blob(bytes);
+        break;
+    }
+    default: sink.text(text); break;
     }
 }
 

@@ -22,6 +22,8 @@ struct pg_result;
 
 namespace appserver::store {
 
+class CellSink;
+
 // Where the PostgreSQL server is and which prefix the store's database names take: parsed from a
 // "postgresql://user@host:port/prefix?options" address or a "key=value ..." conninfo (dbname = prefix).
 class PostgresAddress final {
@@ -56,9 +58,9 @@ public:
     bool boolAt(int row, int column) const;
     QByteArray bytesAt(int row, int column) const;   // a bytea column
     core::Value valueAt(int row, int column) const;  // typed by the column's kind
-    // As the store interface hands rows out: booleans and integers as qint64, numbers as double, bytea as
+    // As the store interface hands cells out: booleans and integers as integers, numbers as reals, bytea as
     // bytes, everything else (dates included) as its text.
-    core::Value plainValueAt(int row, int column) const;
+    void cellAt(int row, int column, CellSink &sink) const;
 
     core::FieldDef fieldDef(int column) const;
     // The whole result as an active data set, columns typed from the server's column types.

@@ -177,22 +177,20 @@ public:
     tsql::Dialect dialect() const override { return tsql::Dialect::PostgreSQL; }
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
 
-    QueryRows select(const QString &sql, const std::vector<core::Value> &params) override
+    void selectCells(const QString &sql, const std::vector<core::Value> &params, CellSink &sink) override
     {
-        return withConnection([&](PgConnection &db) {
+        withConnection([&](PgConnection &db) {
             const PgResult r = db.exec(sql, params);
-            QueryRows result;
+            QStringList columns;
             for (int c = 0; c < r.columnCount(); ++c)
-                result.columns << r.fieldDef(c).name;
-            result.rows.reserve(size_t(r.rowCount()));
+                columns << r.fieldDef(c).name;
+            sink.columns(columns);
             for (int row = 0; row < r.rowCount(); ++row) {
-                std::vector<core::Value> values;
-                values.reserve(size_t(r.columnCount()));
+                sink.beginRow();
                 for (int c = 0; c < r.columnCount(); ++c)
-                    values.push_back(r.plainValueAt(row, c));
-                result.rows.push_back(std::move(values));
+                    r.cellAt(row, c, sink);
             }
-            return result;
+            return 0;
         });
     }
 
@@ -218,8 +216,12 @@ public:
     {
         // Case-insensitive like SQLite's table lookup; the tables are created with the metadata's spelling.
         QStringList columns;
-        const QueryRows r = select(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                                  "WHERE table_schema = current_schema() AND lower(table_name) = lower($1) ORDER BY ordinal_position"),
+        // Read from the catalogue itself: the information_schema view costs milliseconds, and the data methods
+        // ask for it on every call.
+        const QueryRows r = select(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                                  "WHERE c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = lower($1) "
+                                                  "AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+                                                  "ORDER BY a.attnum"),
                                    {core::Value(table)});
         for (const auto &row : r.rows)
             columns << row.at(0).toString();

@@ -1,6 +1,7 @@
 #include "Sqlite.h"
 
 #include "StatementLimits.h"
+#include "Store.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -216,14 +217,22 @@ QByteArray SqliteStatement::blobAt(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
 }
 
-core::Value SqliteStatement::valueAt(int column) const
+void SqliteStatement::cellAt(int column, CellSink &sink) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return core::Value(qint64(sqlite3_column_int64(m_stmt, column)));
-    case SQLITE_FLOAT: return core::Value(sqlite3_column_double(m_stmt, column));
-    case SQLITE_BLOB: return core::Value(blobAt(column));
-    default: return core::Value(textAt(column));
+    case SQLITE_NULL: sink.null(); break;
+    case SQLITE_INTEGER: sink.integer(sqlite3_column_int64(m_stmt, column)); break;
+    case SQLITE_FLOAT: sink.real(sqlite3_column_double(m_stmt, column)); break;
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        sink.blob(QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)));
+        break;
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        sink.text(QByteArrayView(text, sqlite3_column_bytes(m_stmt, column)));
+        break;
+    }
     }
 }
 

@@ -16,6 +16,7 @@ struct sqlite3_stmt;
 
 namespace appserver::store {
 
+class CellSink;
 class SqliteStatement;
 
 class SqliteConnection final {
@@ -65,7 +66,7 @@ public:
     qint64 intAt(int column) const;
     QString textAt(int column) const;
     QByteArray blobAt(int column) const;
-    core::Value valueAt(int column) const;   // by the stored type of the value
+    void cellAt(int column, CellSink &sink) const;   // by the stored type of the value
     int columnCount() const;
     QString columnName(int column) const;
 

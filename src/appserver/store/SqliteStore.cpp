@@ -119,21 +119,20 @@ public:
     tsql::Dialect dialect() const override { return tsql::Dialect::SQLite; }
     QString placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
 
-    QueryRows select(const QString &sql, const std::vector<core::Value> &params) override
+    void selectCells(const QString &sql, const std::vector<core::Value> &params, CellSink &sink) override
     {
-        return withConnection([&](SqliteConnection &db) {
+        withConnection([&](SqliteConnection &db) {
             CachedStatementUse s(db, sql, params);
-            QueryRows result;
+            QStringList columns;
             for (int c = 0; c < s->columnCount(); ++c)
-                result.columns << s->columnName(c);
+                columns << s->columnName(c);
+            sink.columns(columns);
             while (s->step()) {
-                std::vector<core::Value> row;
-                row.reserve(size_t(result.columns.size()));
-                for (int c = 0; c < result.columns.size(); ++c)
-                    row.push_back(s->valueAt(c));
-                result.rows.push_back(std::move(row));
+                sink.beginRow();
+                for (int c = 0; c < columns.size(); ++c)
+                    s->cellAt(c, sink);
             }
-            return result;
+            return 0;
         });
     }
 

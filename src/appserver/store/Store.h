@@ -74,6 +74,20 @@ struct QueryRows {
     std::vector<std::vector<core::Value>> rows;
 };
 
+// The cells of a select in row order, each as the engine holds it (the kinds of QueryRows), for answers
+// written straight into a packet with no row form in between. The views are valid during the call only.
+class CellSink {
+public:
+    virtual ~CellSink() = default;
+    virtual void columns(const QStringList &names) = 0;   // once, before the first row
+    virtual void beginRow() = 0;                           // then one of the calls below per column
+    virtual void null() = 0;
+    virtual void integer(qint64 value) = 0;
+    virtual void real(double value) = 0;
+    virtual void text(QByteArrayView utf8) = 0;
+    virtual void blob(QByteArrayView bytes) = 0;
+};
+
 // The deletion log and the backup of deleted rows that every account set keeps (created on demand by
 // ensureChangeLogTables):
 //   ServerDeletionLog (TableName, KeyValue, DeleteTime "YYYYMMDD HH:NN:SS", EditorNo)
@@ -93,7 +107,8 @@ public:
     // StoreError. Inside transaction() every call runs on the transaction's connection.
     virtual tsql::Dialect dialect() const = 0;
     virtual QString placeholder(int n) const = 0;
-    virtual QueryRows select(const QString &sql, const std::vector<core::Value> &params = {}) = 0;
+    QueryRows select(const QString &sql, const std::vector<core::Value> &params = {});
+    virtual void selectCells(const QString &sql, const std::vector<core::Value> &params, CellSink &sink) = 0;
     virtual qint64 execute(const QString &sql, const std::vector<core::Value> &params = {}) = 0;   // rows affected
     // Runs work in one transaction: committed when it returns, rolled back when it throws (the exception
     // goes on). A nested call joins the running transaction.
