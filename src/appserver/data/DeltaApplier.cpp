@@ -141,9 +141,10 @@ int interfaceHintNo(const SystemData &systemData, const QString &code)
     refuse(QStringLiteral("the system data has no interface hint %1").arg(code));
 }
 
-DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo,
+DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, const store::EmployeeLogin &editorLogin,
                                           const std::function<void(const DeltaRowKinds &)> &checkKinds)
 {
+    const qint64 editorNo = editorLogin.employeeNo;
     const metadata::ModuleStores &stores = m_catalogue.stores();
     const metadata::TModuleClass *module = stores.GetModuleProperty(moduleNo);
     if (!module)
@@ -164,7 +165,6 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     // lets only a system employee make another.
     // Nor are the finance figures of an editor who was answered them empty: neither compared nor written.
     const bool employeeTable = table.compare(schema::EmployeeTablePlan().table, Qt::CaseInsensitive) == 0;
-    const std::optional<store::EmployeeLogin> editorLogin = m_store.employee(editorNo);
     const FinanceMask keptFinance = financeColumnsKeptFrom(stores, editorLogin, moduleNo);
     std::vector<std::pair<int, QString>> columns;
     for (int c = 0; c < delta.fieldCount(); ++c) {
@@ -196,7 +196,7 @@ DeltaApplier::Outcome DeltaApplier::apply(int moduleNo, int tableNo, const QByte
     const QString editor = columnIn(tableColumns, EditorNoColumn);
     const QString systemFlag = columnIn(tableColumns, SystemFlagColumn);
     const QString now = ModuleQueries::storedTime(QDateTime::currentDateTime());
-    const bool editorIsSystem = editorLogin && editorLogin->system;
+    const bool editorIsSystem = editorLogin.system;
     auto q = [](const QString &name) { return tsql::quoteIdentifier(name); };
     auto require = [&](SystemRecordChange change) {
         if (!systemRecordChangeAllowed(change, editorIsSystem))

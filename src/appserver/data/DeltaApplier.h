@@ -38,7 +38,8 @@ public:
 
     // Throws std::runtime_error with a message for the client for a bad module, table or packet.
     // checkKinds sees what the delta does before anything is written, and may refuse by throwing.
-    Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, qint64 editorNo,
+    // The editor is the employee logged in, as the call's checks found them.
+    Outcome apply(int moduleNo, int tableNo, const QByteArray &deltaPacket, const store::EmployeeLogin &editor,
                   const std::function<void(const DeltaRowKinds &)> &checkKinds = {});
 
 private:

@@ -93,7 +93,7 @@ void applyDelta(CallContext &call, int moduleNo, int tableNo, int packetIndex)
         applier.setGuard([&](const core::DataSet &rows) { return skus->deletionRefusal(rows); });
     }
     const DeltaApplier::Outcome outcome =
-        refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, call.session()->employeeNo, requireRights); });
+        refusalsAsBadRequest([&] { return applier.apply(moduleNo, tableNo, delta, requireActiveEmployee(call, *store), requireRights); });
     call.setResult(rpc::WireValue::int32(outcome == DeltaApplier::Outcome::Refused ? interfaceHintNo(call.services.systemData, applier.refusalHint())
                                                                                    : hintOf(call, outcome)));
 }
