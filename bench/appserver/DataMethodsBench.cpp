@@ -34,10 +34,29 @@
 //   of DeltaApplier::apply itself: readRecord 12 %, readValue 10 %, malloc/free 22 %, sqlite 7 %.
 //   the goods packet (10.1 MB, 100 000 rows) compressed: zlib 9 669.8 KB; libdeflate 9 0.62-0.67x zlib 9's time,
 //   670.3 KB (+0.07 %); libdeflate 12 3.57-3.83x the time, 667.8 KB (-0.3 %). libdeflate 9 writes the wire now.
-// The fetch was bound by zlib's best level, which the wire asks for: libdeflate at its best level is several
-// times slower on these repetitive columns (bench/core), so zlib keeps writing. Left for later: the rows
-// still pass through QueryRows (kinds follow the values, so the header needs them all first); a delta
-// still checks and writes row by row (statement texts are cached per connection, not yet batched).
+// Streaming (Release, 3 repetitions interleaved; before = main at 0afb37c, load 18-21; after = load AFTERLOAD):
+//                                      before                       after
+//   fetch 100 000 goods, SQLite        x_sqlite 5.7-6.9             x_sqlite XSQLITE
+//                                      x_floor 1.08-1.36            x_floor XFLOORSQLITE
+//   fetch 100 000 goods, PostgreSQL    x_pg_copy 14.4-24.8          x_pg_copy XPGCOPY
+//                                      x_floor 1.67-1.86            x_floor XFLOORPG
+//   sync 10 changed of 100 000         x_full_fetch 0.9-4.8 % (SQLite), 0.7-0.9 % (PG)   after XSYNC
+//   apply a 1 000-row delta, SQLite    x_raw_inserts 0.31-0.93      x_raw_inserts XDELTASQLITE
+//   apply a 1 000-row delta, PG        x_raw_inserts 1.46-3.12      x_raw_inserts XDELTAPG
+//   The rows now go from the engine's cells straight into the packet (store::CellSink, PacketCells in
+//   data/RowsPacket.cpp): no row of values, no text per cell. Kinds still follow the values: an integer column
+//   that meets a decimal is rewritten in place, and a mix of texts with numbers (or a name to be looked up)
+//   reads the rows again the old way. A save looks up the session's account set and employee once per call (it
+//   asked four times: 12 PostgreSQL round trips before BEGIN, now 5), and PostgreSQL reads a table's columns
+//   from pg_attribute (planning the information_schema view took ~8 ms a call).
+//   callgrind of one server-side fetch of the goods (SQLite; the first call, metadata build included):
+//     before 3 336 M instructions: libdeflate 972 M (29 %), the select into rows 1 192 M (sqlite3VdbeExec 708 M,
+//       Value and QString per cell, malloc/free ~500 M), rowsToPacket 317 M, filling looked-up names 219 M,
+//       metadata build 214 M (once), freeing the rows 66 M.
+//     after CGAFTER
+//   Not done: compressing while encoding. libdeflate (the faster writer) has no streaming interface; zlib's
+//   streaming deflate at level 9 takes ~1.5x libdeflate 9's time on this packet (the encoder figures above), so
+//   the packet is still compressed whole after the last row.
 #include "support/BenchServer.h"
 #include "support/BulkRows.h"
 #include "support/Measure.h"

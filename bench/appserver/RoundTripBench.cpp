@@ -10,6 +10,13 @@
 //     kept connection x_echo 1.4-7.4, new connection x_echo_new_conn 1.0-2.5
 // The server's hand-over from its poller to a worker is unchanged: a worker keeps serving a client that
 // calls again within the linger time, so a kept connection rarely pays a thread wake-up.
+// Re-measured (main at 0afb37c, 3 repetitions interleaved): load 18-21 x_echo 1.11-4.91, x_echo_new_conn
+//   2.50-7.12; load 15 x_echo 1.54-2.46, x_echo_new_conn 1.55-3.60. A kept connection costs per call one send
+//   and one buffered read on each side (TCP_NODELAY on both), the method table is built once; strace of
+//   1 200 calls beside 1 200 echoes: 6.4 sends, 8.6 reads, 6.3 polls and 2.2 futex calls per pair. Under strace
+//   the echo outlasts the 2 ms linger, so the futex calls are the hand-over back to the poller; unslowed, the
+//   worker keeps the connection and answers at once. Answering on the poller thread itself was left out: a
+//   slow method there would hold every other connection.
 #include "AppServer.h"
 #include "net/Log.h"
 

@@ -460,8 +460,6 @@ struct PacketWriter::Impl {
     qsizetype bitmapAt = 0;
     size_t cell = 0;
     std::vector<char16_t> scratch;
-
-    void nextCell() { ++cell; }
 };
 
 PacketWriter::PacketWriter(const std::vector<FieldDef> &fields, bool delta, qsizetype expectedRows)
@@ -509,39 +507,39 @@ void PacketWriter::beginRow()
 void PacketWriter::addNull()
 {
     *d->w.at(d->bitmapAt + qsizetype(d->cell / 8)) |= char(1u << (d->cell % 8));
-    d->nextCell();
+    ++d->cell;
 }
 
 qsizetype PacketWriter::addInteger(qint64 value)
 {
     const qsizetype at = d->w.used();
     d->w.number(value);
-    d->nextCell();
+    ++d->cell;
     return at;
 }
 
 void PacketWriter::addFloat(double value)
 {
     d->w.f64(value);
-    d->nextCell();
+    ++d->cell;
 }
 
 void PacketWriter::addText(QStringView text)
 {
     d->w.text(text);
-    d->nextCell();
+    ++d->cell;
 }
 
 void PacketWriter::addUtf8Text(QByteArrayView utf8)
 {
     d->w.utf8Text(utf8, d->scratch);
-    d->nextCell();
+    ++d->cell;
 }
 
 void PacketWriter::addBlob(QByteArrayView bytes)
 {
     d->w.blob(bytes);
-    d->nextCell();
+    ++d->cell;
 }
 
 void PacketWriter::integerAsFloat(qsizetype cell)

@@ -62,7 +62,8 @@ KeptColumns keptColumns(const QStringList &columns, const QSet<QString> &hidden)
 // Writes the cells into the packet as they come. Each column starts without a kind; its first value gives
 // one (integer, float, text, blob). An integer column that meets a float turns float, and the integers it
 // wrote before are rewritten in place (both take eight bytes); a float column writes later integers as
-// floats. Any other mix gives up: the caller reads the rows through rowsToPacket.
+// floats. Any other mix gives up, and so does an empty cell of a filled column whose row has a key to fill it
+// by: the caller reads the rows through rowsToPacket.
 class PacketCells final : public store::CellSink {
 public:
     struct CannotStream {};
