@@ -34,20 +34,21 @@
 //   of DeltaApplier::apply itself: readRecord 12 %, readValue 10 %, malloc/free 22 %, sqlite 7 %.
 //   the goods packet (10.1 MB, 100 000 rows) compressed: zlib 9 669.8 KB; libdeflate 9 0.62-0.67x zlib 9's time,
 //   670.3 KB (+0.07 %); libdeflate 12 3.57-3.83x the time, 667.8 KB (-0.3 %). libdeflate 9 writes the wire now.
-// Streaming (Release, 3 repetitions interleaved; before = main at 0afb37c, load 18-21; after = load AFTERLOAD):
+// Streaming (Release, 3 repetitions interleaved; before = main at 0afb37c, load 18-21; after = load 11-13):
 //                                      before                       after
-//   fetch 100 000 goods, SQLite        x_sqlite 5.7-6.9             x_sqlite XSQLITE
-//                                      x_floor 1.08-1.36            x_floor XFLOORSQLITE
-//   fetch 100 000 goods, PostgreSQL    x_pg_copy 14.4-24.8          x_pg_copy XPGCOPY
-//                                      x_floor 1.67-1.86            x_floor XFLOORPG
-//   sync 10 changed of 100 000         x_full_fetch 0.9-4.8 % (SQLite), 0.7-0.9 % (PG)   after XSYNC
-//   apply a 1 000-row delta, SQLite    x_raw_inserts 0.31-0.93      x_raw_inserts XDELTASQLITE
-//   apply a 1 000-row delta, PG        x_raw_inserts 1.46-3.12      x_raw_inserts XDELTAPG
+//   fetch 100 000 goods, SQLite        x_sqlite 5.7-6.9             x_sqlite 3.5-5.7
+//                                      x_floor 1.08-1.36            x_floor 0.73-0.99
+//   fetch 100 000 goods, PostgreSQL    x_pg_copy 14.4-24.8          x_pg_copy 8.7-14.1
+//                                      x_floor 1.67-1.86            x_floor 1.00-1.14
+//   sync 10 changed of 100 000         x_full_fetch 0.9-4.8 % (SQLite) x_full_fetch 1.4-2.4 % (SQLite; a full
+//                                      0.7-0.9 % (PostgreSQL)       scan for EditDate, no index), 0.6-0.7 % (PG)
+//   apply a 1 000-row delta, SQLite    x_raw_inserts 0.31-0.93      x_raw_inserts 0.79-0.98
+//   apply a 1 000-row delta, PG        x_raw_inserts 1.46-3.12      x_raw_inserts 1.41-2.71
 //   The rows now go from the engine's cells straight into the packet (store::CellSink, PacketCells in
 //   data/RowsPacket.cpp): no row of values, no text per cell. Kinds still follow the values: an integer column
 //   that meets a decimal is rewritten in place, and a mix of texts with numbers (or a name to be looked up)
 //   reads the rows again the old way. A save looks up the session's account set and employee once per call (it
-//   asked four times: 12 PostgreSQL round trips before BEGIN, now 5), and PostgreSQL reads a table's columns
+//   asked four times: 13 PostgreSQL round trips before BEGIN, now 4), and PostgreSQL reads a table's columns
 //   from pg_attribute (planning the information_schema view took ~8 ms a call).
 //   callgrind of one server-side fetch of the goods (SQLite; the first call, metadata build included):
 //     before 3 336 M instructions: libdeflate 972 M (29 %), the select into rows 1 192 M (sqlite3VdbeExec 708 M,
