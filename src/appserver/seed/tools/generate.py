@@ -40,7 +40,9 @@ ORDER_TEMPLATE = [
     number("OrderNo", "单据编号", "Document number", INT, use="PrimaryKey", width=90, SearchFlag=True,
            ReadOnlyFlag=True, EditFlag=True, BoldFlag=True),
     date("OrderDate", "单据日期", "Date", RequiredFlag=True, SearchFlag=True),
-    number("ParentOrderNo", "上级单据", "Parent document", INT, use="ParentOrderNo", width=90, SearchFlag=True),
+    # Picked by its button from the unfinished parents, never typed.
+    number("ParentOrderNo", "上级单据", "Parent document", INT, use="ParentOrderNo", width=90, ctl="PopUpBox",
+           SearchFlag=True),
     code("UniqueCode", "唯一码", "Unique code", 140),
     ro(text("ForeignCompanyName", "对方公司", "Partner company", 160)),
     ro(flag("AuditFlag", "审核标志", "Audited", use="AuditFlag", SearchFlag=True)),
