@@ -46,6 +46,41 @@ protected:
         return form;
     }
 
+    // The texts of one column, row by row.
+    static QStringList columnTexts(reports::TfrmBaseReport &form, const char *column)
+    {
+        QStringList texts;
+        const int index = form.dtsDetail->fieldByName(QString::fromLatin1(column)).index();
+        for (int row = 0; row < form.dtsDetail->recordCount(); ++row)
+            texts << form.dtsDetail->valueAt(row, index).toString();
+        return texts;
+    }
+
+    // The sum of a number column over the rows whose key column reads name.
+    static double sumWhere(reports::TfrmBaseReport &form, const char *column, const QString &name, const char *number)
+    {
+        const QStringList keys = columnTexts(form, column);
+        const int index = form.dtsDetail->fieldByName(QString::fromLatin1(number)).index();
+        double sum = 0;
+        for (int row = 0; row < keys.size(); ++row)
+            if (keys[row] == name)
+                sum += form.dtsDetail->valueAt(row, index).toDouble();
+        return sum;
+    }
+
+    // Grouped by warehouse, one row a warehouse, each named; ungrouped, every row names its warehouse and goods.
+    static void expectNamedRows(reports::TfrmBaseReport &form, QCheckBox *byWarehouse)
+    {
+        const QStringList warehouses = columnTexts(form, "WarehouseName");
+        EXPECT_EQ(warehouses.size(), QSet<QString>(warehouses.begin(), warehouses.end()).size());
+        EXPECT_FALSE(warehouses.contains(QString()));
+        byWarehouse->click();
+        EXPECT_EQ(form.GetGroupByField(), QString());
+        ASSERT_GT(form.dtsDetail->recordCount(), 0);
+        for (const char *column : {"WarehouseName", "GoodsCode", "GoodsName"})
+            EXPECT_FALSE(columnTexts(form, column).contains(QString())) << column;
+    }
+
     QStringList opened;
 };
 
@@ -133,37 +168,38 @@ TEST_F(ReportForm, HistoricalInventoryGroupsByWarehouseGoodsColourAndSize)
     auto form = openReport("frmReportHistoricalInventory");
     for (const char *field : {"WarehouseName", "GoodsName", "ColorName", "SizeName"})
         EXPECT_NE(form->groupByBox(QString::fromLatin1(field)), nullptr) << field;
-    auto quantityOf = [&](const char *column, const QString &name) {
-        double quantity = 0;
-        for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
-            if (form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QString::fromLatin1(column)).index()).toString() == name)
-                quantity += form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QStringLiteral("Quantity")).index()).toDouble();
-        return quantity;
-    };
     QCheckBox *byWarehouse = form->groupByBox(QStringLiteral("WarehouseName"));
     ASSERT_NE(byWarehouse, nullptr);
     byWarehouse->click();
-    const double before = quantityOf("WarehouseName", QStringLiteral("城东门店"));
+    const double before = sumWhere(*form, "WarehouseName", QStringLiteral("城东门店"), "Quantity");
 
     post("frmPurchaseOrder", 9401, {{"WarehouseNo", qint64(2)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 4, 20), goods(2, 2, 1, 6, 60)});
     form->btnSearch->click();
     ASSERT_TRUE(form->lblSearchError->isHidden()) << form->lblSearchError->text().toStdString();
     EXPECT_EQ(form->GetGroupByField(), QStringLiteral("WarehouseName"));
-    EXPECT_DOUBLE_EQ(quantityOf("WarehouseName", QStringLiteral("城东门店")), before + 10);
-    QStringList warehouses;
-    for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
-        warehouses << form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QStringLiteral("WarehouseName")).index()).toString();
-    EXPECT_EQ(warehouses.size(), QSet<QString>(warehouses.begin(), warehouses.end()).size());   // one row a warehouse
-    EXPECT_FALSE(warehouses.contains(QString()));
+    EXPECT_DOUBLE_EQ(sumWhere(*form, "WarehouseName", QStringLiteral("城东门店"), "Quantity"), before + 10);
+    expectNamedRows(*form, byWarehouse);
+}
 
-    // Ungrouped: one row per warehouse and SKU, every name filled.
+// The warehouse profit sums up by the same names, next to its year, quarter and month.
+TEST_F(ReportForm, WarehouseProfitGroupsByWarehouseGoodsColourAndSize)
+{
+    auto form = openReport("frmReportWarehouseProfit");
+    for (const char *field : {"OrderYear", "OrderMonth", "WarehouseName", "GoodsName", "ColorName", "SizeName"})
+        EXPECT_NE(form->groupByBox(QString::fromLatin1(field)), nullptr) << field;
+    QCheckBox *byWarehouse = form->groupByBox(QStringLiteral("WarehouseName"));
+    ASSERT_NE(byWarehouse, nullptr);
     byWarehouse->click();
-    EXPECT_EQ(form->GetGroupByField(), QString());
-    ASSERT_GT(form->dtsDetail->recordCount(), 0);
-    for (const char *column : {"WarehouseName", "GoodsCode", "GoodsName"})
-        for (int row = 0; row < form->dtsDetail->recordCount(); ++row)
-            EXPECT_FALSE(form->dtsDetail->valueAt(row, form->dtsDetail->fieldByName(QString::fromLatin1(column)).index()).toString().isEmpty())
-                << column << " row " << row;
+    ASSERT_TRUE(form->lblSearchError->isHidden()) << form->lblSearchError->text().toStdString();
+    const double before = sumWhere(*form, "WarehouseName", QStringLiteral("城东门店"), "OffQuantity");
+
+    post("frmPurchaseOrder", 9500, {{"WarehouseNo", qint64(2)}, {"SupplierNo", qint64(3)}}, {goods(1, 1, 1, 3, 75), goods(2, 2, 1, 2, 160)});
+    post("frmSaleOrder", 9501, {{"WarehouseNo", qint64(2)}, {"CustomerNo", qint64(1)}}, {goods(1, 1, 1, 3, 177), goods(2, 2, 1, 2, 258)});
+    form->btnSearch->click();
+    ASSERT_TRUE(form->lblSearchError->isHidden()) << form->lblSearchError->text().toStdString();
+    EXPECT_EQ(form->GetGroupByField(), QStringLiteral("WarehouseName"));
+    EXPECT_DOUBLE_EQ(sumWhere(*form, "WarehouseName", QStringLiteral("城东门店"), "OffQuantity"), before + 5);
+    expectNamedRows(*form, byWarehouse);
 }
 
 TEST_F(ReportForm, AnAuditPresetHoldsItsSearchControlAndOutlivesTheClearingOnShowing)

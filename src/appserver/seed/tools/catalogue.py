@@ -901,14 +901,17 @@ def day_number(x):
     return "(day(%s)+(153*%s+2)/5+365*%s+%s/4-%s/100+%s/400)" % (x, m, y, y, y, y)
 
 
-STOCK_REPORT_ITEM = [Ref("frmWarehouse"), Ref("frmGoods", with_code=True, editable=False),
-                     Ref("frmColor", editable=False), Ref("frmSize", editable=False)]
+def stock_report_item(group=False):
+    """Warehouse and SKU of a stock report: the names are looked up; with group, the report can sum up by any
+    of them."""
+    return [Ref("frmWarehouse", group=group), Ref("frmGoods", with_code=True, editable=False, group=group),
+            Ref("frmColor", editable=False, group=group), Ref("frmSize", editable=False, group=group)]
+
+
 R(16083, "frmReportHistoricalInventory", "历史库存报表", "Stock on a past date", "",
   [date("OrderDate", "单据日期", "Date", SearchFlag=True, VisibleFlag=False, IsTempField=True),
-   # The statement's rows are one per warehouse and SKU: the names are looked up, and the stock can be
-   # summed up by any of them.
-   Ref("frmWarehouse", group=True), Ref("frmGoods", with_code=True, editable=False, group=True),
-   Ref("frmColor", editable=False, group=True), Ref("frmSize", editable=False, group=True),
+   # The statement's rows are one per warehouse and SKU.
+   *stock_report_item(group=True),
    number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True),
    number("Amount", "库存金额", "Stock value", MONEY, SumFlag=True, FinanceFieldFlag=True)],
   sql="", ImageIndex=IMG["dated_report"], Hint="语句在加载元数据时按出入库单据生成")
@@ -916,7 +919,7 @@ R(16084, "frmReportWarehouseProfit", "仓库利润报表", "Warehouse profit", "
   [code("OrderYear", "年", "Year", 60, SearchFlag=True, GroupByFlag=True),
    code("OrderQuarter", "季度", "Quarter", 60, GroupByFlag=True),
    code("OrderMonth", "月", "Month", 70, SearchFlag=True, GroupByFlag=True)] +
-  [x.copy(GroupByFlag=True) if isinstance(x, Field) else x for x in STOCK_REPORT_ITEM] +
+  stock_report_item(group=True) +
   [number("OffQuantity", "出库数量", "Quantity out", QTY, SumFlag=True),
    number("OffAmount", "出库金额", "Sales value", MONEY, SumFlag=True, FinanceFieldFlag=True),
    number("ToQuantity", "入库数量", "Quantity in", QTY, SumFlag=True),
@@ -924,10 +927,10 @@ R(16084, "frmReportWarehouseProfit", "仓库利润报表", "Warehouse profit", "
    number("ProfitAmount", "利润", "Profit", MONEY, SumFlag=True, FinanceFieldFlag=True, BoldFlag=True)],
   sql="", ImageIndex=IMG["report"], Hint="语句在加载元数据时按出入库单据生成")
 R(16085, "frmReportInventoryProductionDate", "库存生产日期表", "Stock by expiry", "InventoryProductionDate a",
-  STOCK_REPORT_ITEM + [f("ProductionDate"), f("ExpirationDate"),
-                       number("ShelfLifeDays", "保质期（天）", "Shelf life (days)", OriFieldName="j2.ShelfLifeDays"),
-                       f("ShelfLifeRemainingDays", OriFieldName=day_number("a.ExpirationDate") + "-" + day_number("GetDate()")),
-                       number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True)],
+  stock_report_item() + [f("ProductionDate"), f("ExpirationDate"),
+                         number("ShelfLifeDays", "保质期（天）", "Shelf life (days)", OriFieldName="j2.ShelfLifeDays"),
+                         f("ShelfLifeRemainingDays", OriFieldName=day_number("a.ExpirationDate") + "-" + day_number("GetDate()")),
+                         number("Quantity", "库存数量", "Quantity in stock", QTY, SumFlag=True)],
   cond="IsNull(a.Quantity,0)<>0", ImageIndex=IMG["dated_report"])
 R(16086, "frmReportInventoryChangeAndAllocationSuggestion", "库存变化与调拨建议表", "Stock and transfer suggestions",
   SUGGESTION_SQL.replace("(select a.WarehouseNo,", "(select a.WarehouseNo as OffWarehouseNo,a.WarehouseNo,"), [Ref("frmWarehouse", prefix="Off", key="OffWarehouseNo", cn="调出仓库", en="Supplying warehouse",
