@@ -50,11 +50,12 @@
 //   reads the rows again the old way. A save looks up the session's account set and employee once per call (it
 //   asked four times: 13 PostgreSQL round trips before BEGIN, now 4), and PostgreSQL reads a table's columns
 //   from pg_attribute (planning the information_schema view took ~8 ms a call).
-//   callgrind of one server-side fetch of the goods (SQLite; the first call, metadata build included):
-//     before 3 336 M instructions: libdeflate 972 M (29 %), the select into rows 1 192 M (sqlite3VdbeExec 708 M,
-//       Value and QString per cell, malloc/free ~500 M), rowsToPacket 317 M, filling looked-up names 219 M,
-//       metadata build 214 M (once), freeing the rows 66 M.
-//     after CGAFTER
+//   callgrind of the server side of a goods fetch (SQLite), from the select to the packet (ModuleQueries::fetch):
+//     before 1 838 M instructions: the select into rows 1 192 M (sqlite3VdbeExec 708 M, a Value and a QString
+//       per cell, malloc/free ~500 M), rowsToPacket 317 M, filling looked-up names 219 M, freeing the rows 66 M;
+//     after 1 271 M a fetch (4 fetches): stepping 530 M, the 34 cells a row into the packet 690 M.
+//     Compressing the 10.1 MB packet with libdeflate 9 takes 2 705 M a fetch: two thirds of the server's work
+//     now. (The before run stopped in it when its client's call timed out under callgrind.)
 //   Not done: compressing while encoding. libdeflate (the faster writer) has no streaming interface; zlib's
 //   streaming deflate at level 9 takes ~1.5x libdeflate 9's time on this packet (the encoder figures above), so
 //   the packet is still compressed whole after the last row.
