@@ -237,15 +237,20 @@ bool OpenModuleTab(const QString &moduleCode, const QString &keyValue)
     return main && main->LoadTabForm(moduleCode, keyValue);
 }
 
+bool IsFormBeingEdited(const QWidget *form)
+{
+    const auto *save = form ? form->findChild<QAbstractButton *>(QStringLiteral("btnSave")) : nullptr;
+    return save && save->isEnabled();
+}
+
 bool OpenModuleTabWithOrder(const QString &moduleCode, const QString &orderNo)
 {
     const bool wasOpen = FindOpenForm(moduleCode) != nullptr;
     if (!OpenModuleTab(moduleCode, orderNo))
         return false;
     QWidget *form = FindOpenForm(moduleCode);
-    const auto *save = form ? form->findChild<QAbstractButton *>(QStringLiteral("btnSave")) : nullptr;
     // A document window that is not being edited turns to the order; one being edited keeps its work.
-    if (wasOpen && save && !save->isEnabled())
+    if (wasOpen && form && form->findChild<QAbstractButton *>(QStringLiteral("btnSave")) && !IsFormBeingEdited(form))
         QMetaObject::invokeMethod(form, "OpenOrderNo", Q_ARG(QString, orderNo));
     return true;
 }

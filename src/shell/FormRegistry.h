@@ -41,6 +41,9 @@ QString ModuleFormType(const QString &moduleCode);
 QWidget *CreateModuleForm(const QString &moduleCode);
 // The first open module window with exactly that form name.
 QWidget *FindOpenForm(const QString &formName);
+// A module window whose record is being edited (its Save button is enabled): it keeps its work and its record
+// when asked to show another one.
+bool IsFormBeingEdited(const QWidget *form);
 QStringList OpenFormNames();
 
 // Whether the logged-in employee may open the module, without a message.

@@ -193,9 +193,11 @@ bool TfrmMain::handOnToTabForm(const QKeyEvent &event)
 namespace {
 
 // A module window shows the record it is handed; other windows take no key.
+// A window being edited keeps the key of its own record: Cancel returns to that one.
 void HandKeyTo(QWidget *form, const QString &keyFieldValue)
 {
-    if (auto *moduleForm = qobject_cast<forms::TfrmBase *>(form); moduleForm && !keyFieldValue.isEmpty())
+    if (auto *moduleForm = qobject_cast<forms::TfrmBase *>(form); moduleForm && !keyFieldValue.isEmpty() &&
+                                                                  !IsFormBeingEdited(form))
         moduleForm->KeyFieldValue = keyFieldValue;
 }
 

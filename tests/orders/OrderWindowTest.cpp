@@ -218,7 +218,10 @@ TEST_F(OrderWindow, ModuleTabOpensAtTheDocumentAskedFor)
     ASSERT_TRUE(shell::OpenModuleTabWithOrder(PurchaseReceipt, numbers[0]));
     EXPECT_EQ(docked->edtOrderNo->text(), numbers[1]);
     EXPECT_EQ(docked->editState(), orders::OrderEditState::Edit);
+    // Cancel returns to the document that was being edited, not to the one asked for meanwhile.
     docked->btnCancelClick();
+    EXPECT_EQ(docked->edtOrderNo->text(), numbers[1]);
+    EXPECT_EQ(docked->KeyFieldValue, numbers[1]);
 }
 
 TEST_F(OrderWindow, NavigationFollowsTheAuditFilter)
