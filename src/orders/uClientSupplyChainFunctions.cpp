@@ -83,14 +83,38 @@ QString ValueMappedTo(const forms::FormEnvironment &env, const TSupplyChainMappi
 }
 
 
+qint64 OwnKeyOf(const ForeignLineMappingRequest &request, const ForeignValueMapping &value);
+
 // The own key a request gives `keyField` (the line's own when the request does not map that column).
 qint64 KeyOf(const ForeignLineMappingRequest &request, const QString &keyField)
 {
     for (const ForeignValueMapping &value : request.values)
         if (value.mapping->KeyField.compare(keyField, Qt::CaseInsensitive) == 0)
-            return value.ownKey;
+            return OwnKeyOf(request, value);
     return ColumnText(*request.context->detail, keyField).toLongLong();
 }
+
+// Whether the goods has an SKU whose `column` (ColorNo, SizeNo) is 0: no colour, one size.
+bool HasNoneSku(const forms::FormEnvironment &env, qint64 goods, const QString &column)
+{
+    const core::DataSet *skus = forms::CachedBaseData(env, GoodsSKUModule, true);
+    for (int row = 0; skus && row < skus->recordCount(); ++row)
+        if (CellText(*skus, row, QStringLiteral("GoodsNo")).toLongLong() == goods && CellText(*skus, row, column).toLongLong() == 0)
+            return true;
+    return false;
+}
+
+// An empty partner colour or size is the goods' own 0 when it has an SKU there (a goods without colours or
+// sizes), else the first one; the goods decides, so it is settled only once the goods is known.
+qint64 OwnKeyOf(const ForeignLineMappingRequest &request, const ForeignValueMapping &value)
+{
+    if (!value.none)
+        return value.ownKey;
+    const qint64 goods = KeyOf(request, QStringLiteral("GoodsNo"));
+    return goods > 0 && HasNoneSku(*request.context->env, goods, value.mapping->KeyField) ? 0 : 1;
+}
+
+bool Mapped(const ForeignValueMapping &value) { return value.ownKey > 0 || value.none; }
 
 bool MapsGoodsColourAndSize(const ForeignLineMappingRequest &request)
 {
@@ -120,7 +144,7 @@ QString MissingSkuText(const ForeignLineMappingRequest &request)
     const forms::FormEnvironment &env = *request.context->env;
     QStringList items;
     for (const ForeignValueMapping &value : request.values)
-        items << ItemText(env, *value.mapping->itemModule, value.ownKey);
+        items << ItemText(env, *value.mapping->itemModule, OwnKeyOf(request, value));
     return QStringLiteral("SKU") + Bracketed(items.join(QStringLiteral(", "))) + T("不存在。");
 }
 
@@ -195,17 +219,18 @@ ForeignLineMappingRequest RequestOfLine(const OrderLineContext &context, const S
                                   mapping.ForeignNameField.isEmpty() ? QString() : ColumnText(lines, mapping.ForeignNameField).trimmed()};
         const QString seenKey = SeenKey(mapping, value.partnerValue);
         value.ownKey = ColumnText(lines, mapping.KeyField).toLongLong();
-        if (value.ownKey > 0)
-            seen.insert(seenKey, value.ownKey);
-        else if (seen.contains(seenKey))
+        if (value.ownKey > 0) {
+            if (!value.partnerValue.isEmpty())   // an empty value's key depends on the line's goods
+                seen.insert(seenKey, value.ownKey);
+        } else if (seen.contains(seenKey))
             value.ownKey = seen.value(seenKey);
         else if (value.partnerValue.isEmpty() && !mapping.byCode())
-            value.ownKey = 1;   // no colour or size: the first one
+            value.none = true;
         else if (QString storedName; (value.ownKey = MappedKey(*context.env, mapping, partner.key, value.partnerValue, &storedName)) > 0) {
             if (mapping.byCode() && storedName != value.partnerName)
                 FollowPartnerName(request, value);
         }
-        value.known = value.ownKey > 0;
+        value.known = Mapped(value);
         request.values.push_back(value);
     }
     return request;
@@ -214,14 +239,14 @@ ForeignLineMappingRequest RequestOfLine(const OrderLineContext &context, const S
 void RememberValues(const ForeignLineMappingRequest &request, QHash<QString, qint64> &seen)
 {
     for (const ForeignValueMapping &value : request.values)
-        if (value.ownKey > 0)
+        if (value.ownKey > 0 && !value.partnerValue.isEmpty())
             seen.insert(SeenKey(*value.mapping, value.partnerValue), value.ownKey);
 }
 
 bool Complete(const ForeignLineMappingRequest &request)
 {
     for (const ForeignValueMapping &value : request.values)
-        if (value.ownKey <= 0)
+        if (!Mapped(value))
             return false;
     return true;
 }
@@ -229,7 +254,7 @@ bool Complete(const ForeignLineMappingRequest &request)
 bool LineAlreadyOwn(const ForeignLineMappingRequest &request)
 {
     for (const ForeignValueMapping &value : request.values)
-        if (ColumnText(*request.context->detail, value.mapping->KeyField).toLongLong() != value.ownKey)
+        if (ColumnText(*request.context->detail, value.mapping->KeyField).toLongLong() != OwnKeyOf(request, value))
             return false;
     return true;
 }
@@ -241,7 +266,7 @@ void WriteLine(const ForeignLineMappingRequest &request, const QString &sku)
     core::DataSet &lines = *context.detail;
     for (const ForeignValueMapping &value : request.values)
         context.env->caches->FillReferencedFields(lines, context.module->ModuleNo, 2, value.mapping->itemModule->ModuleNo,
-                                                  QString::number(value.ownKey), value.mapping->KeyField, false);
+                                                  QString::number(OwnKeyOf(request, value)), value.mapping->KeyField, false);
     if (core::Field *skuField = lines.findField(QStringLiteral("SKU")); skuField && !sku.isEmpty())
         skuField->setText(sku);
     lines.post();
@@ -302,7 +327,7 @@ QString StoreLineMapping(const ForeignLineMappingRequest &request)
 {
     const forms::FormEnvironment &env = *request.context->env;
     for (const ForeignValueMapping &value : request.values)
-        if (value.ownKey <= 0)
+        if (!Mapped(value))
             return UnmappedText(request, value);
     if (MapsGoodsColourAndSize(request) && SkuOf(request).isEmpty())
         return MissingSkuText(request);
@@ -354,7 +379,7 @@ ForeignMappingResult MapForeignLines(const OrderLineContext &context, const AskF
         if (!Complete(request)) {
             QStringList texts;
             for (const ForeignValueMapping &value : request.values)
-                if (value.ownKey <= 0)
+                if (!Mapped(value))
                     texts << UnmappedText(request, value);
             unmapped << texts.join(LineBreak);
             continue;

@@ -46,6 +46,7 @@ struct ForeignValueMapping {
     QString partnerName;
     qint64 ownKey = 0;     // 0: not known yet
     bool known = false;    // found in the line or the mapping table: not to be chosen or stored again
+    bool none = false;     // an empty partner colour or size: the goods' own "none" (see OwnKeyOf)
 };
 
 // The values of one line that the user maps, with those already known.

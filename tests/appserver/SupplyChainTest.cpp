@@ -110,6 +110,32 @@ TEST_P(SupplyChain, APurchasePlanArrivesAsACustomerOrderWithMappedAndForeignLine
     EXPECT_EQ(rows(lines), arrived);
 }
 
+// A goods without colours and sizes: its colour and size 0 travel without names and arrive as the seller's own
+// goods' 0/0 SKU once the goods is mapped; unmapped, they stay undecided with the goods.
+TEST_P(SupplyChain, ALineWithoutColourAndSizeArrivesAsTheGoodsOwnSku)
+{
+    seller->execute(QStringLiteral("INSERT INTO \"GoodsSKU\" (\"GoodsNo\", \"ColorNo\", \"SizeNo\", \"SKU\") VALUES (7, 0, 0, 'S-A001')"));
+    seller->execute(QStringLiteral("INSERT INTO \"CustomerGoodsMapping\" (\"CustomerNo\", \"GoodsNo\", \"CustomerGoodsMappingCode\", "
+                                   "\"CustomerGoodsMappingName\") VALUES (1, 7, 'A001', 'x')"));
+    ASSERT_EQ(clerk->save(PurchasePlan, 5, {{QStringLiteral("SupplierNo"), v(qint64(1))}}, {goodsLine(3, 0, 0, 4, 40)}), 0);
+    ASSERT_EQ(clerk->audit(PurchasePlan, 5).hint, 0);
+    ASSERT_EQ(send(5), QString());
+    const QString lines = QStringLiteral("SELECT \"GoodsNo\", \"ColorNo\", \"SizeNo\", \"Quantity\", \"ForeignGoodsCode\", \"ForeignColorName\", "
+                                         "\"ForeignSizeName\" FROM \"CustomerPurchasePlanOrderDetail\"");
+    const QStringList mapped = rows(lines);
+    ASSERT_EQ(mapped.size(), 1);
+    EXPECT_TRUE(mapped[0].startsWith(QStringLiteral("7 0 0 4"))) << mapped[0].toStdString();
+    EXPECT_TRUE(mapped[0].endsWith(QStringLiteral("A001  "))) << mapped[0].toStdString();
+
+    seller->execute(QStringLiteral("DELETE FROM \"CustomerGoodsMapping\" WHERE \"GoodsNo\" = 7"));
+    ASSERT_EQ(clerk->audit(PurchasePlan, 5, false).hint, 0);
+    ASSERT_EQ(clerk->audit(PurchasePlan, 5).hint, 0);
+    ASSERT_EQ(send(5), QString());
+    const QStringList unmapped = rows(lines);
+    ASSERT_EQ(unmapped.size(), 1);
+    EXPECT_TRUE(unmapped[0].startsWith(QStringLiteral("- - - 4"))) << unmapped[0].toStdString();
+}
+
 TEST_P(SupplyChain, ASellerThatHasNotLinkedTheBuyerTakesNothing)
 {
     auditedPlan(1);

@@ -717,6 +717,25 @@ TEST_F(SupplyChainReceiving, ForeignLinesMappedInTheDialogBecomeOwnLinesAndTheNe
     EXPECT_EQ(none.opened, 0);
 }
 
+// A goods without colours and sizes travels without colour and size names: mapping its code alone makes the line
+// the seller's own goods' SKU at colour and size 0.
+TEST_F(SupplyChainReceiving, AGoodsWithoutColoursAndSizesIsMappedByItsCodeAlone)
+{
+    sendPlan({sku(3, 0, 0, 2, 20)});
+    shell::ClientEnvironment seller;
+    auto copy = openAtSeller(seller);
+    const QString orderNo = copy->KeyFieldValue;
+    ASSERT_EQ(storedLines(seller, orderNo), QStringList{QStringLiteral("- - - - 2 20")});
+    ShownMessages shown;
+    DialogAnswers answers({[](orders::ForeignLineMappingDialog &dialog) {
+        dialog.chooseOwnItem(0, 3);
+        dialog.btnOK->click();
+    }});
+    copy->btnMapForeignLinesClick();
+    EXPECT_EQ(answers.opened, 1);
+    EXPECT_EQ(storedLines(seller, orderNo), QStringList{QStringLiteral("3 0 0 A001 2 20")}) << shown.all().toStdString();
+}
+
 // Saving a document from a partner remembers the partner's account set on the customer the head names.
 TEST_F(SupplyChainReceiving, SavingAForeignDocumentLinksItsCustomerToTheSendersAccountSet)
 {

@@ -73,8 +73,13 @@ ForeignLine foreignLine(store::AccountSetStore &sender, const Document &doc, con
         out.code = goods.text(QStringLiteral("GoodsCode"));
         out.name = goods.text(QStringLiteral("GoodsName"));
         out.sku = line.text(QStringLiteral("SKU"));
-        out.colorName = rowOf(sender, QStringLiteral("Color"), QStringLiteral("ColorNo"), line.integer(QStringLiteral("ColorNo"))).text(QStringLiteral("ColorName"));
-        out.sizeName = rowOf(sender, QStringLiteral("Size"), QStringLiteral("SizeNo"), line.integer(QStringLiteral("SizeNo"))).text(QStringLiteral("SizeName"));
+        // Colour and size 0 (no colour, one size) travel as empty names: every account set has its own.
+        const auto nameOf = [&](const QString &table, const QString &column) {
+            const qint64 key = line.integer(column);
+            return key == 0 ? QString() : rowOf(sender, table, column, key).text(table + QStringLiteral("Name"));
+        };
+        out.colorName = nameOf(QStringLiteral("Color"), QStringLiteral("ColorNo"));
+        out.sizeName = nameOf(QStringLiteral("Size"), QStringLiteral("SizeNo"));
     }
     for (const QString &column : FigureColumns)
         if (line.has(column))
@@ -159,13 +164,22 @@ std::vector<std::pair<QString, core::Value>> lineValues(const metadata::ModuleSt
         values.emplace_back(QStringLiteral("ForeignMaterialName"), core::Value(line.name));
         return values;
     }
-    // no colour or size (a material bought as goods) is the first colour and size
-    auto byName = [&](const char *mappingCode, const QString &name) {
-        return name.isEmpty() ? qint64(1) : mapped(modules, receiver, mappingCode, true, partnerNo, name);
+    const qint64 goods = mapped(modules, receiver, mappings.item, false, partnerNo, line.code);
+    // No colour or size: the goods' own 0 when it has an SKU there (a goods without colours or sizes), else the
+    // first one (a material bought as goods); undecided while the goods is not mapped.
+    auto byName = [&](const char *mappingCode, const QString &name, const QString &column) {
+        if (!name.isEmpty())
+            return own(mapped(modules, receiver, mappingCode, true, partnerNo, name));
+        if (goods <= 0)
+            return core::Value();
+        const store::QueryRows none = receiver.select(QStringLiteral("SELECT 1 FROM \"GoodsSKU\" WHERE \"GoodsNo\" = %1 AND %2 = 0")
+                                                          .arg(receiver.placeholder(1), quoted(column)),
+                                                      {core::Value(goods)});
+        return core::Value(qint64(none.rows.empty() ? 1 : 0));
     };
-    values.emplace_back(QStringLiteral("GoodsNo"), own(mapped(modules, receiver, mappings.item, false, partnerNo, line.code)));
-    values.emplace_back(QStringLiteral("ColorNo"), own(byName(mappings.color, line.colorName)));
-    values.emplace_back(QStringLiteral("SizeNo"), own(byName(mappings.size, line.sizeName)));
+    values.emplace_back(QStringLiteral("GoodsNo"), own(goods));
+    values.emplace_back(QStringLiteral("ColorNo"), byName(mappings.color, line.colorName, QStringLiteral("ColorNo")));
+    values.emplace_back(QStringLiteral("SizeNo"), byName(mappings.size, line.sizeName, QStringLiteral("SizeNo")));
     for (const auto &[column, text] : {std::pair{"ForeignSKU", line.sku}, std::pair{"ForeignGoodsCode", line.code},
                                        std::pair{"ForeignGoodsName", line.name}, std::pair{"ForeignColorName", line.colorName},
                                        std::pair{"ForeignSizeName", line.sizeName}})
