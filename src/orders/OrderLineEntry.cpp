@@ -76,6 +76,8 @@ void OrderLineEntry::buildControls()
                        static_cast<QWidget *>(btnSelectDetailItem), static_cast<QWidget *>(btnInputDetailItem)})
         layout->addWidget(w);
     layout->addStretch();
+    // Quantity, Tab, code, Enter: the code type between them is a mouse choice.
+    setTabOrder(edtQuantity, edtDetailItem);
 
     connect(edtDetailItem, &QLineEdit::returnPressed, this, [this] { InputDetailItem(); });
     connect(edtQuantity, &QLineEdit::returnPressed, this, [this] { InputDetailItem(); });
@@ -138,8 +140,10 @@ int OrderLineEntry::InputDetailItem()
     }
     const QString code = edtDetailItem->text().trimmed();
     edtDetailItem->setText(code);
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        edtDetailItem->setFocus();   // Enter after the quantity: the code comes next
         return 0;
+    }
     if (!ParseQuantity(edtQuantity->text()) && !edtQuantity->text().trimmed().isEmpty()) {
         forms::ShowHintMessage(QStringLiteral("【") + lblQuantity->text() + QStringLiteral("】: ") + edtQuantity->text()
                                + QStringLiteral("\n") + forms::Translate(QStringLiteral("不是有效的数字。")));

@@ -96,6 +96,7 @@ RetailSettings RetailSettings::forModule(const QString &moduleCode)
         settings.MustPayAfterAudited = true;
         settings.IsPrintSmallPaper = true;
         settings.hideImportCopyPasteAndSubOrder = true;
+        settings.SelectLastDataAfterNew = true;
     } else if (moduleCode == Internal::RetailOrderPayment) {
         settings.MustPayFull = true;
         settings.AutoEditAfterShow = true;

@@ -60,6 +60,9 @@ struct RetailSettings {
     bool AutoEditAfterShow = false;
     bool AutoCloseAfterAudited = false;
     bool hideImportCopyPasteAndSubOrder = false;
+    // The sale has no option boxes, yet a new sale starts as the option's default would have it: the first
+    // customer of the list and the shop last sold from.
+    bool SelectLastDataAfterNew = false;
 
     static RetailSettings forModule(const QString &moduleCode);
 };

@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "metadata/ModuleStores.h"
+#include "orders/OrderLineEntry.h"
 #include "orders/uBaseOrder.h"
 #include "server/ModuleData.h"
 #include "sql/ModuleQuery.h"
@@ -63,6 +64,11 @@ bool PayNow(TfrmBaseOrder &paidForm)
     dialog->InitForm();
     if (dialog->AutoEditAfterShow && !dialog->isEditing())
         dialog->btnEditClick();
+    // The cashier types the amount handed over first, then the account's code.
+    if (dialog->entryLine && dialog->entryLine->edtQuantity->isVisibleTo(dialog.get())) {
+        dialog->entryLine->edtQuantity->setFocus();
+        dialog->entryLine->edtQuantity->selectAll();
+    }
     dialog->exec();
     const bool paidInFull = dialog->orderAudited() && dialog->KeyFieldValue == orderNo;
     if (paidForm.KeyFieldValue == orderNo)

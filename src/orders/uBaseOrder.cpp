@@ -761,6 +761,14 @@ void TfrmBaseOrder::btnCheckInvoiceClick()
     RunShowingFailure([&] { checkInvoice(*this); });
 }
 
+bool TfrmBaseOrder::headFieldReadOnly(const QWidget *control) const
+{
+    // Enabled, such a box would look editable (and its picker would change the field) while its value is not
+    // the user's to type.
+    const metadata::TModuleFieldClass *field = MP ? env().modules->GetModuleFieldRecord(MP->ModuleNo, 1, forms::HelpKeyword(control)) : nullptr;
+    return field && field->ReadOnlyFlag;
+}
+
 QWidget *TfrmBaseOrder::abandonRemainderBox() const
 {
     const QString column = MP ? MP->QuantityAbandonFinishFlagField : QString();
@@ -890,7 +898,7 @@ void TfrmBaseOrder::setState(OrderEditState state)
         btnMapForeignLines->setEnabled(orderLoaded() && !orderAudited() && (isEditing() || rights().edit));
     dbgDetail->gridReadOnly = !s.headEditable;
     for (QWidget *control : m_headControls)
-        control->setEnabled(s.headEditable);
+        control->setEnabled(s.headEditable && !headFieldReadOnly(control));
     if (QWidget *abandon = abandonRemainderBox())
         abandon->setEnabled(CanAbandonRemainder(lineContext()));
     // The grid's menu offers what the buttons offer: a button the module hides (import of a retail sale) is no item.
@@ -1071,7 +1079,7 @@ bool TfrmBaseOrder::NewOrder()
         // Shown from the start; saving a new order stamps it again.
         SetIfPresent(dtsMain, orderDateColumn(), core::Value(now));
         setState(OrderEditState::Insert);
-        if (IsOptionOn(AutoSelectLastDataAfterCreatedNew))
+        if (IsOptionOn(AutoSelectLastDataAfterCreatedNew) || RetailSettings::forModule(MP->ModuleCode).SelectLastDataAfterNew)
             fillLastPartners();
         if (MonthlyLineSourceOf(MP->ModuleCode) && dtsMain.findField(QStringLiteral("BusinessYear")) &&
             dtsMain.findField(QStringLiteral("BusinessMonth"))) {
@@ -1080,6 +1088,9 @@ bool TfrmBaseOrder::NewOrder()
             SetIfPresent(dtsMain, QStringLiteral("BusinessMonth"), core::Value(qint64(today.month())));
             ReloadDetail();
         }
+        // The clerk's next key is a goods code (the head's keys reach their boxes from anywhere).
+        if (entryLine && entryLine->edtDetailItem->isVisibleTo(this))
+            entryLine->edtDetailItem->setFocus();
     });
 }
 

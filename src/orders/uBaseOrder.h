@@ -211,6 +211,7 @@ private:
     void applyModuleFlags();
     void keepEnterForTheControls();
     void setState(OrderEditState state);
+    bool headFieldReadOnly(const QWidget *control) const;
     void openLines(const QString &orderNo);
     void afterLinesOpen();
     void refreshAuditLabel();

@@ -8,6 +8,7 @@
 #include "forms/FieldControls.h"
 #include "forms/FormProperties.h"
 #include "forms/HotKey.h"
+#include "metadata/ModuleStores.h"
 
 #include <QKeySequence>
 
@@ -51,6 +52,31 @@ TEST_F(OrderHeadKeys, ReferenceBoxKeyOpensItsPickerOnlyWhileTheDocumentIsWritten
     pressKeyOf(*form, QStringLiteral("WarehouseName"));
     EXPECT_EQ(pickedModules, (QStringList{QStringLiteral("frmSupplier"), QStringLiteral("frmWarehouse")}));
     form->btnCancelClick();
+}
+
+// A head box of a read-only field (the paid document's customer and warehouse on a payment, for one) stays
+// disabled while the document is written, as it looks in the factory's panels; the others open for typing.
+TEST_F(OrderHeadKeys, ReadOnlyHeadBoxesStayDisabledWhileTheDocumentIsWritten)
+{
+    int readOnlyBoxes = 0;
+    for (const QString &module : {QStringLiteral("frmRetailOrderPayment"), QStringLiteral("frmRetailOrder"), SalesDelivery}) {
+        SCOPED_TRACE(module.toStdString());
+        auto form = open(module);
+        form->btnAddClick();
+        ASSERT_EQ(form->editState(), orders::OrderEditState::Insert);
+        const int moduleNo = env().modules->GetModuleNoByCode(module);
+        for (QWidget *box : form->pnlMain->findChildren<QWidget *>()) {
+            if (!dynamic_cast<forms::FieldControl *>(box))
+                continue;
+            const QString column = forms::HelpKeyword(box);
+            const metadata::TModuleFieldClass *field = env().modules->GetModuleFieldRecord(moduleNo, 1, column);
+            ASSERT_TRUE(field) << column.toStdString();
+            readOnlyBoxes += field->ReadOnlyFlag;
+            EXPECT_EQ(box->isEnabled(), !field->ReadOnlyFlag) << column.toStdString();
+        }
+        form->btnCancelClick();
+    }
+    EXPECT_GT(readOnlyBoxes, 0);
 }
 
 } // namespace

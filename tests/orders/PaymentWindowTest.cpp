@@ -26,9 +26,11 @@
 #include "sql/ModuleQuery.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -355,6 +357,8 @@ TEST_F(RetailPayment, TheCashierIsGivenChangeAndTheReceiptRecordsWhatWasKept)
         EXPECT_EQ(payment.dtsMain.fieldByName(QStringLiteral("OrderNo")).asString(), number);
         ASSERT_TRUE(payment.isEditing()) << payment.objectName().toStdString() << " key " << payment.KeyFieldValue.toStdString()
                                          << " rows " << payment.dtsMain.recordCount();
+        // The amount handed over is the cashier's first key.
+        EXPECT_EQ(payment.focusWidget(), static_cast<QWidget *>(payment.entryLine->edtQuantity));
         addPayment(payment, 100);
         panelChange = payment.paymentPanel->valueText(QStringLiteral("ReturnAmount"));
         ShownMessages shown;
@@ -384,6 +388,74 @@ TEST_F(RetailPayment, ASaleLeftUnpaidIsAuditedNoLonger)
     EXPECT_TRUE(shown.all().contains(QStringLiteral("未支付。"))) << shown.all().toStdString();
     EXPECT_FALSE(sale->orderAudited());
     EXPECT_TRUE(sale->btnAudit->isEnabled());
+}
+
+// Paying short is refused with the dialog still open on the same payment; the amount due is then taken
+// without change.
+TEST_F(RetailPayment, PayingShortIsRefusedAndTheExactAmountIsTakenWithoutChange)
+{
+    auto sale = open(RetailSale);
+    const QString number = savedRetailSale(*sale, 87);
+    ASSERT_FALSE(number.isEmpty());
+    QString shortRefusal;
+    QString exactMessages;
+    whenPaymentDialogOpens([&](orders::TfrmBaseOrder &payment) {
+        addPayment(payment, 50);
+        {
+            ShownMessages shown;
+            payment.btnSaveClick();
+            shortRefusal = shown.all();
+        }
+        EXPECT_TRUE(payment.isEditing());
+        setColumns(payment.dtsDetail, cash(87));
+        payment.dtsDetail.post();
+        EXPECT_EQ(payment.paymentPanel->valueText(QStringLiteral("ReturnAmount")), QStringLiteral("0.00"));
+        ShownMessages shown;
+        payment.btnSaveClick();
+        payment.btnAuditClick();
+        exactMessages = shown.all();
+    });
+    {
+        ShownMessages shown;
+        sale->btnAuditClick();
+    }
+    EXPECT_TRUE(shortRefusal.contains(QStringLiteral("<>"))) << shortRefusal.toStdString();
+    EXPECT_FALSE(exactMessages.contains(QStringLiteral("退回金额"))) << exactMessages.toStdString();
+    EXPECT_TRUE(sale->orderAudited());
+    EXPECT_TRUE(headValue(moduleNo(RetailSale), number, QStringLiteral("PaymentFinishFlag")).toBool());
+}
+
+// A shop's next sale starts with the first customer of the list and the shop last sold from, and the
+// clerk types goods codes at once.
+TEST_F(RetailPayment, ANewSaleStartsWithTheFirstCustomerTheLastShopAndTheCodeBox)
+{
+    auto first = open(RetailSale);
+    ASSERT_FALSE(savedRetailSale(*first, 10).isEmpty());
+    auto sale = open(RetailSale);
+    sale->btnAddClick();
+    ASSERT_TRUE(sale->isEditing());
+    const core::DataSet *customers = env().caches->GetSyncedBaseDataSet(QStringLiteral("frmCustomer"));
+    ASSERT_TRUE(customers && customers->recordCount() > 0);
+    EXPECT_EQ(sale->dtsMain.fieldByName(QStringLiteral("CustomerNo")).asString(),
+              customers->valueAt(0, customers->fieldByName(QStringLiteral("CustomerNo")).index()).toString());
+    EXPECT_FALSE(sale->dtsMain.fieldByName(QStringLiteral("CustomerName")).asString().isEmpty());
+    EXPECT_EQ(sale->dtsMain.fieldByName(QStringLiteral("WarehouseNo")).asString(), QStringLiteral("1"));
+    QLineEdit *code = sale->entryLine->edtDetailItem;
+    QLineEdit *quantity = sale->entryLine->edtQuantity;
+    EXPECT_EQ(sale->focusWidget(), static_cast<QWidget *>(code));
+    // Shift+Tab goes back to the quantity; its Enter leads on to the code, whose Enter adds the line.
+    EXPECT_EQ(code->previousInFocusChain(), static_cast<QWidget *>(quantity));
+    quantity->setFocus();
+    quantity->setText(QStringLiteral("2"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(sale->focusWidget(), static_cast<QWidget *>(code));
+    code->setText(QStringLiteral("J001-BLK-S"));
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_EQ(sale->dtsDetail.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(sale->dtsDetail.fieldByName(QStringLiteral("Quantity")).asFloat(), 2.0);
+    EXPECT_TRUE(code->text().isEmpty());
+    EXPECT_EQ(sale->focusWidget(), static_cast<QWidget *>(code));
+    sale->btnCancelClick();
 }
 
 // A purchase order sent from the window to the seller's account set, which links the buyer as its customer.
