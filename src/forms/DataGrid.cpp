@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <cmath>
+
 namespace forms {
 
 // The row of sums under the grid, its cells under the columns they sum.
@@ -254,6 +256,8 @@ QString DataGrid::footerText(const QString &fieldName) const
     double sum = 0;
     for (int row = 0; row < data->recordCount(); ++row)
         sum += data->valueAt(row, field->index()).toDouble();
+    // Quantities and money carry four decimals; the binary sum's noise (218.57999999999998) is not shown.
+    sum = std::round(sum * 10000) / 10000;
     return core::formatValue(core::Value(sum), core::FieldKind::Float, field->displayFormat());
 }
 

@@ -285,6 +285,10 @@ TEST_F(ControlFactoryTest, GridColumnsFromFields)
     EXPECT_EQ(grid.dataModel()->headerData(0, Qt::Horizontal).toString(), "商品");
     EXPECT_TRUE(grid.footerShown());
     EXPECT_EQ(grid.footerText("Quantity"), "3.5");
+    // Amounts whose binary sum is not exact show as the cents they are.
+    data.appendRowUnlogged({QStringLiteral("c"), 114.16, 3});
+    data.appendRowUnlogged({QStringLiteral("d"), 104.42, 4});
+    EXPECT_EQ(grid.footerText("Quantity"), "222.08");
 
     SetFinanceColumnMask(grid, QStringLiteral("Quantity"), false);
     EXPECT_TRUE(grid.isColumnHidden(1));
