@@ -74,7 +74,7 @@ QString ValueMappedTo(const forms::FormEnvironment &env, const TSupplyChainMappi
                       qint64 ownKey)
 {
     const metadata::TModuleClass &table = *mapping.ModuleProperty;
-    const core::DataSet *rows = forms::CachedBaseData(env, table.ModuleCode, true);
+    const core::DataSet *rows = forms::CachedBaseData(env, table.ModuleCode, false);
     for (int row = 0; rows && row < rows->recordCount(); ++row)
         if (CellText(*rows, row, table.FirstPrimaryKeyField) == partnerKey &&
             CellText(*rows, row, table.SecondPrimaryKeyField).toLongLong() == ownKey)
@@ -97,7 +97,7 @@ qint64 KeyOf(const ForeignLineMappingRequest &request, const QString &keyField)
 // Whether the goods has an SKU whose `column` (ColorNo, SizeNo) is 0: no colour, one size.
 bool HasNoneSku(const forms::FormEnvironment &env, qint64 goods, const QString &column)
 {
-    const core::DataSet *skus = forms::CachedBaseData(env, GoodsSKUModule, true);
+    const core::DataSet *skus = forms::CachedBaseData(env, GoodsSKUModule, false);
     for (int row = 0; skus && row < skus->recordCount(); ++row)
         if (CellText(*skus, row, QStringLiteral("GoodsNo")).toLongLong() == goods && CellText(*skus, row, column).toLongLong() == 0)
             return true;
@@ -128,7 +128,7 @@ bool MapsGoodsColourAndSize(const ForeignLineMappingRequest &request)
 // The SKU text of the line's goods, colour and size; "" when the goods has no such SKU.
 QString SkuOf(const ForeignLineMappingRequest &request)
 {
-    const core::DataSet *skus = forms::CachedBaseData(*request.context->env, GoodsSKUModule, true);
+    const core::DataSet *skus = forms::CachedBaseData(*request.context->env, GoodsSKUModule, false);
     const qint64 goods = KeyOf(request, QStringLiteral("GoodsNo"));
     const qint64 color = KeyOf(request, QStringLiteral("ColorNo"));
     const qint64 size = KeyOf(request, QStringLiteral("SizeNo"));
@@ -323,9 +323,21 @@ std::vector<TSupplyChainMappingClass> SupplyChainMappingsOf(const OrderLineConte
     return mappings;
 }
 
+// The mapping tables and the SKUs, brought up to date once per run: the lookups of every line read them as they are.
+void SyncMappingCaches(const forms::FormEnvironment &env, const std::vector<const TSupplyChainMappingClass *> &mappings)
+{
+    for (const TSupplyChainMappingClass *mapping : mappings)
+        forms::CachedBaseData(env, mapping->ModuleProperty->ModuleCode, true);
+    forms::CachedBaseData(env, GoodsSKUModule, true);
+}
+
 QString StoreLineMapping(const ForeignLineMappingRequest &request)
 {
     const forms::FormEnvironment &env = *request.context->env;
+    std::vector<const TSupplyChainMappingClass *> mappings;
+    for (const ForeignValueMapping &value : request.values)
+        mappings.push_back(value.mapping);
+    SyncMappingCaches(env, mappings);
     for (const ForeignValueMapping &value : request.values)
         if (!Mapped(value))
             return UnmappedText(request, value);
@@ -364,8 +376,10 @@ ForeignMappingResult MapForeignLines(const OrderLineContext &context, const AskF
     core::DataSet &lines = *context.detail;
     if (mappings.empty() || !lines.isActive())
         return result;
+    std::vector<const TSupplyChainMappingClass *> tables;
     for (const TSupplyChainMappingClass &mapping : mappings)
-        forms::CachedBaseData(*context.env, mapping.ModuleProperty->ModuleCode, true);
+        tables.push_back(&mapping);
+    SyncMappingCaches(*context.env, tables);
     const SupplyChainPartner partner = PartnerOfHead(context);
     QHash<QString, qint64> seen;
     QStringList unmapped;
