@@ -30,15 +30,6 @@ private:
     core::Bookmark m_bookmark;
 };
 
-bool SameKey(const QString &a, const QString &b)
-{
-    bool aNumber = false;
-    bool bNumber = false;
-    const qlonglong x = a.trimmed().toLongLong(&aNumber);
-    const qlonglong y = b.trimmed().toLongLong(&bNumber);
-    return aNumber && bNumber ? x == y : a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 // The name column of the row whose key columns hold the keys; "" when no row does. The rows' position is kept.
 QString NameOfRow(core::DataSet *rows, const QStringList &keyColumns, const QStringList &keys, const QString &nameColumn)
 {
@@ -59,6 +50,15 @@ QString NameOfRow(core::DataSet *rows, const QStringList &keyColumns, const QStr
 }
 
 } // namespace
+
+bool SameKey(const QString &a, const QString &b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const qlonglong x = a.trimmed().toLongLong(&aNumber);
+    const qlonglong y = b.trimmed().toLongLong(&bNumber);
+    return aNumber && bNumber ? x == y : a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 QString InvoiceBureauTypeKey(const QString &code) { return part(code, 1, 1); }
 QString InvoiceRegionKey(const QString &code) { return part(code, 2, 4); }

@@ -19,6 +19,9 @@ QString InvoiceIndustryDigit(const QString &code);
 // The industry's code: character 1 and character 8 ("" when the code has no industry digit).
 QString InvoiceIndustryCode(const QString &code);
 
+// The same key of a base-data row whether written "0440" or 440; texts compared without case.
+bool SameKey(const QString &a, const QString &b);
+
 using InvoiceTextTranslator = std::function<QString(const QString &)>;
 
 // "" for a valid code, else "【发票代码】不正确。" with both words translated (unchanged without a translator).

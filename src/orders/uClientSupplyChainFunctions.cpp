@@ -98,10 +98,7 @@ qint64 KeyOf(const ForeignLineMappingRequest &request, const QString &keyField)
 bool HasNoneSku(const forms::FormEnvironment &env, qint64 goods, const QString &column)
 {
     const core::DataSet *skus = forms::CachedBaseData(env, GoodsSKUModule, false);
-    for (int row = 0; skus && row < skus->recordCount(); ++row)
-        if (CellText(*skus, row, QStringLiteral("GoodsNo")).toLongLong() == goods && CellText(*skus, row, column).toLongLong() == 0)
-            return true;
-    return false;
+    return skus && !skus->lookup(QStringLiteral("GoodsNo;") + column, {core::Value(goods), core::Value(qint64(0))}, QStringLiteral("SKU")).isNull();
 }
 
 // An empty partner colour or size is the goods' own 0 when it has an SKU there (a goods without colours or
@@ -129,14 +126,11 @@ bool MapsGoodsColourAndSize(const ForeignLineMappingRequest &request)
 QString SkuOf(const ForeignLineMappingRequest &request)
 {
     const core::DataSet *skus = forms::CachedBaseData(*request.context->env, GoodsSKUModule, false);
-    const qint64 goods = KeyOf(request, QStringLiteral("GoodsNo"));
-    const qint64 color = KeyOf(request, QStringLiteral("ColorNo"));
-    const qint64 size = KeyOf(request, QStringLiteral("SizeNo"));
-    for (int row = 0; skus && row < skus->recordCount(); ++row)
-        if (CellText(*skus, row, QStringLiteral("GoodsNo")).toLongLong() == goods && CellText(*skus, row, QStringLiteral("ColorNo")).toLongLong() == color &&
-            CellText(*skus, row, QStringLiteral("SizeNo")).toLongLong() == size)
-            return CellText(*skus, row, QStringLiteral("SKU"));
-    return {};
+    if (!skus)
+        return {};
+    const std::vector<core::Value> key = {core::Value(KeyOf(request, QStringLiteral("GoodsNo"))), core::Value(KeyOf(request, QStringLiteral("ColorNo"))),
+                                          core::Value(KeyOf(request, QStringLiteral("SizeNo")))};
+    return skus->lookup(QStringLiteral("GoodsNo;ColorNo;SizeNo"), key, QStringLiteral("SKU")).toString();
 }
 
 QString MissingSkuText(const ForeignLineMappingRequest &request)

@@ -1,6 +1,7 @@
 #include "InvoiceWebInputs.h"
 
 #include "core/DataSet.h"
+#include "orders/OrderLines.h"
 
 #include <set>
 
@@ -8,11 +9,7 @@ namespace web {
 
 namespace {
 
-QString text(const core::DataSet &rows, const char *column)
-{
-    const core::Field *field = rows.findField(QLatin1String(column));
-    return field ? field->asString() : QString();
-}
+QString text(const core::DataSet &rows, const char *column) { return orders::ColumnText(rows, QLatin1String(column)); }
 
 // The fills of one document for inputs of that type.
 QList<InputFill> fillDocument(const QList<PageInput> &inputs, int document, const QString &type,

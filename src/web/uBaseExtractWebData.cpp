@@ -5,6 +5,7 @@
 #include "WebExtraction.h"
 
 #include "core/DataSet.h"
+#include "orders/OrderLines.h"
 #include "core/FieldText.h"
 #include "forms/DataGrid.h"
 #include "forms/MessageDialog.h"
@@ -44,12 +45,6 @@ void ForEachRowOf(server::BaseDataCaches &caches, const QString &moduleCode, con
     for (rows->first(); !rows->eof(); rows->next())
         if (rows->fieldByName(column).asInteger() == number)
             visit(*rows);
-}
-
-QString Text(const core::DataSet &rows, const QString &column)
-{
-    const core::Field *field = rows.findField(column);
-    return field ? field->asString() : QString();
 }
 
 } // namespace Internal
@@ -180,21 +175,21 @@ bool TfrmBaseExtractWebData::readConfiguration()
         return false;
     bool found = false;
     for (rows->first(); !rows->eof() && !found; rows->next()) {
-        if (Internal::Text(*rows, QStringLiteral("ExtractWebDataCode")).compare(moduleCode, Qt::CaseInsensitive) != 0)
+        if (orders::ColumnText(*rows, QStringLiteral("ExtractWebDataCode")).compare(moduleCode, Qt::CaseInsensitive) != 0)
             continue;
         found = true;
         EP.ExtractWebDataNo = rows->fieldByName(QStringLiteral("ExtractWebDataNo")).asInteger();
-        EP.ExtractWebDataName = Internal::Text(*rows, QStringLiteral("ExtractWebDataName"));
+        EP.ExtractWebDataName = orders::ColumnText(*rows, QStringLiteral("ExtractWebDataName"));
         EP.DataModuleNo = rows->fieldByName(QStringLiteral("DataModuleNo")).asInteger();
-        EP.URL = Internal::Text(*rows, QStringLiteral("URL"));
-        EP.HtmlSearchID = Internal::Text(*rows, QStringLiteral("HtmlSearchID"));
-        EP.HtmlSearchButtonID = Internal::Text(*rows, QStringLiteral("HtmlSearchButtonID"));
+        EP.URL = orders::ColumnText(*rows, QStringLiteral("URL"));
+        EP.HtmlSearchID = orders::ColumnText(*rows, QStringLiteral("HtmlSearchID"));
+        EP.HtmlSearchButtonID = orders::ColumnText(*rows, QStringLiteral("HtmlSearchButtonID"));
     }
     if (!found)
         return false;
     ArrayClearWord.clear();
     Internal::ForEachRowOf(*caches, Internal::ClearWordModule, QStringLiteral("ExtractWebDataNo"), EP.ExtractWebDataNo,
-                           [this](const core::DataSet &row) { ArrayClearWord.append(Internal::Text(row, QStringLiteral("Word"))); });
+                           [this](const core::DataSet &row) { ArrayClearWord.append(orders::ColumnText(row, QStringLiteral("Word"))); });
     return true;
 }
 
@@ -291,8 +286,8 @@ QList<FieldMarker> TfrmBaseExtractWebData::fieldMarkers(int extractWebDataNo) co
     QList<FieldMarker> markers;
     Internal::ForEachRowOf(*env().caches, Internal::FieldMarkerModule, QStringLiteral("ExtractWebDataNo"),
                            extractWebDataNo, [&markers](const core::DataSet &row) {
-                               markers.append({Internal::Text(row, QStringLiteral("HtmlID")),
-                                               Internal::Text(row, QStringLiteral("FieldName"))});
+                               markers.append({orders::ColumnText(row, QStringLiteral("HtmlID")),
+                                               orders::ColumnText(row, QStringLiteral("FieldName"))});
                            });
     return markers;
 }

@@ -10,6 +10,7 @@
 #include "metadata/ModuleStores.h"
 #include "metadata/uModuleClass.h"
 #include "orders/InvoiceCodes.h"
+#include "orders/OrderLines.h"
 #include "server/BaseDataCaches.h"
 
 #include <QComboBox>
@@ -31,18 +32,6 @@ namespace Internal {
 
 const QString BureauPageModule = QStringLiteral("frmTaxRegionBureau");
 
-QString TranslatedText(const QString &text) { return forms::Translate(text); }
-
-// The same key whether written "0440" or 440.
-bool SameKey(const QString &a, const QString &b)
-{
-    bool aNumber = false;
-    bool bNumber = false;
-    const qlonglong x = a.trimmed().toLongLong(&aNumber);
-    const qlonglong y = b.trimmed().toLongLong(&bNumber);
-    return aNumber && bNumber ? x == y : a.trimmed() == b.trimmed();
-}
-
 // The combo box gets the module's rows, `itemColumn` ("" = the primary name) shown and `keyColumn` ("" = the
 // primary key) behind each, and the item of `selected` chosen.
 void FillCombo(const forms::FormEnvironment &env, QComboBox *combo, const QString &moduleCode,
@@ -59,17 +48,11 @@ void FillCombo(const forms::FormEnvironment &env, QComboBox *combo, const QStrin
         return;
     for (rows->first(); !rows->eof(); rows->next()) {
         combo->addItem(name->asString(), key->asString());
-        if (!selected.isEmpty() && SameKey(key->asString(), selected))
+        if (!selected.isEmpty() && orders::SameKey(key->asString(), selected))
             combo->setCurrentIndex(combo->count() - 1);
     }
-    if (selected.isEmpty() || !SameKey(combo->currentData().toString(), selected))
+    if (selected.isEmpty() || !orders::SameKey(combo->currentData().toString(), selected))
         combo->setCurrentIndex(-1);
-}
-
-QString FieldText(const core::DataSet &rows, const QString &column)
-{
-    const core::Field *field = column.isEmpty() ? nullptr : rows.findField(column);
-    return field ? field->asString() : QString();
 }
 
 } // namespace Internal
@@ -193,7 +176,7 @@ void TfrmCheckInvoice::closeLater()
 void TfrmCheckInvoice::prepareForShowing()
 {
     IsOK = false;
-    if (const QString refusal = orders::CheckInvoiceCode(InvoiceProperty.InvoiceCode, Internal::TranslatedText);
+    if (const QString refusal = orders::CheckInvoiceCode(InvoiceProperty.InvoiceCode, forms::Translate);
         !refusal.isEmpty()) {
         forms::ShowHintMessage(refusal);
         closeLater();
@@ -220,8 +203,8 @@ bool TfrmCheckInvoice::locateBureau()
     const QString region = orders::InvoiceRegionKey(InvoiceProperty.InvoiceCode);
     core::DataSet &rows = *DatasetTaxRegionBureau;
     for (rows.first(); !rows.eof(); rows.next()) {
-        if (Internal::SameKey(Internal::FieldText(rows, QStringLiteral("TaxBureauTypeNo")), bureauType) &&
-            Internal::SameKey(Internal::FieldText(rows, QStringLiteral("TaxRegionNo")), region)) {
+        if (orders::SameKey(orders::ColumnText(rows, QStringLiteral("TaxBureauTypeNo")), bureauType) &&
+            orders::SameKey(orders::ColumnText(rows, QStringLiteral("TaxRegionNo")), region)) {
             m_bureau = TaxBureauPageOfRow(rows);
             return true;
         }
@@ -314,7 +297,7 @@ bool CheckInvoiceOfLine(const forms::FormEnvironment &env, const metadata::TModu
 {
     if (lines.isEmpty())
         return false;
-    auto line = [&lines](const QString &column) { return Internal::FieldText(lines, column); };
+    auto line = [&lines](const QString &column) { return orders::ColumnText(lines, column); };
     TfrmCheckInvoice form(env, parent);
     InvoicePropertyRecordType &invoice = form.InvoiceProperty;
     invoice.InvoiceTypeNo = line(QStringLiteral("InvoiceTypeNo")).toInt();
@@ -333,12 +316,12 @@ bool CheckInvoiceOfLine(const forms::FormEnvironment &env, const metadata::TModu
         if (!company || !company->isActive() || company->isEmpty())
             return QString();
         company->first();
-        return Internal::FieldText(*company, column);
+        return orders::ColumnText(*company, column);
     };
-    invoice.TaxpayerID = head.findField(QStringLiteral("TaxpayerID")) ? Internal::FieldText(head, QStringLiteral("TaxpayerID"))
+    invoice.TaxpayerID = head.findField(QStringLiteral("TaxpayerID")) ? orders::ColumnText(head, QStringLiteral("TaxpayerID"))
                                                                       : companyText(QStringLiteral("TaxpayerID"));
     invoice.Payer = module.CustomerNoField.isEmpty() ? companyText(QStringLiteral("CompanyName"))
-                                                     : Internal::FieldText(head, QStringLiteral("CustomerName"));
+                                                     : orders::ColumnText(head, QStringLiteral("CustomerName"));
     form.exec();
     if (!form.IsOK)
         return false;
