@@ -1,5 +1,7 @@
 #include "orders/OrderLines.h"
 
+#include "forms/BaseDataAccess.h"
+
 #include "core/DataSet.h"
 #include "forms/FormEnvironment.h"
 #include "forms/MessageDialog.h"
@@ -670,10 +672,9 @@ void OrderLines::InvoiceCodeChanged()
                                              [](const QString &text) { return forms::Translate(text); });
     if (!message.isEmpty())
         forms::ShowHintMessage(message);
-    server::BaseDataCaches *caches = m_context.env ? m_context.env->caches : nullptr;
-    FillInvoiceFields(lines, [caches](const QString &moduleCode) {
-        return caches ? caches->GetSyncedBaseDataSet(moduleCode) : nullptr;
-    });
+    // The caches as they are: a change of the code is typing, not a moment to ask the server.
+    const forms::FormEnvironment *env = m_context.env;
+    FillInvoiceFields(lines, [env](const QString &moduleCode) { return env ? forms::CachedBaseData(*env, moduleCode, false) : nullptr; });
 }
 
 void OrderLines::LineFieldChanged(const QString &fieldName)
