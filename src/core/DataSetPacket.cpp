@@ -524,12 +524,6 @@ void PacketWriter::addFloat(double value)
     ++d->cell;
 }
 
-void PacketWriter::addText(QStringView text)
-{
-    d->w.text(text);
-    ++d->cell;
-}
-
 void PacketWriter::addUtf8Text(QByteArrayView utf8)
 {
     d->w.utf8Text(utf8, d->scratch);

@@ -28,7 +28,6 @@ public:
     void addNull();
     qsizetype addInteger(qint64 value);   // eight bytes, as a large integer; returns where the cell is
     void addFloat(double value);
-    void addText(QStringView text);
     void addUtf8Text(QByteArrayView utf8);   // as QString::fromUtf8 would read it
     void addBlob(QByteArrayView bytes);
     void integerAsFloat(qsizetype cell);
