@@ -250,7 +250,8 @@ bool OpenModuleTabWithOrder(const QString &moduleCode, const QString &orderNo)
         return false;
     QWidget *form = FindOpenForm(moduleCode);
     // A document window that is not being edited turns to the order; one being edited keeps its work.
-    if (wasOpen && form && form->findChild<QAbstractButton *>(QStringLiteral("btnSave")) && !IsFormBeingEdited(form))
+    const bool documentWindow = form && form->findChild<QAbstractButton *>(QStringLiteral("btnSave"));
+    if (wasOpen && documentWindow && !IsFormBeingEdited(form))
         QMetaObject::invokeMethod(form, "OpenOrderNo", Q_ARG(QString, orderNo));
     return true;
 }
